@@ -1,0 +1,36 @@
+# The commands a newcomer runs; CMake does the building.
+BUILD ?= build
+PREFIX ?= /usr/local
+GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+
+.PHONY: all configure run test test-sanitize fuzz install clean
+
+all: configure
+	cmake --build $(BUILD) --target tallimon -j $(JOBS)
+
+configure:
+	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# Opens the program on a scratch copy of the demo books, so the repository's
+# copy never changes.
+run: all
+	rm -rf $(BUILD)/demo-books && mkdir -p $(BUILD)/demo-books
+	cp data/demo/* $(BUILD)/demo-books/
+	cd $(BUILD)/demo-books && ../tallimon
+
+test: configure
+	cmake --build $(BUILD) -j $(JOBS)
+	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+# The whole suite once more under AddressSanitizer and UBSan.
+test-sanitize:
+	@test -f $(BUILD)-asan/CMakeCache.txt || cmake -S . -B $(BUILD)-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLIMON_SANITIZE=ON
+	cmake --build $(BUILD)-asan -j $(JOBS)
+	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
+
+install: all
+	cmake --install $(BUILD) --prefix $(PREFIX)
+
+clean:
+	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

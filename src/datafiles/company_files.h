@@ -1,0 +1,17 @@
+// ACCTNAME.TMD (75 titles) and SUMMARY.TMD (company line and the 900
+// stored monthly totals). Readers throw FileError (53 when missing) or
+// DamagedFile; writers replace the file atomically.
+#pragma once
+
+#include <filesystem>
+
+#include "shell/ledger_state.h"
+
+namespace tallimon {
+
+void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir);
+void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir);
+void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir);
+void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir);
+
+}  // namespace tallimon

@@ -1,0 +1,14 @@
+// Choosing the working month, and splitting its S/I totals into the part
+// from quick amounts and the part from detailed entries.
+#pragma once
+
+#include "shell/program.h"
+
+namespace tallimon {
+
+// The dialog: saves the month left (its file, then the summary), loads the
+// chosen one, sets MonthColumn, splits the S/I totals. Clears the screen.
+void SelectWorkingMonth(Program& program);
+void SplitSITotals(LedgerState& state);
+
+}  // namespace tallimon

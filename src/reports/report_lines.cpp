@@ -1,0 +1,26 @@
+#include "reports/report_lines.h"
+
+#include "shell/error_trap.h"
+
+namespace tallimon {
+
+LineBuilder& LineBuilder::At(int col, std::string_view text) {
+  if (static_cast<int>(text_.size()) < col - 1) text_.resize(static_cast<std::size_t>(col - 1), ' ');
+  text_ += text;
+  return *this;
+}
+
+LineBuilder& LineBuilder::Add(std::string_view text) {
+  text_ += text;
+  return *this;
+}
+
+void PrintCompanyHeading(Program& program) {
+  const LedgerState& state = program.state;
+  PrintReportLine(program, LineBuilder().At(27, state.CompanyName).Text());
+  PrintReportLine(program,
+                  LineBuilder().At(27, "FY Beginning - " + state.MonthNames(1) + " " + state.CurrentYear).Text());
+  PrintReportLine(program, "");
+}
+
+}  // namespace tallimon

@@ -1,0 +1,43 @@
+// The error trap and the Esc abort.
+//
+// A failing step throws FileError. Where the work resumes depends on who
+// ran the step:
+//  - a data-file read or write (a main-program step) runs inside RetryStep,
+//    which reports the failure on row 25, waits for a key and does the same
+//    step again;
+//  - anything else (a printer fault while a report prints, a failure inside
+//    an entry menu) unwinds to the main menu's call of that menu, which runs
+//    inside RunMenuFromMain: after the key the menu is opened afresh.
+// Code 53 (file missing) ends the program with its message, saving nothing.
+// The Esc abort (EscAbortSignal) is caught at the top of the main menu loop.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "shell/errors.h"
+#include "shell/program.h"
+
+namespace tallimon {
+
+// Row 25 in white on red: the code's message and "Hit any key to
+// continue.", a key, the row blanked again. Throws ProgramEnd for code 53.
+// Switches the Esc key trap off.
+void ErrorTrap(Program& program, int code);
+
+// Runs a main-program step until it succeeds, through the error trap.
+void RetryStep(Program& program, const std::function<void()>& step);
+
+// Runs a menu opened from the main menu; a failure inside it is reported
+// and the menu opened again from the start.
+void RunMenuFromMain(Program& program, const std::function<void()>& menu);
+
+// One line of a printed report: a step boundary for the Esc key trap, then
+// the line to the printer.
+void PrintReportLine(Program& program, std::string_view text);
+
+// The Esc abort's work before the main menu loop starts again: the printer
+// moves to the top of the next page, the trap goes off, the screen clears.
+void FinishEscAbort(Program& program);
+
+}  // namespace tallimon

@@ -1,0 +1,61 @@
+// Failures as exceptions. File, disk and printer faults carry the failure
+// code the error trap tells apart; ProgramEnd unwinds to main with a message
+// and nothing saved.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace tallimon {
+
+// Failure codes.
+namespace failure {
+inline constexpr int kDeviceTimeout = 24;  // printer does not answer
+inline constexpr int kDeviceFault = 25;
+inline constexpr int kOutOfPaper = 27;
+inline constexpr int kFileNotFound = 53;
+inline constexpr int kDiskFull = 61;
+inline constexpr int kTooManyFiles = 67;
+inline constexpr int kPermissionDenied = 70;
+inline constexpr int kDiskNotReady = 71;
+inline constexpr int kDiskMedia = 72;
+inline constexpr int kOther = 75;  // any failure the trap has no message for
+}  // namespace failure
+
+class FileError : public std::runtime_error {
+ public:
+  FileError(int code, const std::string& detail) : std::runtime_error(detail), code_(code) {}
+  int Code() const { return code_; }
+
+ private:
+  int code_;
+};
+
+// Ends the program: the message is shown at the top of the screen in white
+// on red and again on the terminal after it is restored.
+class ProgramEnd : public std::runtime_error {
+ public:
+  explicit ProgramEnd(const std::string& message) : std::runtime_error(message) {}
+};
+
+// A data file that cannot be what the program wrote: a count out of range,
+// an account outside its table, a file that ends early. Reading it again
+// would fail the same way, so the program ends, writing nothing.
+class DamagedFile : public ProgramEnd {
+ public:
+  DamagedFile(const std::string& file, int line, const std::string& what)
+      : ProgramEnd(file + " is damaged (line " + std::to_string(line) + ": " + what +
+                   "). Nothing was saved; restore it from a backup."),
+        file_(file),
+        line_(line) {}
+  const std::string& File() const { return file_; }
+  int Line() const { return line_; }
+
+ private:
+  std::string file_;
+  int line_;
+};
+
+inline const char* const kFileMissingMessage = "File is missing. Refer to manual and check disk.";
+
+}  // namespace tallimon

@@ -1,0 +1,40 @@
+// Ledger state helpers: month names and emptying the month part.
+#include "shell/ledger_state.h"
+
+namespace tallimon {
+
+void ClearMonthData(LedgerState& state) {
+  state.PEEntries = EntryTable{};
+  state.DetailedSIEntries = EntryTable{};
+  state.DailyComments.Fill(std::string());
+  state.QuickAmounts.Fill(0.0);
+  state.QuickMonthTotals.Fill(0.0);
+  state.DetailedMonthTotals.Fill(0.0);
+}
+
+void BuildMonthNames(LedgerState& state) {
+  static const char* const kNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  for (int m = 1; m <= 12; ++m) state.MonthNames(m) = kNames[m - 1];
+  // Rotate left StartMonth - 1 times; twelve rotations are the identity.
+  const int turns = state.StartMonth > 1 ? (state.StartMonth - 1) % 12 : 0;
+  for (int n = 0; n < turns; ++n) {
+    std::string first = state.MonthNames(1);
+    for (int m = 1; m < 12; ++m) state.MonthNames(m) = state.MonthNames(m + 1);
+    state.MonthNames(12) = first;
+  }
+}
+
+int MonthIndex(const LedgerState& state, const std::string& month) {
+  for (int m = 1; m <= 12; ++m)
+    if (state.MonthNames(m) == month) return m;
+  return 0;
+}
+
+std::string PadTo(std::string_view text, int width) {
+  std::string out(text.substr(0, static_cast<std::size_t>(width)));
+  out.resize(static_cast<std::size_t>(width), ' ');
+  return out;
+}
+
+}  // namespace tallimon

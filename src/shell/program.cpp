@@ -1,0 +1,8 @@
+#include "shell/program.h"
+
+namespace tallimon {
+
+Program::Program(Terminal& terminal, Printer& printerDevice, Clock& clockDevice, std::filesystem::path folder)
+    : screen(terminal), dataDir(std::move(folder)), printer(printerDevice), clock(clockDevice) {}
+
+}  // namespace tallimon

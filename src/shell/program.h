@@ -1,0 +1,35 @@
+// The run: the ledger state, the screen, the books folder and the devices.
+// Every screen procedure takes it by reference; tests build their own.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "console/menu_chooser.h"
+#include "console/text_screen.h"
+#include "shell/devices.h"
+#include "shell/ledger_state.h"
+
+namespace tallimon {
+
+// What a menu keeps between its visits: where the highlight stood after the
+// last choice, and that choice (0 before the first).
+struct MenuMemory {
+  MenuCursor saved;
+  int lastChoice = 0;
+};
+
+struct Program {
+  Program(Terminal& terminal, Printer& printerDevice, Clock& clockDevice, std::filesystem::path folder);
+
+  LedgerState state;
+  TextScreen screen;
+  std::filesystem::path dataDir;
+  Printer& printer;
+  Clock& clock;
+  // Menus that remember their highlight across visits, by menu name.
+  std::map<std::string, MenuMemory> menus;
+};
+
+}  // namespace tallimon
