@@ -1,0 +1,470 @@
+// NcursesTerminal: the one place that talks to curses. Cells are drawn into
+// stdscr and ncurses sends only what changed. Keys are read with a timeout
+// inside curses, so an idle program sleeps in the kernel.
+#include "console/ncurses_terminal.h"
+
+#include <curses.h>
+#include <poll.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <cwchar>
+#include <exception>
+#include <langinfo.h>
+#include <stdexcept>
+
+namespace tallimon {
+namespace {
+
+// Code page 437 as Unicode. Cell byte 0 is shown blank.
+constexpr char16_t kGlyphs[256] = {
+    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640,
+    0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193,
+    0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026,
+    0x0027, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033,
+    0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x0040,
+    0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047, 0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D,
+    0x004E, 0x004F, 0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057, 0x0058, 0x0059, 0x005A,
+    0x005B, 0x005C, 0x005D, 0x005E, 0x005F, 0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
+    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F, 0x0070, 0x0071, 0x0072, 0x0073, 0x0074,
+    0x0075, 0x0076, 0x0077, 0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302, 0x00C7, 0x00FC,
+    0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4,
+    0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2,
+    0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF,
+    0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561,
+    0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C,
+    0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
+    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584,
+    0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398,
+    0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7,
+    0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+// ASCII look-alikes for terminals without Unicode: bytes 0..31, then 128..255.
+constexpr char kLowAscii[] = " oo+*++.#o#mfdd*><|!PS_|^v><L-^v";
+constexpr char kHighAscii[] =
+    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>###|++++++|+++++++++-++++++++=+++++++++++++#####"
+    "aBGpSstmFTOd8fen=+><()/~o..vn2# ";
+static_assert(sizeof(kLowAscii) == 33 && sizeof(kHighAscii) == 129);
+
+// CGA colour order to curses colour numbers.
+constexpr short kCgaToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class ColourMode { kNone, kEight, kSixteen };
+
+// The run's curses state. Signal handlers and the terminate handler need to
+// reach it, so it lives at file scope; at most one terminal exists at a time.
+struct CursesState {
+  SCREEN* screen = nullptr;
+  bool utf8 = false;
+  ColourMode colours = ColourMode::kNone;
+  const char* setShape = nullptr;  // terminfo Ss, or null
+  chtype narrow[256] = {};         // per byte, for a non-UTF-8 locale
+  wchar_t wide[256] = {};          // per byte, for a UTF-8 locale
+  termios saved{};
+  bool haveSaved = false;
+  char restore[256] = {};  // bytes that undo our terminal modes, for signals
+  std::size_t restoreLength = 0;
+  std::terminate_handler previousTerminate = nullptr;
+  bool exitHooked = false;
+};
+
+CursesState state;
+std::atomic<bool> active{false};
+
+// Appends a terminfo string to the signal-time restore bytes, without the
+// $<n> padding marks.
+void AddRestore(const char* cap) {
+  if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
+  for (const char* p = cap; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    if (state.restoreLength + 1 < sizeof(state.restore)) state.restore[state.restoreLength++] = *p;
+  }
+}
+
+const char* Cap(const char* name) {
+  char* value = tigetstr(const_cast<char*>(name));
+  if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
+  return value;
+}
+
+void WriteAll(const char* bytes, std::size_t length) {
+  while (length > 0) {
+    ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n <= 0) return;
+    bytes += n;
+    length -= static_cast<std::size_t>(n);
+  }
+}
+
+// Async-signal-safe: raw bytes and tcsetattr only, then out.
+void OnFatalSignal(int sig) {
+  if (active.exchange(false)) {
+    WriteAll(state.restore, state.restoreLength);
+    if (state.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
+  }
+  _exit(128 + sig);
+}
+
+void OnTerminate() {
+  RestoreTerminalNow();
+  if (std::exception_ptr current = std::current_exception()) {
+    try {
+      std::rethrow_exception(current);
+    } catch (const std::exception& e) {
+      std::fprintf(stderr, "tallimon: %s\n", e.what());
+    } catch (...) {
+      std::fprintf(stderr, "tallimon: unexpected failure\n");
+    }
+  }
+  std::abort();
+}
+
+void OnExit() { RestoreTerminalNow(); }
+
+void BuildGlyphs() {
+  for (int b = 0; b < 256; ++b) {
+    char fallback = b < 32 ? kLowAscii[b] : b < 128 ? static_cast<char>(b) : kHighAscii[b - 128];
+    if (b == 127) fallback = '^';
+    wchar_t glyph = static_cast<wchar_t>(kGlyphs[b]);
+    // A glyph this locale cannot show in one cell falls back to ASCII.
+    state.wide[b] = wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(fallback);
+    state.narrow[b] = static_cast<unsigned char>(fallback);
+  }
+  // Line-drawing set (single lines only) where the terminal has it.
+  auto set = [](const char* bytes, chtype acs) {
+    for (const char* p = bytes; *p != '\0'; ++p) state.narrow[static_cast<unsigned char>(*p)] = acs;
+  };
+  set("\xB3\xBA", ACS_VLINE);
+  set("\xC4\xCD", ACS_HLINE);
+  set("\xBF\xBB\xB7\xB8", ACS_URCORNER);
+  set("\xC0\xC8\xD3\xD4", ACS_LLCORNER);
+  set("\xD9\xBC\xBD\xBE", ACS_LRCORNER);
+  set("\xDA\xC9\xD6\xD5", ACS_ULCORNER);
+  set("\xB4\xB5\xB6\xB9", ACS_RTEE);
+  set("\xC3\xC6\xC7\xCC", ACS_LTEE);
+  set("\xC1\xCA\xCF\xD0", ACS_BTEE);
+  set("\xC2\xCB\xD1\xD2", ACS_TTEE);
+  set("\xC5\xCE\xD7\xD8", ACS_PLUS);
+  set("\xB0", ACS_BOARD);
+  set("\xB1\xB2", ACS_CKBOARD);
+  set("\xDB\xDC\xDD\xDE\xDF", ACS_BLOCK);
+  set("\x18", ACS_UARROW);
+  set("\x19", ACS_DARROW);
+  set("\x1A\x10", ACS_RARROW);
+  set("\x1B\x11", ACS_LARROW);
+  set("\x04", ACS_DIAMOND);
+  set("\xF1", ACS_PLMINUS);
+  set("\xF2", ACS_GEQUAL);
+  set("\xF3", ACS_LEQUAL);
+  set("\xF8", ACS_DEGREE);
+  set("\xE3", ACS_PI);
+  set("\x9C", ACS_STERLING);
+  set("\x07\xF9\xFA", ACS_BULLET);
+}
+
+void SetUpColours() {
+  state.colours = ColourMode::kNone;
+  if (!has_colors() || start_color() == ERR) return;
+  // Pair 0 becomes black on black, so pair = fg * 8 + bg covers every cell.
+  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 128;
+  if (!sixteen && (COLORS < 8 || COLOR_PAIRS < 64)) return;
+  int foregrounds = sixteen ? 16 : 8;
+  for (int fg = 0; fg < foregrounds; ++fg) {
+    for (int bg = 0; bg < 8; ++bg) {
+      if (fg == 0 && bg == 0) continue;
+      short fore = static_cast<short>(kCgaToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
+      init_pair(static_cast<short>(fg * 8 + bg), fore, kCgaToCurses[bg]);
+    }
+  }
+  state.colours = sixteen ? ColourMode::kSixteen : ColourMode::kEight;
+}
+
+// Attributes and colour pair of a cell's colours: blink for 16..31,
+// backgrounds 8..15 as 0..7, bold for bright colours where only eight exist.
+void CellLook(const Cell& cell, attr_t& attrs, short& pair) {
+  int fg = cell.fg & 15;
+  int bg = cell.bg & 7;
+  attrs = (cell.fg & 16) != 0 ? A_BLINK : A_NORMAL;
+  switch (state.colours) {
+    case ColourMode::kSixteen:
+      pair = static_cast<short>(fg * 8 + bg);
+      break;
+    case ColourMode::kEight:
+      pair = static_cast<short>((fg & 7) * 8 + bg);
+      if (fg >= 8) attrs |= A_BOLD;
+      break;
+    case ColourMode::kNone:
+      pair = 0;
+      if (fg >= 8) attrs |= A_BOLD;
+      if (bg != 0) attrs |= A_REVERSE;
+      break;
+  }
+}
+
+}  // namespace
+
+void RestoreTerminalNow() {
+  if (!active.exchange(false)) return;
+  // The cursor shape is not curses' business: put the terminal's own back.
+  if (state.setShape != nullptr) {
+    const char* reset = Cap("Se");
+    const char* bytes = reset != nullptr ? reset : tiparm(state.setShape, 0);
+    if (bytes != nullptr) WriteAll(bytes, std::strlen(bytes));
+  }
+  curs_set(1);
+  endwin();
+  std::fflush(stdout);
+}
+
+NcursesTerminal::NcursesTerminal() {
+  if (active.load() || state.screen != nullptr) throw std::logic_error("a terminal is already open");
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    throw std::runtime_error("needs a terminal (standard input and output must be a terminal)");
+  }
+  std::setlocale(LC_ALL, "");
+  const char* codeset = nl_langinfo(CODESET);
+  state.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  state.haveSaved = tcgetattr(STDIN_FILENO, &state.saved) == 0;
+
+  state.screen = newterm(nullptr, stdout, stdin);
+  if (state.screen == nullptr) {
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("cannot start the terminal of type ") + (term ? term : "(unset)"));
+  }
+  set_term(state.screen);
+  active = true;
+  if (!state.exitHooked) {
+    std::atexit(OnExit);
+    state.exitHooked = true;
+  }
+  state.previousTerminate = std::set_terminate(OnTerminate);
+  struct sigaction action {};
+  action.sa_handler = OnFatalSignal;
+  sigemptyset(&action.sa_mask);
+  for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &action, nullptr);
+
+  // Keys: every byte reaches us (Ctrl-C, Ctrl-Z and Ctrl-\ included), Enter
+  // stays CR, function keys come decoded.
+  raw();
+  noecho();
+  nonl();
+  intrflush(stdscr, FALSE);
+  keypad(stdscr, TRUE);
+  meta(stdscr, TRUE);
+  // A lone Esc is told from an arrow key's Esc within this many ms, unless
+  // the user has chosen a delay of their own.
+  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+
+  SetUpColours();
+  BuildGlyphs();
+  state.setShape = Cap("Ss");
+
+  state.restoreLength = 0;
+  if (state.setShape != nullptr) {
+    const char* reset = Cap("Se");
+    AddRestore(reset != nullptr ? reset : tiparm(state.setShape, 0));
+  }
+  AddRestore(Cap("sgr0"));
+  AddRestore(Cap("cnorm"));
+  AddRestore(Cap("rmkx"));
+  AddRestore(Cap("rmcup"));
+
+  curs_set(0);
+  erase();
+  tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
+  if (tooSmall_) ShowSizeNotice();
+}
+
+NcursesTerminal::~NcursesTerminal() {
+  RestoreTerminalNow();
+  if (state.screen != nullptr) {
+    delscreen(state.screen);
+    state.screen = nullptr;
+  }
+  std::set_terminate(state.previousTerminate);
+}
+
+void NcursesTerminal::Present(const Page& page, const CursorState& cursor) {
+  if (!active) return;
+  if (havePage_ && drawn_ && page == page_ && cursor == cursor_) return;
+  page_ = page;
+  cursor_ = cursor;
+  havePage_ = true;
+  if (tooSmall_) return;
+  Draw();
+}
+
+void NcursesTerminal::Draw() {
+  for (int r = 0; r < kScreenRows; ++r) {
+    for (int c = 0; c < kScreenCols; ++c) {
+      const Cell& cell = page_[r][c];
+      attr_t attrs = A_NORMAL;
+      short pair = 0;
+      CellLook(cell, attrs, pair);
+      if (state.utf8) {
+        wchar_t text[2] = {state.wide[cell.ch], L'\0'};
+        cchar_t cc;
+        setcchar(&cc, text, attrs, pair, nullptr);
+        mvwadd_wch(stdscr, r, c, &cc);
+      } else {
+        mvwaddch(stdscr, r, c, state.narrow[cell.ch] | attrs | COLOR_PAIR(pair));
+      }
+    }
+  }
+  wmove(stdscr, cursor_.row - 1, cursor_.col - 1);
+  curs_set(cursor_.visible ? 1 : 0);
+  wnoutrefresh(stdscr);
+  doupdate();
+  SetCursorShape(cursor_);
+  drawn_ = true;
+}
+
+// Underline for the overwrite shape (7..7), block for anything taller, as
+// DECSCUSR where terminfo knows it.
+void NcursesTerminal::SetCursorShape(const CursorState& cursor) {
+  if (state.setShape == nullptr || !cursor.visible) return;
+  int shape = cursor.start >= 5 ? 3 : 1;
+  if (shape == shape_) return;
+  const char* bytes = tiparm(state.setShape, shape);
+  if (bytes == nullptr) return;
+  WriteAll(bytes, std::strlen(bytes));
+  shape_ = shape;
+}
+
+void NcursesTerminal::ShowSizeNotice() {
+  static const char kNotice[] = "Tallimon needs a window of at least 80x25. Please make it larger.";
+  curs_set(0);
+  werase(stdscr);
+  attrset(A_NORMAL);
+  mvwaddnstr(stdscr, 0, 0, kNotice, COLS > 0 ? COLS : 1);
+  wnoutrefresh(stdscr);
+  doupdate();
+  drawn_ = false;
+}
+
+void NcursesTerminal::Resized() {
+  bool small = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall_ = small;
+  if (small) {
+    ShowSizeNotice();
+    return;
+  }
+  // Big enough again: repaint everything, the last screen exactly.
+  werase(stdscr);
+  clearok(stdscr, TRUE);
+  if (havePage_) {
+    Draw();
+  } else {
+    wnoutrefresh(stdscr);
+    doupdate();
+  }
+}
+
+void NcursesTerminal::Beep() {
+  if (active) beep();
+}
+
+std::string NcursesTerminal::TranslateCode(int code) {
+  auto extended = [](int scan) { return std::string{'\0', static_cast<char>(scan)}; };
+  switch (code) {
+    case KEY_UP: return extended(72);
+    case KEY_DOWN: return extended(80);
+    case KEY_LEFT: return extended(75);
+    case KEY_RIGHT: return extended(77);
+    case KEY_HOME: case KEY_A1: return extended(71);
+    case KEY_END: case KEY_C1: return extended(79);
+    case KEY_PPAGE: case KEY_A3: return extended(73);
+    case KEY_NPAGE: case KEY_C3: return extended(81);
+    case KEY_IC: return extended(82);
+    case KEY_DC: return extended(83);
+    case KEY_BTAB: return extended(15);
+    case KEY_F(11): return extended(133);
+    case KEY_F(12): return extended(134);
+    case KEY_BACKSPACE: return "\b";
+    case KEY_ENTER: return "\r";
+    case KEY_RESIZE: Resized(); return "";
+    default: break;
+  }
+  if (code >= KEY_F(1) && code <= KEY_F(10)) return extended(58 + code - KEY_F(0));
+  return "";  // mouse, unknown function keys: not ours
+}
+
+std::string NcursesTerminal::TranslateChar(unsigned wc) {
+  if (wc == '\r' || wc == '\n') return "\r";
+  if (wc == 8 || wc == 127) return "\b";
+  if (wc == 0) return "";
+  if (wc < 128) return std::string(1, static_cast<char>(wc));
+  // Typed letters outside ASCII become their code-page-437 byte, if any.
+  for (int b = 128; b < 256; ++b) {
+    if (static_cast<unsigned>(kGlyphs[b]) == wc) return std::string(1, static_cast<char>(b));
+  }
+  return "";
+}
+
+std::string NcursesTerminal::PollKey(int timeoutMs) {
+  if (!active) return "";
+  using Clock = std::chrono::steady_clock;
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  for (;;) {
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      wait = left > 0 ? static_cast<int>(left) : 0;
+    }
+    wtimeout(stdscr, wait);
+    wint_t wc = 0;
+    int kind = wget_wch(stdscr, &wc);
+    if (kind == ERR) {
+      // A blocking read only fails when the keyboard is gone for good.
+      if (timeoutMs < 0) throw std::runtime_error("lost the terminal: keyboard input ended");
+      return "";
+    }
+    std::string key;
+    if (kind == KEY_CODE_YES) {
+      key = TranslateCode(static_cast<int>(wc));
+    } else if (wc == 27) {
+      // Esc with more already waiting is Alt+key or a sequence curses does
+      // not know (F13, a paste bracket...): swallow it whole.
+      wtimeout(stdscr, 0);
+      wint_t next = 0;
+      int more = wget_wch(stdscr, &next);
+      if (more == ERR) {
+        key = "\x1b";
+      } else if (more == OK && next == 27) {
+        unget_wch(static_cast<wchar_t>(next));
+        key = "\x1b";
+      } else if (more == OK && (next == '[' || next == 'O')) {
+        bool csi = next == '[';
+        while (wget_wch(stdscr, &next) == OK) {
+          if (!csi || (next >= 0x40 && next <= 0x7E)) break;
+        }
+      } else if (more == KEY_CODE_YES && next == KEY_RESIZE) {
+        Resized();
+      }
+    } else {
+      key = TranslateChar(static_cast<unsigned>(wc));
+    }
+    // While the notice is up the user cannot see what a key would do.
+    if (tooSmall_) key.clear();
+    if (!key.empty()) return key;
+  }
+}
+
+}  // namespace tallimon

@@ -1,0 +1,100 @@
+// Choosing the working month: the dialog, the save of the month left, the
+// load of the chosen one and the split of its S/I totals into the quick and
+// detailed parts.
+#include "month/working_month.h"
+
+#include <cctype>
+#include <string>
+
+#include "console/amounts.h"
+#include "console/field_editors.h"
+#include "datafiles/company_files.h"
+#include "datafiles/month_files.h"
+#include "shell/error_trap.h"
+
+namespace tallimon {
+
+namespace {
+
+std::string UpperCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Asks for a month name until one of MonthNames is given or the dialog is
+// left. Returns the name, or "" when the user backed out.
+std::string AskForMonth(Program& program) {
+  TextScreen& screen = program.screen;
+  for (;;) {
+    screen.SetColour(7);
+    screen.PlaceCursor(13, 20);
+    screen.Write("Enter month:[   ]");
+    std::string buffer = "   ";
+    FieldEdit edit;
+    EditText(screen, 13, 33, 3, buffer, edit);
+    buffer = UpperCase(buffer);
+    if (edit.exitKey == ExitKey::Ret && !edit.changed) return "";
+    const bool found = MonthIndex(program.state, buffer) != 0;
+    if (edit.exitKey == ExitKey::Esc) return "";
+    if (found) return buffer;
+    screen.Beep();
+  }
+}
+
+// Each progress message overwrites the one before it at the same place.
+void ShowProgress(TextScreen& screen, const std::string& text) {
+  screen.PlaceCursor(16, 17, false);
+  screen.WriteLine(text);
+}
+
+}  // namespace
+
+void SelectWorkingMonth(Program& program) {
+  TextScreen& screen = program.screen;
+  LedgerState& state = program.state;
+
+  screen.ClearPage();
+  DrawBox(screen, 10, 15, 51, 8);
+  screen.PlaceCursor(11, 16, false);
+  screen.SetColour(14);
+  screen.Write("Select a new working month");
+
+  const std::string chosen = AskForMonth(program);
+  if (chosen.empty()) {
+    screen.ClearPage();
+    return;
+  }
+
+  state.PreviousMonth = state.WorkingMonth;
+  state.WorkingMonth = chosen;
+
+  if (state.PreviousMonth != "   ") {
+    ShowProgress(screen, "Saving " + state.PreviousMonth);
+    RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, state.PreviousMonth); });
+    RetryStep(program, [&] { WriteSummaryFile(state, program.dataDir); });
+  }
+
+  ShowProgress(screen, "Getting " + state.WorkingMonth);
+  RetryStep(program, [&] { ReadMonthFile(state, program.dataDir); });
+
+  state.MonthColumn = 2 * MonthIndex(state, state.WorkingMonth);
+
+  screen.SetColour(23);
+  ShowProgress(screen, "Calculating...");
+  SplitSITotals(state);
+  screen.SetColour(7);
+
+  screen.ClearPage();
+}
+
+void SplitSITotals(LedgerState& state) {
+  for (int a = 1; a <= kSIAccounts; ++a) {
+    // Summed afresh so that a second call does not count the days twice.
+    state.QuickMonthTotals(a) = 0;
+    for (int d = 1; d <= kDays; ++d)
+      state.QuickMonthTotals(a) = SnapToZero(state.QuickMonthTotals(a) + state.QuickAmounts(d, a));
+    state.DetailedMonthTotals(a) = SnapToZero(state.SITotals(a, state.MonthColumn) - state.QuickMonthTotals(a));
+  }
+}
+
+}  // namespace tallimon

@@ -1,0 +1,314 @@
+// The Quick Sales/Income menu: the 15 S/I accounts with their quick totals
+// for the working month, and the actions that enter, delete and move the
+// one amount each day holds per account.
+//
+// Every change goes through PostQuickAmount, so QuickMonthTotals(a) stays
+// the sum of the account's 31 days and SITotals(a, MonthColumn) moves by
+// the same amount (keeping the split into detailed and quick parts).
+#include "quicksi/quick_si_menu.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "console/amounts.h"
+#include "console/field_editors.h"
+#include "console/menu_chooser.h"
+#include "month/titles_editor.h"
+#include "month/working_month.h"
+#include "quicksi/daily_comments.h"
+#include "quicksi/quick_forms.h"
+#include "quicksi/si_browser.h"
+
+namespace tallimon {
+
+namespace {
+
+const MenuLayout kQuickMenuLayout{19, 5, 30, 4, 2};
+
+enum Choice {
+  kLeaveByKey = 0,
+  kSelectMonth = 1,
+  kEnterAmounts = 2,
+  kDeleteAmounts = 3,
+  kMoveAmounts = 4,
+  kComments = 5,
+  kDisplay = 6,
+  kLeaveByLine = 7,
+  kEditTitles = 8,
+};
+
+// Adds x (negative to take off) to one day's amount and carries it into the
+// account's quick month total and its S/I total for the working month.
+void PostQuickAmount(LedgerState& state, int day, int account, double x) {
+  state.QuickAmounts(day, account) = SnapToZero(state.QuickAmounts(day, account) + x);
+  state.QuickMonthTotals(account) = SnapToZero(state.QuickMonthTotals(account) + x);
+  state.SITotals(account, state.MonthColumn) = SnapToZero(state.SITotals(account, state.MonthColumn) + x);
+}
+
+int Sign(double value) { return (value > 0) - (value < 0); }
+
+// Whole cents: the held amount is a sum of two-decimal amounts and may carry
+// binary residue, so 0.70 - 0.40 must still hold the 0.30 it shows.
+long long Cents(double value) { return std::llround(std::fabs(value) * 100.0); }
+
+// Whether x can be taken off a day holding q: not more than it holds and
+// not of the other sign (0 counting as a sign of its own).
+bool DayHolds(double q, double x) { return Sign(x) == Sign(q) && Cents(x) <= Cents(q); }
+
+void RefuseTakeOff(Program& program, int day, int account, double held) {
+  TextScreen& screen = program.screen;
+  screen.Beep();
+  screen.PlaceCursor(22, 18, false);
+  screen.SetColour(12);
+  screen.WriteLine(FormatWithMask("QUICK S/I Acct ## on day ## has only $######.##",
+                                  {static_cast<double>(account), static_cast<double>(day), held}));
+  screen.Pause(3);
+  screen.SetColour(7, 0);
+  screen.PlaceCursor(22, 18);
+  screen.Write(std::string(50, ' '));
+  screen.PlaceCursor(23, 18);
+  screen.Write(std::string(50, ' '));
+}
+
+void ShowAccountTotal(Program& program, int account) {
+  TextScreen& screen = program.screen;
+  screen.PlaceCursor(account + 1, 42);
+  screen.SetColour(0, 7);
+  screen.Write(FormatWithMask("########.##", {program.state.QuickMonthTotals(account)}));
+  screen.SetColour(7, 0);
+}
+
+void ShowGrandTotal(Program& program, double grandTotal) {
+  TextScreen& screen = program.screen;
+  screen.PlaceCursor(7, 60);
+  screen.SetColour(1, 15);
+  screen.WriteLine(FormatWithMask(" ########.##", {grandTotal}));
+  screen.SetColour(7, 0);
+}
+
+void ShowActionTitle(Program& program, const char* title) {
+  TextScreen& screen = program.screen;
+  ClearBox(screen, 19, 3, 73, 6);
+  screen.PlaceCursor(18, 5);
+  screen.SetColour(0, 7);
+  screen.WriteLine(title);
+  screen.SetColour(7, 0);
+}
+
+struct QuickForm {
+  int day = 0;
+  int account = 0;
+  double amount = 0;
+};
+
+// One entry form at (19, col); false when it was abandoned.
+bool ReadQuickForm(Program& program, int col, QuickForm& form) {
+  std::string day(2, ' ');
+  std::string account(2, ' ');
+  std::string amount(9, ' ');
+  int status = 0;
+  QuickEntryForm(program, 19, col, day, account, amount, status);
+  if (status == -1) return false;
+  form.day = static_cast<int>(NumericValue(day));
+  form.account = static_cast<int>(NumericValue(account));
+  form.amount = NumericValue(amount);
+  return true;
+}
+
+// Enter (deleting false) or Delete amounts, one form after another until a
+// form is abandoned.
+void BookAmounts(Program& program, double& grandTotal, bool deleting) {
+  LedgerState& state = program.state;
+  ShowActionTitle(program, deleting ? "Deleting Quick S/I" : "Entering Quick S/I");
+  for (;;) {
+    ShowQuickFormLabels(program, 19, 25);
+    QuickForm form;
+    if (!ReadQuickForm(program, 34, form)) return;
+    double change = form.amount;
+    if (deleting) {
+      const double held = state.QuickAmounts(form.day, form.account);
+      if (!DayHolds(held, form.amount)) {
+        RefuseTakeOff(program, form.day, form.account, held);
+        continue;
+      }
+      change = -form.amount;
+    }
+    PostQuickAmount(state, form.day, form.account, change);
+    grandTotal = SnapToZero(grandTotal + change);
+    ShowAccountTotal(program, form.account);
+    ShowGrandTotal(program, grandTotal);
+  }
+}
+
+void MoveAmounts(Program& program) {
+  LedgerState& state = program.state;
+  TextScreen& screen = program.screen;
+  ShowActionTitle(program, "Moving Quick S/I");
+  for (;;) {
+    screen.PlaceCursor(19, 16);
+    screen.Write("From : ");
+    ShowQuickFormLabels(program, 19, 24);
+    screen.PlaceCursor(19, 45);
+    screen.Write("To : ");
+    screen.PlaceCursor(19, 50);
+    screen.WriteLine("Date    [  ]");
+    screen.PlaceCursor(20, 50);
+    screen.WriteLine("Acct #  [  ]");
+
+    QuickForm from;
+    if (!ReadQuickForm(program, 33, from)) return;
+    const double held = state.QuickAmounts(from.day, from.account);
+    if (!DayHolds(held, from.amount)) {
+      RefuseTakeOff(program, from.day, from.account, held);
+      continue;
+    }
+
+    std::string day(2, ' ');
+    std::string account(2, ' ');
+    int status = 0;
+    QuickTargetForm(program, 19, 59, day, account, status);
+    if (status == -1) return;
+    const int toDay = static_cast<int>(NumericValue(day));
+    const int toAccount = static_cast<int>(NumericValue(account));
+
+    // A move onto the same day and account is no change; taking the amount
+    // off and adding it back could leave a rounding trace.
+    if (toDay != from.day || toAccount != from.account) {
+      PostQuickAmount(state, from.day, from.account, -from.amount);
+      PostQuickAmount(state, toDay, toAccount, from.amount);
+    }
+    ShowAccountTotal(program, from.account);
+    ShowAccountTotal(program, toAccount);
+  }
+}
+
+// Draws the titles, totals and the menu box; returns the grand total.
+double DrawQuickScreen(Program& program, int lastChoice) {
+  LedgerState& state = program.state;
+  TextScreen& screen = program.screen;
+  screen.SetColour(14, 0);
+  screen.PlaceCursor(1, 1, false);
+  screen.WriteLine("Quick Sales/Income  -   Titles         Quick Totals");
+
+  double grandTotal = 0;
+  for (int i = 1; i <= kSIAccounts; ++i) {
+    screen.PlaceCursor(i + 1, 20);
+    screen.SetColour(15);
+    screen.Write(FormatWithMask(" ##. ", {static_cast<double>(i)}));
+    screen.SetColour(10);
+    screen.Write(FormatWithMask("\\             \\", {state.SITitles(i)}));
+    screen.SetColour(0, 7);
+    screen.WriteLine(FormatWithMask("  ########.##", {state.QuickMonthTotals(i)}));
+    screen.SetColour(7, 0);
+    grandTotal = SnapToZero(grandTotal + state.QuickMonthTotals(i));
+  }
+
+  screen.SetColour(15, 1);
+  screen.PlaceCursor(5, 60);
+  screen.Write("   Total    ");
+  screen.PlaceCursor(6, 60);
+  screen.Write("Quick Income");
+  ShowGrandTotal(program, grandTotal);
+
+  switch (lastChoice) {
+    case kLeaveByKey:
+    case kSelectMonth:
+    case kComments:
+    case kDisplay:
+      DrawBox(screen, 17, 2, 75, 9);
+      break;
+    case kEditTitles:
+      // The titles editor leaves its dialog inside the box.
+      ClearBox(screen, 18, 3, 73, 7);
+      DrawBox(screen, 17, 2, 75, 9);
+      break;
+    default:
+      ClearBox(screen, 18, 3, 73, 7);
+      break;
+  }
+
+  screen.PlaceCursor(17, 5);
+  screen.SetColour(14);
+  screen.WriteLine("Quick Sales/Income Menu");
+  screen.PlaceCursor(17, 55);
+  screen.SetColour(7);
+  screen.Write("Working Month:");
+  screen.SetColour(0, 7);
+  screen.WriteLine(" " + state.WorkingMonth + " ");
+  screen.SetColour(7, 0);
+  return grandTotal;
+}
+
+void FillQuickMenu(MenuText& text) {
+  text.Clear();
+  text(1, 1) = "1. Select a New Working Month";
+  text(2, 1) = "2. Enter Quick Sales/Income";
+  text(3, 1) = "3. Delete Quick Sales/Income";
+  text(4, 1) = "4. Move Quick Sales/Income";
+  text(1, 2) = "5. Enter Daily Comment";
+  text(2, 2) = "6. Display Quick Sales/Income";
+  text(3, 2) = "R. Return to Main Menu";
+  text(4, 2) = "8. Edit Account Titles";
+}
+
+}  // namespace
+
+void QuickSIMenu(Program& program) {
+  TextScreen& screen = program.screen;
+  MenuText text;
+  MenuCursor cursor;
+  MenuCursor saved;
+  int lastChoice = 0;
+
+  screen.SetColour(7, 0);
+  screen.ClearPage();
+  for (;;) {
+    double grandTotal = DrawQuickScreen(program, lastChoice);
+    FillQuickMenu(text);
+    DrawMenu(screen, kQuickMenuLayout, text, cursor);
+    if (lastChoice != kLeaveByKey && lastChoice != kSelectMonth) cursor = saved;
+
+    int result = 0;
+    do {
+      result = MenuChooser(screen, kQuickMenuLayout, text, cursor);
+    } while (result < -1 || result > kEditTitles);
+    saved = cursor;
+    lastChoice = result;
+
+    switch (result) {
+      case kSelectMonth:
+        SelectWorkingMonth(program);
+        break;
+      case kEnterAmounts:
+        BookAmounts(program, grandTotal, false);
+        break;
+      case kDeleteAmounts:
+        BookAmounts(program, grandTotal, true);
+        break;
+      case kMoveAmounts:
+        MoveAmounts(program);
+        break;
+      case kComments:
+        EditDailyComments(program);
+        screen.SetColour(7, 0);
+        screen.ClearPage();
+        break;
+      case kDisplay:
+        BrowseSIPages(program, 1, kSIAccounts);
+        break;
+      case kEditTitles:
+        ClearBox(screen, 19, 3, 73, 6);
+        screen.PlaceCursor(18, 5);
+        screen.SetColour(0, 7);
+        screen.Write("Edit S/I Account Titles");
+        screen.SetColour(7, 0);
+        EditSITitles(program);
+        break;
+      default:  // 0, 7 and -1: leave
+        return;
+    }
+  }
+}
+
+}  // namespace tallimon

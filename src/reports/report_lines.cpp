@@ -1,3 +1,4 @@
+// Heading lines and the Esc trap guard shared by the printed reports.
 #include "reports/report_lines.h"
 
 #include "shell/error_trap.h"
@@ -22,5 +23,13 @@ void PrintCompanyHeading(Program& program) {
                   LineBuilder().At(27, "FY Beginning - " + state.MonthNames(1) + " " + state.CurrentYear).Text());
   PrintReportLine(program, "");
 }
+
+std::string HeadingDateLine(Program& program, std::string_view title, std::string_view pageText) {
+  return LineBuilder().Add("Date : " + program.clock.DateText()).At(27, title).At(70, pageText).Text();
+}
+
+EscTrapArmed::EscTrapArmed(Program& program) : program_(program) { program_.screen.SetEscTrap(true); }
+
+EscTrapArmed::~EscTrapArmed() { program_.screen.SetEscTrap(false); }
 
 }  // namespace tallimon

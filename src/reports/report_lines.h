@@ -1,6 +1,6 @@
 // Building blocks shared by the printed reports: a line with texts placed
-// at columns, as a printer's tab stops place them, and the first lines of
-// every report heading.
+// at columns, as a printer's tab stops place them, the first lines of every
+// report heading, and the Esc key trap held on while a report prints.
 #pragma once
 
 #include <string>
@@ -26,5 +26,23 @@ class LineBuilder {
 // column 27, "FY Beginning - " with the year's first month and the year)
 // and the empty line after them.
 void PrintCompanyHeading(Program& program);
+
+// The heading's date line: "Date : " and today's date, the report's title
+// from column 27 and the page text ("Page 1", "Page  2 ") from column 70.
+std::string HeadingDateLine(Program& program, std::string_view title, std::string_view pageText);
+
+// Arms the Esc key trap for the life of one printed report. It is switched
+// off again when the report ends, and also when a printer fault or an Esc
+// abort unwinds through the report, so the trap never outlives a report.
+class EscTrapArmed {
+ public:
+  explicit EscTrapArmed(Program& program);
+  ~EscTrapArmed();
+  EscTrapArmed(const EscTrapArmed&) = delete;
+  EscTrapArmed& operator=(const EscTrapArmed&) = delete;
+
+ private:
+  Program& program_;
+};
 
 }  // namespace tallimon

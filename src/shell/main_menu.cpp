@@ -1,0 +1,229 @@
+// Start-up, the main menu and quitting.
+#include "shell/main_menu.h"
+
+#include <string>
+
+#include "console/menu_chooser.h"
+#include "datafiles/company_files.h"
+#include "datafiles/month_files.h"
+#include "datafiles/new_year.h"
+#include "ledgers/entry_menus.h"
+#include "month/month_end_totals.h"
+#include "month/working_month.h"
+#include "quicksi/quick_si_menu.h"
+#include "reports/reports_menus.h"
+#include "shell/error_trap.h"
+
+namespace tallimon {
+namespace {
+
+constexpr MenuLayout kMainLayout{6, 15, 40, 8, 1};
+
+// Every page cleared in turn while page 0 stays on show; page 0 is then
+// active and visible.
+void ClearAllPages(Program& program, int first, int second, int third) {
+  TextScreen& screen = program.screen;
+  for (int page : {first, second, third}) {
+    screen.SetPages(page, 0);
+    screen.ClearPage();
+  }
+  screen.SetPages(0, 0);
+}
+
+void ShowSplash(TextScreen& screen) {
+  screen.ClearPage();
+  DrawBox(screen, 2, 5, 70, 23);
+  screen.SetColour(3);
+  screen.ShowCursor(false);
+  for (int row = 3; row <= 23; ++row) {
+    screen.PlaceCursor(row, 6);
+    screen.Write(std::string(68, '\xB1'));
+  }
+  ClearBox(screen, 4, 10, 60, 19);
+  DrawBox(screen, 4, 10, 60, 19);
+  screen.SetColour(15);
+  screen.PlaceCursor(7, 30);
+  screen.Write("The");
+  screen.PlaceCursor(8, 30);
+  screen.Write("Tallimon");
+  screen.PlaceCursor(9, 30);
+  screen.Write("3.0");
+  screen.SetColour(14);
+  screen.PlaceCursor(12, 24);
+  screen.Write("An Easy Accounting System");
+  screen.PlaceCursor(13, 27);
+  screen.Write("For Small Businesses");
+  screen.SetColour(7);
+}
+
+void DrawTitleRows(Program& program) {
+  TextScreen& screen = program.screen;
+  const LedgerState& state = program.state;
+  screen.PlaceCursor(1, 15);
+  screen.SetColour(1, 7);
+  screen.WriteLine("       The Tallimon     Ver: 3.0             ");
+  screen.SetColour(7, 0);
+  screen.PlaceCursor(2, 15);
+  screen.Write("Company Name: ");
+  screen.SetColour(15);
+  screen.Write(state.CompanyName);
+  screen.PlaceCursor(2, 49);
+  screen.SetColour(7);
+  screen.Write(" Starting: ");
+  screen.SetColour(15);
+  screen.WriteLine(state.MonthNames(1) + ", " + state.CurrentYear);
+  screen.SetColour(14);
+  screen.PlaceCursor(3, 15);
+  screen.WriteLine("Main Menu ");
+  screen.SetColour(7);
+  screen.PlaceCursor(3, 49);
+  screen.Write(" Working Month:");
+  screen.SetColour(0, 7);
+  screen.WriteLine(" " + state.WorkingMonth + " ");
+  screen.SetColour(7, 0);
+}
+
+void PleaseSelectWorkingMonth(TextScreen& screen) {
+  screen.Beep();
+  DrawBox(screen, 20, 20, 40, 4);
+  screen.ShowCursor(false);
+  screen.SetColour(7, 0);
+  screen.PlaceCursor(21, 25);
+  screen.Write("Please select working month");
+  screen.PlaceCursor(22, 25);
+  screen.Write("Hit any key to continue");
+  screen.WaitKey();
+  ClearBox(screen, 20, 20, 40, 4);
+}
+
+void Quit(Program& program) {
+  program.screen.SetColour(7, 0);
+  LedgerState& state = program.state;
+  if (state.HasWorkingMonth()) {
+    RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, state.WorkingMonth); });
+    RetryStep(program, [&] { WriteSummaryFile(state, program.dataDir); });
+  }
+  ClearAllPages(program, 0, 1, 2);
+}
+
+// Opens an entry or reports menu; a failure inside it reopens it.
+void OpenMenu(Program& program, void (*menu)(Program&)) {
+  RunMenuFromMain(program, [&] { menu(program); });
+}
+
+void OpenReportsMenu(Program& program, void (*menu)(Program&)) {
+  TextScreen& screen = program.screen;
+  screen.PlaceCursor(22, 60, false);
+  screen.SetColour(23);
+  screen.Write("Creating Reports...");
+  screen.SetColour(7);
+  screen.Refresh();
+  MonthEndTotals(program.state);
+  OpenMenu(program, menu);
+}
+
+// One pass of the main menu. Returns false when the user quit.
+bool MainMenuPass(Program& program, MenuMemory& memory) {
+  TextScreen& screen = program.screen;
+  LedgerState& state = program.state;
+  DrawTitleRows(program);
+  DrawBox(screen, 4, 11, 61, 14);
+  MenuText text;
+  text.Clear();
+  text(1, 1) = "1. Select a New Working Month";
+  text(2, 1) = "2. Purchases/Expenses Menu";
+  text(3, 1) = "3. Detailed Sales/Income Menu";
+  text(4, 1) = "4. Quick Sales/Income Menu";
+  text(5, 1) = "5. Screen Reports Menu";
+  text(6, 1) = "6. Printed Reports Menu";
+  text(7, 1) = "7. Create Monthly Files for a New Year";
+  text(8, 1) = "R. Return to DOS/Quit";
+  MenuCursor cursor;
+  DrawMenu(screen, kMainLayout, text, cursor);
+  if (memory.lastChoice != 0 && memory.lastChoice != 1) cursor = memory.saved;
+  int choice;
+  do {
+    choice = MenuChooser(screen, kMainLayout, text, cursor);
+  } while (choice < 0 || choice > 8);
+  memory.saved = cursor;
+  memory.lastChoice = choice;
+
+  const bool needsMonth = choice >= 2 && choice <= 6;
+  if (needsMonth && !state.HasWorkingMonth()) {
+    PleaseSelectWorkingMonth(screen);
+    return true;
+  }
+  switch (choice) {
+    case 1:
+      SelectWorkingMonth(program);
+      break;
+    case 2:
+      OpenMenu(program, PurchasesExpensesMenu);
+      screen.ClearPage();
+      break;
+    case 3:
+      OpenMenu(program, DetailedSalesIncomeMenu);
+      screen.ClearPage();
+      break;
+    case 4:
+      OpenMenu(program, QuickSIMenu);
+      screen.ClearPage();
+      break;
+    case 5:
+      OpenReportsMenu(program, ScreenReportsMenu);
+      screen.ClearPage();
+      break;
+    case 6:
+      OpenReportsMenu(program, PrintedReportsMenu);
+      screen.ClearPage();
+      break;
+    case 7:
+      NewYearSetUp(program);
+      BuildMonthNames(state);
+      if (state.HasWorkingMonth()) state.MonthColumn = 2 * MonthIndex(state, state.WorkingMonth);
+      screen.ClearPage();
+      break;
+    default:  // 0 ("R") or 8 (Enter on the R line)
+      Quit(program);
+      return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+void StartUp(Program& program) {
+  TextScreen& screen = program.screen;
+  LedgerState& state = program.state;
+  state = LedgerState{};
+  screen.SetEscTrap(false);
+  ClearAllPages(program, 2, 1, 0);
+  screen.SetColour(7, 0);
+  state.WorkingMonth = "   ";
+  state.PreviousMonth = "   ";
+  ShowSplash(screen);
+  RetryStep(program, [&] { ReadTitlesFile(state, program.dataDir); });
+  screen.Pause(2);
+  RetryStep(program, [&] { ReadSummaryFile(state, program.dataDir); });
+  BuildMonthNames(state);
+  screen.ClearPage();
+}
+
+void MainMenu(Program& program) {
+  MenuMemory& memory = program.menus["main"];
+  for (;;) {
+    try {
+      if (!MainMenuPass(program, memory)) return;
+    } catch (const EscAbortSignal&) {
+      FinishEscAbort(program);
+    }
+  }
+}
+
+int RunTallimon(Program& program) {
+  StartUp(program);
+  MainMenu(program);
+  return 0;
+}
+
+}  // namespace tallimon

@@ -9,6 +9,7 @@
 namespace tallimon::testing {
 
 std::string ScriptedTerminal::PollKey(int timeoutMs) {
+  if (timeoutMs < 0 && onKeyWait) onKeyWait();
   if (queue.empty()) {
     if (timeoutMs < 0) throw ScriptExhausted();
     if (timeoutMs > 0) ++pauses;

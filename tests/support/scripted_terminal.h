@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -36,6 +37,9 @@ class ScriptedTerminal : public Terminal {
   bool Empty() const { return queue.empty(); }
 
   std::deque<std::string> queue;
+  // Called each time the program waits for a key (before the key is
+  // taken), so a test can look at the screen as the user sees it then.
+  std::function<void()> onKeyWait;
   int beeps = 0;
   int presents = 0;
   Page lastShown{};

@@ -1,0 +1,46 @@
+// The terminal for people: ncursesw on the controlling terminal. Shows the
+// visible page at the top left in code page 437 and the 16-colour palette,
+// reads keys in ReadKey's form, and puts the terminal back as it was on
+// every way out of the program.
+#pragma once
+
+#include <string>
+
+#include "console/terminal.h"
+
+namespace tallimon {
+
+class NcursesTerminal : public Terminal {
+ public:
+  // Starts curses on stdin/stdout; throws std::runtime_error when they are
+  // not a terminal or the terminal type is unknown. One at a time.
+  NcursesTerminal();
+  ~NcursesTerminal() override;
+  NcursesTerminal(const NcursesTerminal&) = delete;
+  NcursesTerminal& operator=(const NcursesTerminal&) = delete;
+
+  std::string PollKey(int timeoutMs) override;
+  void Present(const Page& page, const CursorState& cursor) override;
+  void Beep() override;
+
+ private:
+  void Draw();
+  void ShowSizeNotice();
+  void Resized();
+  void SetCursorShape(const CursorState& cursor);
+  std::string TranslateCode(int code);
+  std::string TranslateChar(unsigned wc);
+
+  Page page_{};
+  CursorState cursor_{};
+  bool havePage_ = false;  // a page has been presented
+  bool drawn_ = false;     // page_ is what the terminal shows
+  bool tooSmall_ = false;  // under 80x25: the notice is on show
+  int shape_ = -1;         // last cursor shape sent, -1 none
+};
+
+// Leaves curses and puts the terminal back: the normal screen, cursor, shape
+// and line mode. Safe to call more than once and when curses never started.
+void RestoreTerminalNow();
+
+}  // namespace tallimon

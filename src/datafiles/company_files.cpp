@@ -1,0 +1,78 @@
+// ACCTNAME.TMD: 75 lines, one quoted title each (P/E 1..60, then S/I 1..15).
+// SUMMARY.TMD: 901 lines: "name",StartMonth,"year", then the P/E totals of
+// month 1..12 (outer) and account 1..60 (inner), then the S/I totals of
+// month 1..12 and account 1..15, one double per line. Only the even (month)
+// columns are stored. Each reader fills the state only once the whole file
+// has read cleanly.
+#include "datafiles/company_files.h"
+
+#include <array>
+
+#include "datafiles/file_io.h"
+#include "datafiles/record_lines.h"
+
+namespace tallimon {
+
+namespace {
+
+constexpr const char* kTitlesFile = "ACCTNAME.TMD";
+constexpr const char* kSummaryFile = "SUMMARY.TMD";
+
+RecordReader OpenRecords(const std::filesystem::path& dir, const char* name) {
+  return RecordReader(ReadWholeFile(dir / name), name);
+}
+
+}  // namespace
+
+void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
+  // Read once at start-up: the moment to clear away what a save killed
+  // half-way left behind.
+  RemoveStaleTempFiles(dir);
+  RecordReader in = OpenRecords(dir, kTitlesFile);
+  std::array<std::string, kPEAccounts + kSIAccounts> titles;
+  for (std::string& title : titles) title = in.ReadText();
+  for (int a = 1; a <= kPEAccounts; ++a) state.PETitles(a) = titles[static_cast<std::size_t>(a - 1)];
+  for (int a = 1; a <= kSIAccounts; ++a)
+    state.SITitles(a) = titles[static_cast<std::size_t>(kPEAccounts + a - 1)];
+}
+
+void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir) {
+  RecordWriter out;
+  for (int a = 1; a <= kPEAccounts; ++a) out.Text(state.PETitles(a)).EndLine();
+  for (int a = 1; a <= kSIAccounts; ++a) out.Text(state.SITitles(a)).EndLine();
+  SaveFileAtomically(dir / kTitlesFile, out.Bytes());
+}
+
+void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
+  RecordReader in = OpenRecords(dir, kSummaryFile);
+  const std::string company = in.ReadText();
+  const int startMonth = in.ReadWholeSingle();
+  if (startMonth < 1 || startMonth > 12) in.Damaged("a starting month outside 1 to 12");
+  const std::string year = in.ReadText();
+  std::array<double, 12 * kPEAccounts> peTotals;
+  std::array<double, 12 * kSIAccounts> siTotals;
+  for (double& total : peTotals) total = in.ReadDouble();
+  for (double& total : siTotals) total = in.ReadDouble();
+
+  state.CompanyName = company;
+  state.StartMonth = startMonth;
+  state.CurrentYear = year;
+  for (int m = 1; m <= 12; ++m) {
+    for (int a = 1; a <= kPEAccounts; ++a)
+      state.PETotals(a, 2 * m) = peTotals[static_cast<std::size_t>((m - 1) * kPEAccounts + a - 1)];
+    for (int a = 1; a <= kSIAccounts; ++a)
+      state.SITotals(a, 2 * m) = siTotals[static_cast<std::size_t>((m - 1) * kSIAccounts + a - 1)];
+  }
+}
+
+void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir) {
+  RecordWriter out;
+  out.Text(state.CompanyName).Single(static_cast<float>(state.StartMonth)).Text(state.CurrentYear).EndLine();
+  for (int m = 1; m <= 12; ++m)
+    for (int a = 1; a <= kPEAccounts; ++a) out.Double(state.PETotals(a, 2 * m)).EndLine();
+  for (int m = 1; m <= 12; ++m)
+    for (int a = 1; a <= kSIAccounts; ++a) out.Double(state.SITotals(a, 2 * m)).EndLine();
+  SaveFileAtomically(dir / kSummaryFile, out.Bytes());
+}
+
+}  // namespace tallimon

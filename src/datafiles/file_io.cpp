@@ -1,0 +1,167 @@
+// Whole-file reads, crash-safe saves and the error-number mapping.
+#include "datafiles/file_io.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "shell/errors.h"
+
+namespace tallimon {
+
+// How the system's errors become failure codes (the error trap's messages
+// follow from the code):
+//   ENOENT                    -> 53 file not found (ends the program)
+//   ENOSPC, EDQUOT, EFBIG     -> 61 disk full
+//   EMFILE, ENFILE            -> 67 too many files
+//   EACCES, EPERM, EROFS      -> 70 permission denied
+//   ENXIO, ENODEV, ENOMEDIUM  -> 71 disk not ready
+//   EIO                       -> 72 disk-media error
+//   anything else             -> failure::kOther
+//   the printer: any failure to open or write it -> 25 device fault
+int FailureCodeForErrno(int errorNumber) {
+  switch (errorNumber) {
+    case ENOENT:
+      return failure::kFileNotFound;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return failure::kDiskFull;
+    case EMFILE:
+    case ENFILE:
+      return failure::kTooManyFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return failure::kPermissionDenied;
+    case ENXIO:
+    case ENODEV:
+    case ENOMEDIUM:
+      return failure::kDiskNotReady;
+    case EIO:
+      return failure::kDiskMedia;
+    default:
+      return failure::kOther;
+  }
+}
+
+int PrinterFailureCode(int /*errorNumber*/) { return failure::kDeviceFault; }
+
+namespace {
+
+[[noreturn]] void Fail(int errorNumber, const std::string& what, const std::filesystem::path& file) {
+  throw FileError(FailureCodeForErrno(errorNumber), what + " " + file.string() + ": " + std::strerror(errorNumber));
+}
+
+// Closes a descriptor once, on every path.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int Get() const { return fd_; }
+  // Closes now and reports the error close gave (0 when none).
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+int WriteAll(int fd, std::string_view bytes) {
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+int SyncFolder(const std::filesystem::path& dir) {
+  const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  Descriptor folder(fd);
+  // Some file systems cannot flush a folder; the rename stands regardless.
+  if (::fsync(fd) != 0 && errno != EINVAL) return errno;
+  return 0;
+}
+
+bool IsTempName(const std::string& name) {
+  const std::string suffix = ".TMD.tmp";
+  return name.size() > suffix.size() + 1 && name[0] == '.' &&
+         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+}  // namespace
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) Fail(errno, "cannot open", file);
+  Descriptor in(fd);
+  std::string bytes;
+  char buf[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      Fail(errno, "cannot read", file);
+    }
+    if (n == 0) break;
+    bytes.append(buf, static_cast<std::size_t>(n));
+  }
+  return bytes;
+}
+
+std::filesystem::path TempFileFor(const std::filesystem::path& file) {
+  return file.parent_path() / ("." + file.filename().string() + ".tmp");
+}
+
+void SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  const std::filesystem::path temp = TempFileFor(file);
+  // A replaced file keeps its permissions.
+  mode_t mode = 0666;
+  struct stat old {};
+  const bool replacing = ::stat(file.c_str(), &old) == 0;
+  if (replacing) mode = old.st_mode & 07777;
+
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  if (fd < 0) Fail(errno, "cannot create", temp);
+  Descriptor out(fd);
+  auto failAndRemove = [&](int errorNumber, const char* what) {
+    if (out.Get() >= 0) out.Close();
+    ::unlink(temp.c_str());
+    Fail(errorNumber, what, file);
+  };
+  if (int e = WriteAll(fd, bytes)) failAndRemove(e, "cannot write");
+  if (replacing && ::fchmod(fd, mode) != 0) failAndRemove(errno, "cannot set permissions of");
+  if (::fsync(fd) != 0) failAndRemove(errno, "cannot flush");
+  if (int e = out.Close()) failAndRemove(e, "cannot close");
+  if (::rename(temp.c_str(), file.c_str()) != 0) failAndRemove(errno, "cannot replace");
+  if (int e = SyncFolder(file.parent_path())) Fail(e, "cannot flush the folder of", file);
+}
+
+void RemoveStaleTempFiles(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
+  for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+    std::error_code ignored;
+    if (IsTempName(it->path().filename().string()) && it->is_regular_file(ignored))
+      std::filesystem::remove(it->path(), ignored);
+  }
+}
+
+}  // namespace tallimon

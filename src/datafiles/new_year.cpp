@@ -1,0 +1,137 @@
+// "7. Create Monthly Files for a New Year": asks for the company name and
+// the year, asks twice for confirmation, then writes a summary file with
+// every total 0 and twelve empty month files. The titles file is kept, so
+// titles carry over from year to year. A dialog that is backed out of
+// changes nothing, not even the name and year typed into it.
+#include "datafiles/new_year.h"
+
+#include <cctype>
+#include <string>
+
+#include "console/field_editors.h"
+#include "datafiles/company_files.h"
+#include "datafiles/month_files.h"
+#include "shell/error_trap.h"
+
+namespace tallimon {
+
+namespace {
+
+inline constexpr int kYearWidth = 4;
+
+// The two fields. False when the user left with Esc.
+bool AskNameAndYear(TextScreen& screen, std::string& company, std::string& year) {
+  for (;;) {
+    FieldEdit edit;
+    EditText(screen, 6, 31, kCompanyWidth, company, edit);
+    if (edit.exitKey == ExitKey::Esc) return false;
+    if (edit.exitKey == ExitKey::Up) {
+      screen.Beep();
+      continue;
+    }
+    EditText(screen, 7, 31, kYearWidth, year, edit);
+    if (edit.exitKey == ExitKey::Esc) return false;
+    if (edit.exitKey != ExitKey::Up) return true;
+  }
+}
+
+// Space goes on to the warning, Enter backs out; other keys are ignored.
+bool AskForSpaceBar(TextScreen& screen) {
+  screen.PlaceCursor(10, 17, false);
+  screen.Write("Hit space bar to create new data files");
+  screen.PlaceCursor(11, 17);
+  screen.Write("Hit \x11\xC4\xC4\xD9 for Main Menu");
+  for (;;) {
+    const std::string key = screen.WaitKey();
+    if (key == keys::kEnter) return false;
+    if (key == " ") return true;
+  }
+}
+
+// Y goes on, N backs out (either case); any other key beeps.
+bool ConfirmErase(TextScreen& screen) {
+  screen.PlaceCursor(10, 17);
+  screen.SetColour(28);
+  screen.Write("WARNING");
+  screen.SetColour(7);
+  screen.Write(" This program will erase       ");
+  screen.PlaceCursor(11, 17);
+  screen.Write("        all existing data files    ");
+  screen.PlaceCursor(13, 17);
+  screen.SetColour(7);
+  screen.Write("Type");
+  screen.SetColour(10);
+  screen.Write("    Y to proceed    ");
+  screen.SetColour(12);
+  screen.Write("N to stop    ");
+  screen.SetColour(7);
+  for (;;) {
+    const std::string key = screen.WaitKey();
+    if (key.size() == 1) {
+      const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+      if (upper == 'N') return false;
+      if (upper == 'Y') return true;
+    }
+    screen.Beep();
+  }
+}
+
+void CreateYear(Program& program, const std::string& company, const std::string& year) {
+  TextScreen& screen = program.screen;
+  LedgerState& state = program.state;
+  for (int row = 6; row <= 13; ++row) {
+    screen.PlaceCursor(row, 17);
+    screen.Write(std::string(40, ' '));
+  }
+
+  state.CompanyName = company;
+  state.CurrentYear = year;
+  state.StartMonth = 1;
+  // The state is emptied first so that the ordinary writers produce the
+  // fresh files: every total 0, every month without entries.
+  ClearMonthData(state);
+  state.PETotals.Fill(0.0);
+  state.SITotals.Fill(0.0);
+  state.PLByMonth.Fill(0.0);
+  state.PLByQuarter.Fill(0.0);
+
+  screen.PlaceCursor(11, 17);
+  screen.Write("Creating : SUMMARY ");
+  RetryStep(program, [&] { WriteSummaryFile(state, program.dataDir); });
+
+  for (int m = 1; m <= 12; ++m) {
+    const std::string month = state.MonthNames(m);
+    screen.PlaceCursor(11, 17);
+    screen.Write("Creating : " + month + "     ");
+    RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, month); });
+  }
+
+  screen.PlaceCursor(17, 20);
+  screen.Write("New Files Created Successfully");
+  screen.Pause(2);
+}
+
+}  // namespace
+
+void NewYearSetUp(Program& program) {
+  TextScreen& screen = program.screen;
+  screen.ClearPage();
+  screen.PlaceCursor(3, 15);
+  screen.SetColour(14);
+  screen.Write("Create Monthly files for a New Year");
+  DrawBox(screen, 4, 15, 45, 15);
+
+  screen.PlaceCursor(6, 17);
+  screen.Write("Company Name:[                    ]");
+  screen.PlaceCursor(7, 17);
+  screen.Write("Current Year:[    ]");
+  std::string company(kCompanyWidth, ' ');
+  std::string year(kYearWidth, ' ');
+
+  if (!AskNameAndYear(screen, company, year)) return;
+  if (!AskForSpaceBar(screen)) return;
+  if (!ConfirmErase(screen)) return;
+  CreateYear(program, company, year);
+}
+
+}  // namespace tallimon

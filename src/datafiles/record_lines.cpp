@@ -1,0 +1,276 @@
+// Reading and writing record lines: the field stream and the number forms.
+#include "datafiles/record_lines.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <system_error>
+#include <utility>
+
+#include "shell/errors.h"
+
+namespace tallimon {
+
+namespace {
+
+// A number longer than this is no number any writer produced.
+constexpr std::size_t kMaxNumberLength = 40;
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+// Checks a number token: optional sign, digits with an optional point (at
+// least one digit), optional exponent E or D with optional sign and digits.
+// Gives the token rewritten for from_chars ('e', no leading '+'), and
+// whether its value is above 1 in magnitude order (for telling overflow from
+// underflow) through magnitude: the decimal exponent of its leading digit.
+bool NormaliseNumber(std::string_view token, std::string& out, long& magnitude, bool& allZero) {
+  std::size_t i = 0;
+  out.clear();
+  if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+    if (token[i] == '-') out += '-';
+    ++i;
+  }
+  long intDigits = 0;
+  long leadingFractionZeros = 0;
+  bool seenNonZero = false;
+  int digits = 0;
+  while (i < token.size() && IsDigit(token[i])) {
+    if (token[i] != '0') seenNonZero = true;
+    if (seenNonZero) ++intDigits;
+    out += token[i++];
+    ++digits;
+  }
+  if (i < token.size() && token[i] == '.') {
+    out += token[i++];
+    while (i < token.size() && IsDigit(token[i])) {
+      if (!seenNonZero) {
+        if (token[i] == '0')
+          ++leadingFractionZeros;
+        else
+          seenNonZero = true;
+      }
+      out += token[i++];
+      ++digits;
+    }
+  }
+  if (digits == 0) return false;
+  long exponent = 0;
+  if (i < token.size()) {
+    const char letter = token[i];
+    if (letter != 'E' && letter != 'e' && letter != 'D' && letter != 'd') return false;
+    out += 'e';
+    ++i;
+    bool negative = false;
+    if (i < token.size() && (token[i] == '+' || token[i] == '-')) {
+      negative = token[i] == '-';
+      out += token[i++];
+    }
+    if (i >= token.size()) return false;
+    while (i < token.size()) {
+      if (!IsDigit(token[i])) return false;
+      if (exponent < 100000) exponent = exponent * 10 + (token[i] - '0');
+      out += token[i++];
+    }
+    if (negative) exponent = -exponent;
+  }
+  allZero = !seenNonZero;
+  magnitude = (intDigits > 0 ? intDigits - 1 : -leadingFractionZeros - 1) + exponent;
+  return true;
+}
+
+// The value's significant digits (at most precision of them, trailing zeros
+// dropped) and the decimal exponent of the first one.
+template <typename T>
+void Decompose(T magnitude, int precision, std::string& digits, int& exponent) {
+  char buf[64];
+  auto result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
+  std::string_view text(buf, static_cast<std::size_t>(result.ptr - buf));
+  const std::size_t e = text.find('e');
+  digits.clear();
+  for (std::size_t i = 0; i < e; ++i)
+    if (text[i] != '.') digits += text[i];
+  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
+  exponent = 0;
+  std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
+}
+
+// Plain digits when the value's leading digit lies between the hundredths
+// and the precision's last integer place; otherwise the exponent form with
+// the given letter.
+template <typename T>
+std::string NumberText(T value, int precision, char letter) {
+  if (!std::isfinite(value) || value == 0) return "0";
+  std::string digits;
+  int exponent = 0;
+  Decompose(std::fabs(value), precision, digits, exponent);
+  std::string out = value < 0 ? "-" : "";
+  const int count = static_cast<int>(digits.size());
+  if (exponent >= -2 && exponent < precision) {
+    if (exponent >= 0) {
+      for (int i = 0; i <= exponent; ++i) out += i < count ? digits[static_cast<std::size_t>(i)] : '0';
+      if (count > exponent + 1) out += "." + digits.substr(static_cast<std::size_t>(exponent + 1));
+    } else {
+      out += "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
+    }
+    return out;
+  }
+  out += digits[0];
+  if (count > 1) out += "." + digits.substr(1);
+  out += letter;
+  out += exponent < 0 ? '-' : '+';
+  const std::string power = std::to_string(std::abs(exponent));
+  if (power.size() < 2) out += '0';
+  out += power;
+  return out;
+}
+
+}  // namespace
+
+RecordReader::RecordReader(std::string bytes, std::string fileName)
+    : bytes_(std::move(bytes)), fileName_(std::move(fileName)) {}
+
+void RecordReader::Damaged(const std::string& what) const { throw DamagedFile(fileName_, fieldLine_, what); }
+
+void RecordReader::CheckByte() const {
+  if (bytes_[pos_] == '\0') Damaged("a NUL byte");
+}
+
+bool RecordReader::AtLineEnd() const { return !AtEnd() && (Peek() == '\r' || Peek() == '\n'); }
+
+// CR LF is the line end; a lone CR or LF is taken as one too, so a file
+// edited elsewhere still reads in step.
+void RecordReader::SkipLineEnd() {
+  if (Peek() == '\r') {
+    ++pos_;
+    if (!AtEnd() && Peek() == '\n') ++pos_;
+  } else {
+    ++pos_;
+  }
+  ++line_;
+}
+
+void RecordReader::StartField() {
+  while (!AtEnd() && Peek() == ' ') ++pos_;
+  fieldLine_ = line_;
+  if (AtEnd()) Damaged("the file ends early");
+}
+
+void RecordReader::EndField() {
+  if (AtEnd()) return;
+  if (Peek() == ',')
+    ++pos_;
+  else if (AtLineEnd())
+    SkipLineEnd();
+}
+
+std::string RecordReader::ReadText() {
+  StartField();
+  std::string text;
+  if (Peek() == '"') {
+    ++pos_;
+    while (!AtEnd() && Peek() != '"') {
+      if (AtLineEnd()) break;
+      CheckByte();
+      text += bytes_[pos_++];
+      if (text.size() > kMaxFieldLength) Damaged("a text too long");
+    }
+    if (AtEnd() || Peek() != '"') Damaged("a text has no closing quote");
+    ++pos_;
+    // Whatever follows the closing quote up to the field's end is not text.
+    while (!AtEnd() && Peek() != ',' && !AtLineEnd()) ++pos_;
+    EndField();
+    return text;
+  }
+  while (!AtEnd() && Peek() != ',' && !AtLineEnd()) {
+    CheckByte();
+    text += bytes_[pos_++];
+    if (text.size() > kMaxFieldLength) Damaged("a text too long");
+  }
+  EndField();
+  while (!text.empty() && text.back() == ' ') text.pop_back();
+  return text;
+}
+
+double RecordReader::ReadDouble() {
+  StartField();
+  const std::size_t start = pos_;
+  while (!AtEnd() && Peek() != ' ' && Peek() != ',' && !AtLineEnd()) {
+    CheckByte();
+    ++pos_;
+    if (pos_ - start > kMaxNumberLength) Damaged("a number too long");
+  }
+  const std::string_view token(bytes_.data() + start, pos_ - start);
+  // Blanks after a number belong to no field.
+  while (!AtEnd() && Peek() == ' ') ++pos_;
+  EndField();
+  if (token.empty()) return 0;
+  std::string normal;
+  long magnitude = 0;
+  bool allZero = false;
+  if (!NormaliseNumber(token, normal, magnitude, allZero)) Damaged("not a number");
+  if (allZero) return 0;
+  double value = 0;
+  const auto result = std::from_chars(normal.data(), normal.data() + normal.size(), value);
+  if (result.ec == std::errc::result_out_of_range) {
+    if (magnitude > 0) Damaged("a number out of range");
+    return 0;
+  }
+  if (result.ec != std::errc() || result.ptr != normal.data() + normal.size())
+    Damaged("not a number");
+  if (!std::isfinite(value)) Damaged("a number out of range");
+  return value;
+}
+
+float RecordReader::ReadSingle() {
+  const double value = ReadDouble();
+  if (std::fabs(value) > std::numeric_limits<float>::max()) Damaged("a number out of range");
+  return static_cast<float>(value);
+}
+
+std::int16_t RecordReader::ReadInteger() {
+  const double value = std::round(ReadDouble());
+  if (value < -32768 || value > 32767) Damaged("a number out of range");
+  return static_cast<std::int16_t>(value);
+}
+
+int RecordReader::ReadWholeSingle() {
+  const float value = ReadSingle();
+  if (std::fabs(value) >= 1e9f) Damaged("a number out of range");
+  if (value != std::trunc(value)) Damaged("not a whole number");
+  return static_cast<int>(value);
+}
+
+std::string QuotedText(std::string_view text) { return "\"" + std::string(text) + "\""; }
+std::string SingleText(float value) { return NumberText(value, 7, 'E'); }
+std::string DoubleText(double value) { return NumberText(value, 16, 'D'); }
+std::string IntegerText(int value) { return std::to_string(value); }
+
+void RecordWriter::Field(const std::string& text) {
+  if (lineOpen_) bytes_ += ',';
+  bytes_ += text;
+  lineOpen_ = true;
+}
+
+RecordWriter& RecordWriter::Text(std::string_view text) {
+  Field(QuotedText(text));
+  return *this;
+}
+RecordWriter& RecordWriter::Single(float value) {
+  Field(SingleText(value));
+  return *this;
+}
+RecordWriter& RecordWriter::Double(double value) {
+  Field(DoubleText(value));
+  return *this;
+}
+RecordWriter& RecordWriter::Integer(int value) {
+  Field(IntegerText(value));
+  return *this;
+}
+RecordWriter& RecordWriter::EndLine() {
+  bytes_ += "\r\n";
+  lineOpen_ = false;
+  return *this;
+}
+
+}  // namespace tallimon

@@ -1,0 +1,85 @@
+// The record line syntax shared by every data file: lines of comma-separated
+// fields ended by CR LF, texts in double quotes (nothing escaped), numbers
+// written without blanks in the shortest form the value's precision allows.
+//
+// The reader treats the whole file as one stream of fields, so it does not
+// care where the lines break; anything it cannot take as the field asked for
+// (the end of the file, an unclosed quote, a NUL byte, a field too long or a
+// number out of range) throws DamagedFile naming the file and the line.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tallimon {
+
+// Longest field the reader takes; no writer of ours comes near it.
+inline constexpr std::size_t kMaxFieldLength = 255;
+
+class RecordReader {
+ public:
+  // bytes: the whole file; fileName: how error messages name it.
+  RecordReader(std::string bytes, std::string fileName);
+
+  // A quoted text as it stands, or an unquoted one with trailing blanks
+  // removed.
+  std::string ReadText();
+  // Numbers: plain or exponent form (E or D); an empty field reads 0.
+  double ReadDouble();
+  float ReadSingle();
+  std::int16_t ReadInteger();
+  // A whole number stored as a single (a count, the starting month).
+  int ReadWholeSingle();
+
+  // The line (1-based) the next field starts on.
+  int Line() const { return line_; }
+  const std::string& FileName() const { return fileName_; }
+  // Throws DamagedFile for the line the last field started on.
+  [[noreturn]] void Damaged(const std::string& what) const;
+
+ private:
+  // Skips blanks and stops at the start of the next field; throws at the
+  // end of the file.
+  void StartField();
+  // Consumes one field terminator (comma or line end) if one is next.
+  void EndField();
+  bool AtLineEnd() const;
+  void SkipLineEnd();
+  char Peek() const { return bytes_[pos_]; }
+  bool AtEnd() const { return pos_ >= bytes_.size(); }
+  // Checks the byte at pos_ before it is taken into a field.
+  void CheckByte() const;
+
+  std::string bytes_;
+  std::string fileName_;
+  std::size_t pos_ = 0;
+  int line_ = 1;
+  int fieldLine_ = 1;
+};
+
+// Field forms, exactly as the files hold them.
+std::string QuotedText(std::string_view text);
+std::string SingleText(float value);
+std::string DoubleText(double value);
+std::string IntegerText(int value);
+
+// Builds a file's bytes line by line: fields of one line are joined by a
+// comma, and EndLine adds CR LF.
+class RecordWriter {
+ public:
+  RecordWriter& Text(std::string_view text);
+  RecordWriter& Single(float value);
+  RecordWriter& Double(double value);
+  RecordWriter& Integer(int value);
+  RecordWriter& EndLine();
+  const std::string& Bytes() const { return bytes_; }
+
+ private:
+  void Field(const std::string& text);
+  std::string bytes_;
+  bool lineOpen_ = false;
+};
+
+}  // namespace tallimon

@@ -1,0 +1,109 @@
+// The diminishing-gap insertion sort of the entry tables and the sort menu.
+#include "ledgers/sort_entries.h"
+
+#include "console/field_editors.h"
+#include "console/menu_chooser.h"
+#include "ledgers/entry_list.h"
+
+namespace tallimon {
+
+namespace {
+
+// Strictly greater by the key; texts compare by character code over their
+// full padded width, checks by their numeric value.
+bool KeyGreater(int key, const EntryRecord& a, const EntryRecord& b) {
+  switch (key) {
+    case sortkey::kDate:
+      return a.Day > b.Day;
+    case sortkey::kPaidTo:
+      return PadTo(a.PaidTo, kPaidToWidth) > PadTo(b.PaidTo, kPaidToWidth);
+    case sortkey::kComment:
+      return PadTo(a.Comment, kCommentWidth) > PadTo(b.Comment, kCommentWidth);
+    case sortkey::kCheck:
+      return NumericValue(a.Check) > NumericValue(b.Check);
+    case sortkey::kAccount:
+      return a.Account > b.Account;
+    case sortkey::kAmount:
+      return a.Amount > b.Amount;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void SortPass(int key, int count, int gap, EntryTable& table) {
+  if (gap < 1) return;
+  for (int i = 1; i <= gap; ++i) {
+    for (int j = i; j <= count - gap; j += gap) {
+      const EntryRecord held = table(j + gap);
+      int k = j;
+      while (k >= 1 && KeyGreater(key, table(k), held)) {
+        std::swap(table(k + gap), table(k));
+        k -= gap;
+      }
+      table(k + gap) = held;
+    }
+  }
+}
+
+void SortEntries(int key, int count, EntryTable& table) {
+  if (count > kEntrySlots) count = kEntrySlots;
+  for (int gap = count / 2; gap > 0; gap /= 2) SortPass(key, count, gap, table);
+}
+
+void SortMenu(Program& program, EntryKind kind, MenuMemory& sortMemory, const LedgerRedraw& redraw) {
+  TextScreen& screen = program.screen;
+  EntryTable& table = program.state.Entries(kind);
+  const bool pe = kind == EntryKind::PE;
+  const MenuLayout layout{20, 5, 20, 4, 2};
+  for (;;) {
+    ClearBox(screen, 19, 3, 73, 6);
+    screen.PlaceCursor(18, 5);
+    screen.SetColour(0, 7);
+    screen.Write(pe ? "Sorting P/E" : "Sorting Detailed S/I");
+    screen.SetColour(7, 0);
+
+    MenuText text;
+    text.Clear();
+    text(1, 1) = "1. Sort by Date";
+    text(2, 1) = "2. Sort by Paid To";
+    text(3, 1) = "3. Sort by Comment";
+    text(4, 1) = "4. Sort by Check";
+    text(1, 2) = "5. Sort by Account #";
+    text(2, 2) = "6. Sort by Amount";
+    text(3, 2) = pe ? "7. Display all P/E" : "7. Display all S/I";
+    text(4, 2) = pe ? "R. Return to P/E Menu" : "R. Return to S/I Menu";
+    MenuCursor cursor;
+    DrawMenu(screen, layout, text, cursor);
+
+    int result = 0;
+    for (;;) {
+      const int last = sortMemory.lastChoice;
+      if (last != 0 && last != 1 && last != 8) cursor = sortMemory.saved;
+      do {
+        result = MenuChooser(screen, layout, text, cursor);
+      } while (result < -1 || result > 8);
+      sortMemory.saved = cursor;
+      sortMemory.lastChoice = result;
+      if (result < 1 || result > 6) break;
+      SortEntries(result, table.Count, table);
+      // A star beside each sort made, until the menu is drawn again.
+      screen.SetColour(7, 0);
+      if (result <= 4) {
+        screen.PlaceCursor(19 + result, 4);
+      } else {
+        screen.PlaceCursor(15 + result, 27);
+      }
+      screen.WriteLine("*");
+    }
+
+    if (result == 7) ShowEntryList(program, table);
+    redraw.titles();
+    if (result == 7) DrawBox(screen, 17, 2, 75, 9);
+    redraw.header();
+    if (result != 7) return;
+  }
+}
+
+}  // namespace tallimon

@@ -1,0 +1,111 @@
+// The account titles editors: a three-line dialog below the calling menu's
+// list of titles. Each stored title is redrawn in that list at once; the
+// titles file is written when the editor is left. The P/E and S/I editors
+// share one loop and differ only in the data of their kind.
+#include "month/titles_editor.h"
+
+#include <string>
+
+#include "console/amounts.h"
+#include "console/field_editors.h"
+#include "datafiles/company_files.h"
+#include "shell/error_trap.h"
+
+namespace tallimon {
+
+namespace {
+
+struct ListPosition {
+  int row;
+  int col;
+};
+
+struct TitlesKind {
+  int lastAccount;
+  std::string& (*title)(LedgerState& state, int account);
+  // Where the calling menu's list shows the account's title, and in which
+  // colour.
+  ListPosition (*position)(int account);
+  int (*colour)(int account);
+};
+
+// The P/E menu lists its 60 titles in four columns of 15.
+ListPosition PEPosition(int account) {
+  if (account <= 15) return {account + 1, 6};
+  if (account <= 30) return {account - 14, 26};
+  if (account <= 45) return {account - 29, 46};
+  return {account - 44, 66};
+}
+
+// Accounts 49..60 stand outside the profit/loss and are listed in light red.
+int PEColour(int account) { return account >= 49 ? 12 : 10; }
+
+const TitlesKind kPEKind{
+    kPEAccounts,
+    [](LedgerState& state, int account) -> std::string& { return state.PETitles(account); },
+    PEPosition,
+    PEColour,
+};
+
+const TitlesKind kSIKind{
+    kSIAccounts,
+    [](LedgerState& state, int account) -> std::string& { return state.SITitles(account); },
+    [](int account) { return ListPosition{account + 1, 25}; },
+    [](int) { return 10; },
+};
+
+void EditTitles(Program& program, const TitlesKind& kind) {
+  TextScreen& screen = program.screen;
+  LedgerState& state = program.state;
+  std::string numberBuffer = "  ";
+
+  for (;;) {
+    screen.PlaceCursor(20, 10);
+    screen.Write("Account # for editing [" + numberBuffer + "]");
+    FieldEdit numberEdit;
+    const int account = EditNumber(screen, 20, 33, 2, numberBuffer, numberEdit);
+    if (numberEdit.exitKey == ExitKey::Esc) break;
+    if (numberEdit.exitKey == ExitKey::Ret && account == 0 && !numberEdit.changed) break;
+    // A typed 0, Up or Down on an empty field, or a number past the kind's
+    // last account.
+    if (account < 1 || account > kind.lastAccount) {
+      screen.Beep();
+      continue;
+    }
+
+    std::string& title = kind.title(state, account);
+    screen.PlaceCursor(21, 10);
+    screen.Write("Current Title :  " + title + "           ");
+    screen.PlaceCursor(22, 10);
+    screen.Write("New     Title : [              ]         ");
+    std::string titleBuffer(kTitleWidth, ' ');
+    FieldEdit titleEdit;
+    EditText(screen, 22, 27, kTitleWidth, titleBuffer, titleEdit);
+    if (titleEdit.exitKey == ExitKey::Esc) break;
+    // Up goes back to the account number, which stays as typed.
+    if (titleEdit.exitKey == ExitKey::Up) continue;
+
+    title = titleBuffer;
+    const ListPosition at = kind.position(account);
+    screen.SetColour(kind.colour(account));
+    screen.PlaceCursor(at.row, at.col);
+    screen.WriteLine(FormatWithMask("\\            \\", {titleBuffer}));
+    screen.SetColour(7);
+
+    screen.PlaceCursor(21, 10);
+    screen.Write(std::string(52, ' '));
+    screen.PlaceCursor(22, 10);
+    screen.Write(std::string(52, ' '));
+    numberBuffer = "  ";
+  }
+
+  RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir); });
+}
+
+}  // namespace
+
+void EditPETitles(Program& program) { EditTitles(program, kPEKind); }
+
+void EditSITitles(Program& program) { EditTitles(program, kSIKind); }
+
+}  // namespace tallimon

@@ -1,0 +1,178 @@
+// The selected-entries search put out on paper (a heading per page of 22
+// matches) or on the screen (ten matches a screen).
+#include "reports/selected_entries.h"
+
+#include <memory>
+
+#include "console/amounts.h"
+#include "reports/report_lines.h"
+#include "reports/selected_search.h"
+#include "shell/error_trap.h"
+
+namespace tallimon {
+
+namespace {
+
+constexpr int kPageFull = 50;
+constexpr int kHeadingLines = 7;  // the line count a page starts with
+
+// Month, day, paid to, check, account and amount of one match, after its
+// number; the printed form groups thousands.
+const char* const kPrintedMatchMask = " \\ \\ ##  \\                            \\  \\    \\     ##   ######,.##";
+const char* const kScreenMatchMask = " \\ \\ ##  \\                            \\  \\    \\     ##   ######.##";
+const char* const kCommentMask = "              \\                            \\";
+
+std::string MatchNumber(int count) { return FormatWithMask("####", {static_cast<double>(count)}) + "."; }
+
+std::vector<MaskValue> MatchValues(const std::string& month, const EntryRecord& entry) {
+  return {month,        static_cast<double>(entry.Day),     entry.PaidTo,
+          entry.Check,  static_cast<double>(entry.Account), entry.Amount};
+}
+
+void PrintSearchHeading(Program& program, const SearchRequest& request, const std::string& kindName, int page) {
+  const LedgerState& state = program.state;
+  PrintCompanyHeading(program);
+  PrintReportLine(program,
+                  HeadingDateLine(program, "Selected " + kindName + " Entries Report", "Page " + PlainNumber(page)));
+  PrintReportLine(program, LineBuilder().At(27, "From " + request.startMonth + " To " + request.endMonth).Text());
+  if (request.searchKind == 1) {
+    const std::string& title =
+        request.tableKind == 2 ? state.PETitles(request.account) : state.SITitles(request.account);
+    PrintReportLine(program,
+                    LineBuilder().At(27, "Searching for Acct " + PlainNumber(request.account) + " - " + title).Text());
+  } else {
+    PrintReportLine(program, LineBuilder().At(27, "Searching for Name - " + request.name).Text());
+  }
+  PrintReportLine(program, "");
+  PrintReportLine(program, "####  Date    Paid to                         Check    Acct       Amount");
+  PrintReportLine(program, std::string(72, '-'));
+}
+
+void PrintMatches(Program& program, const SearchRequest& request, const std::string& kindName) {
+  EscTrapArmed escTrap(program);
+  double total = 0;
+  int matches = 0;
+  int page = 1;
+  PrintSearchHeading(program, request, kindName, page);
+  int lineCount = kHeadingLines;
+
+  auto scratch = std::make_unique<LedgerState>();
+  for (int m = request.startIndex;; m = NextMonthIndex(m)) {
+    const EntryTable& table = ReadSearchMonth(program, *scratch, request, m);
+    const std::string& month = program.state.MonthNames(m);
+    for (int slot = 1; slot <= table.Count; ++slot) {
+      const EntryRecord& entry = table(slot);
+      if (EntryMatches(request, entry)) {
+        ++matches;
+        PrintReportLine(program, MatchNumber(matches) + FormatWithMask(kPrintedMatchMask, MatchValues(month, entry)));
+        PrintReportLine(program, FormatWithMask(kCommentMask, {entry.Comment}));
+        total = SnapToZero(total + entry.Amount);
+        lineCount += 2;
+      }
+      if (lineCount >= kPageFull) {
+        PrintReportLine(program, "\f");
+        ++page;
+        lineCount = kHeadingLines;
+        PrintSearchHeading(program, request, kindName, page);
+      }
+    }
+    if (m == request.endIndex) break;
+  }
+
+  PrintReportLine(program, std::string(72, '='));
+  PrintReportLine(program, LineBuilder()
+                               .At(7, "No. of Matches  " + FormatWithMask("####", {static_cast<double>(matches)}))
+                               .At(52, "Total    " + FormatWithMask("########,.##", {total}))
+                               .Text());
+  PrintReportLine(program, "\f");
+  program.printer.EndReport();
+}
+
+void ShowHeading(TextScreen& screen) {
+  screen.SetColour(10);
+  screen.PlaceCursor(1, 1);
+  screen.WriteLine("####  date    paid to                         check    acct      amount");
+  screen.SetColour(7);
+}
+
+void ShowMatches(Program& program, const SearchRequest& request) {
+  TextScreen& screen = program.screen;
+  double total = 0;
+  int matches = 0;
+  int shown = 0;
+  screen.ClearPage();
+  ShowHeading(screen);
+  screen.ShowCursor(false);
+
+  auto scratch = std::make_unique<LedgerState>();
+  for (int m = request.startIndex;; m = NextMonthIndex(m)) {
+    const EntryTable& table = ReadSearchMonth(program, *scratch, request, m);
+    const std::string& month = program.state.MonthNames(m);
+    for (int slot = 1; slot <= table.Count; ++slot) {
+      const EntryRecord& entry = table(slot);
+      if (EntryMatches(request, entry)) {
+        // The next screen of matches is begun only when there is one to
+        // show, so the closing lines stay under the last screen.
+        if (shown == 0 && matches >= 10) {
+          screen.ClearPage();
+          ShowHeading(screen);
+        }
+        ++matches;
+        screen.SetColour(15);
+        screen.Write(MatchNumber(matches));
+        screen.SetColour(7);
+        screen.WriteLine(FormatWithMask(kScreenMatchMask, MatchValues(month, entry)));
+        screen.WriteLine(FormatWithMask(kCommentMask, {entry.Comment}));
+        total = SnapToZero(total + entry.Amount);
+        ++shown;
+      }
+      if (shown == 10) {
+        screen.PlaceCursor(24, 15);
+        screen.Write("Hit any key to continue search");
+        screen.WaitKey();
+        shown = 0;
+      }
+    }
+    if (m == request.endIndex) break;
+  }
+
+  screen.PlaceCursor(24, 8);
+  screen.Write("Search completed. Hit any key to return.");
+  screen.SetColour(1, 7);
+  screen.PlaceCursor(23, 8);
+  screen.Write("No. of Matches  " + FormatWithMask("####", {static_cast<double>(matches)}));
+  screen.PlaceCursor(23, 51);
+  screen.Write("Total    " + FormatWithMask("########.##", {total}));
+  screen.SetColour(7, 0);
+  screen.WaitKey();
+}
+
+}  // namespace
+
+void PrintSelectedEntries(Program& program, int searchKind, int tableKind, const std::string& kindName) {
+  SearchRequest request;
+  request.searchKind = searchKind;
+  request.tableKind = tableKind;
+  if (!EditSearchForm(program, request, true)) return;
+
+  TextScreen& screen = program.screen;
+  screen.PlaceCursor(9, 15, false);
+  screen.SetColour(15, 1);
+  screen.Write("Print Report");
+  screen.SetColour(7, 0);
+
+  SaveWorkingMonth(program);
+  PrintMatches(program, request, kindName);
+}
+
+void ShowSelectedEntries(Program& program, int searchKind, int tableKind) {
+  SearchRequest request;
+  request.searchKind = searchKind;
+  request.tableKind = tableKind;
+  if (!EditSearchForm(program, request, false)) return;
+
+  SaveWorkingMonth(program);
+  ShowMatches(program, request);
+}
+
+}  // namespace tallimon

@@ -1,0 +1,45 @@
+// The parts the printed and the screen selected-entries searches share:
+// their input form, the save of the working month before the search, the
+// reading of one month's entries from disk and the matching rule.
+#pragma once
+
+#include <string>
+
+#include "shell/program.h"
+
+namespace tallimon {
+
+// What the form collected. Kinds as in selected_entries.h; the name is the
+// 30-character field as typed, the months are upper case.
+struct SearchRequest {
+  int searchKind = 1;
+  int tableKind = 2;
+  int account = 0;
+  std::string name;
+  std::string startMonth;
+  std::string endMonth;
+  int startIndex = 0;  // positions in MonthNames
+  int endIndex = 0;
+};
+
+// Blanks the caller's box and edits the search field and the two months.
+// False when the user left the form (nothing to search).
+bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm);
+
+// Writes the working month's file, then the summary file, so the search
+// reads the month's current entries (deleted ones are never written).
+void SaveWorkingMonth(Program& program);
+
+// The month after m in the fiscal year, 12 wrapping to 1.
+inline int NextMonthIndex(int m) { return m % 12 + 1; }
+
+// Loads month m of the fiscal year from its file into the scratch state and
+// returns the table the search looks at. Read faults are not retried: they
+// abandon the search and reopen the reports menu through the error trap.
+const EntryTable& ReadSearchMonth(Program& program, LedgerState& scratch, const SearchRequest& request, int m);
+
+// An account search compares the account; a name search the 30-character
+// "paid to" text exactly (case and blanks included).
+bool EntryMatches(const SearchRequest& request, const EntryRecord& entry);
+
+}  // namespace tallimon

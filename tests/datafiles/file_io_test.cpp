@@ -1,0 +1,140 @@
+// Whole-file reads, crash-safe saves, the error mapping and the file
+// printer.
+#include "datafiles/file_io.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <csignal>
+#include <filesystem>
+
+#include "datafiles/file_printer.h"
+#include "shell/errors.h"
+#include "support/scripted_terminal.h"
+
+namespace tallimon {
+namespace {
+
+using testing::ReadBytes;
+using testing::TempDir;
+using testing::WriteBytes;
+
+int CodeOf(const std::function<void()>& step) {
+  try {
+    step();
+  } catch (const FileError& error) {
+    return error.Code();
+  }
+  return 0;
+}
+
+bool HasTempFiles(const std::filesystem::path& dir) {
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.path().filename().string().ends_with(".tmp")) return true;
+  return false;
+}
+
+TEST(FailureCodes, SystemErrorsMapOntoTheTrapsCodes) {
+  const std::pair<int, int> cases[] = {
+      {ENOENT, 53}, {ENOSPC, 61}, {EDQUOT, 61}, {EFBIG, 61}, {EMFILE, 67}, {ENFILE, 67},
+      {EACCES, 70}, {EPERM, 70},  {EROFS, 70},  {EIO, 72},   {ENOMEDIUM, 71}, {EISDIR, failure::kOther},
+  };
+  for (const auto& [errorNumber, code] : cases) EXPECT_EQ(FailureCodeForErrno(errorNumber), code) << errorNumber;
+  EXPECT_EQ(PrinterFailureCode(ENOSPC), 25);
+}
+
+TEST(ReadWholeFileTest, GivesTheBytesOrCode53WhenMissing) {
+  TempDir dir;
+  WriteBytes(dir.Path() / "A.TMD", std::string("x\0y\r\n", 5));
+  EXPECT_EQ(ReadWholeFile(dir.Path() / "A.TMD"), std::string("x\0y\r\n", 5));
+  EXPECT_EQ(CodeOf([&] { ReadWholeFile(dir.Path() / "MISSING.TMD"); }), 53);
+  EXPECT_EQ(CodeOf([&] { ReadWholeFile(dir.Path()); }), failure::kOther);
+}
+
+TEST(SaveFileAtomicallyTest, ReplacesTheFileAndLeavesNoTempFile) {
+  TempDir dir;
+  const auto file = dir.Path() / "JAN.TMD";
+  SaveFileAtomically(file, "first\r\n");
+  EXPECT_EQ(ReadBytes(file), "first\r\n");
+  ::chmod(file.c_str(), 0600);
+  SaveFileAtomically(file, "second\r\n");
+  EXPECT_EQ(ReadBytes(file), "second\r\n");
+  struct stat info {};
+  ASSERT_EQ(::stat(file.c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_FALSE(HasTempFiles(dir.Path()));
+}
+
+// A disk that fills half-way through the write: the old file stays whole.
+TEST(SaveFileAtomicallyTest, AFailingWriteLeavesTheOldFileByteIdentical) {
+  TempDir dir;
+  const auto file = dir.Path() / "SUMMARY.TMD";
+  const std::string old = "\"OLD COMPANY         \",1,\"2025\"\r\n0\r\n";
+  WriteBytes(file, old);
+
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 512;
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int code = CodeOf([&] { SaveFileAtomically(file, std::string(20000, '7')); });
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
+
+  EXPECT_EQ(code, failure::kDiskFull);
+  EXPECT_EQ(ReadBytes(file), old);
+  EXPECT_FALSE(HasTempFiles(dir.Path()));
+  // The retry after the key succeeds once there is room.
+  SaveFileAtomically(file, std::string(20000, '7'));
+  EXPECT_EQ(ReadBytes(file), std::string(20000, '7'));
+}
+
+TEST(SaveFileAtomicallyTest, AFolderThatIsNotThereFailsWithItsCode) {
+  TempDir dir;
+  EXPECT_EQ(CodeOf([&] { SaveFileAtomically(dir.Path() / "gone" / "JAN.TMD", "0\r\n"); }), 53);
+}
+
+TEST(RemoveStaleTempFilesTest, RemovesOnlyTheTempFilesOfDataFiles) {
+  TempDir dir;
+  for (const char* name : {".JAN.TMD.tmp", ".SUMMARY.TMD.tmp", "JAN.TMD", ".profile", "notes.tmp"})
+    WriteBytes(dir.Path() / name, "x");
+  RemoveStaleTempFiles(dir.Path());
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / ".JAN.TMD.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(dir.Path() / ".SUMMARY.TMD.tmp"));
+  for (const char* name : {"JAN.TMD", ".profile", "notes.tmp"})
+    EXPECT_TRUE(std::filesystem::exists(dir.Path() / name)) << name;
+  EXPECT_EQ(TempFileFor(dir.Path() / "JAN.TMD"), dir.Path() / ".JAN.TMD.tmp");
+}
+
+TEST(FilePrinterTest, AppendsCrLfLinesAndReopensForEachReport) {
+  TempDir dir;
+  const auto file = dir.Path() / "PRINTER.TXT";
+  WriteBytes(file, "earlier\r\n");
+  FilePrinter printer(file);
+  printer.PrintLine("Report");
+  // Each line is on disk before the report ends.
+  EXPECT_EQ(ReadBytes(file), "earlier\r\nReport\r\n");
+  printer.PrintLine("\f");
+  printer.EndReport();
+  EXPECT_EQ(ReadBytes(file), "earlier\r\nReport\r\n\f\r\n");
+  // A closed report lets go of the file: the next one opens it afresh.
+  std::filesystem::remove(file);
+  printer.PrintLine("Next");
+  printer.EndReport();
+  EXPECT_EQ(ReadBytes(file), "Next\r\n");
+}
+
+TEST(FilePrinterTest, OpenAndWriteFailuresAreDeviceFaults) {
+  TempDir dir;
+  FilePrinter nowhere(dir.Path() / "gone" / "PRINTER.TXT");
+  EXPECT_EQ(CodeOf([&] { nowhere.PrintLine("x"); }), failure::kDeviceFault);
+  FilePrinter full("/dev/full");
+  EXPECT_EQ(CodeOf([&] { full.PrintLine("x"); }), failure::kDeviceFault);
+  EXPECT_EQ(CodeOf([&] { full.PrintLine("x"); }), failure::kDeviceFault);
+}
+
+}  // namespace
+}  // namespace tallimon

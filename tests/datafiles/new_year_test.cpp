@@ -1,0 +1,185 @@
+// The new-year set-up through the scripted terminal: the dialog, the
+// thirteen fresh files, and the ways out that must change nothing.
+#include "datafiles/new_year.h"
+
+#include <gtest/gtest.h>
+
+#include "month/month_books.h"
+
+namespace tallimon {
+namespace {
+
+using testing::Cut;
+using testing::FailFirstSave;
+using testing::ReadBytes;
+using testing::SplitCrLf;
+using testing::TestProgram;
+
+const char* const kCalendar[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                   "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// Old books with something in every part the set-up empties, a working
+// month selected, and a titles file that must survive.
+class NewYearTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    testing::WriteEmptyMonths(t);
+    LedgerState& s = t.state;
+    s.CompanyName = PadTo("Old Name", kCompanyWidth);
+    s.CurrentYear = "2025";
+    s.WorkingMonth = "AUG";
+    s.PreviousMonth = "JUL";
+    s.MonthColumn = 4;
+    s.PEEntries.Count = 1;
+    s.PEEntries(1) = EntryRecord{2, PadTo("Hill Farm", 30), PadTo("", 30), PadTo("", 6), 3, 9.5};
+    s.PETotals(3, 4) = 9.5;
+    s.PETotals(3, 5) = 1;
+    s.SITotals(2, 4) = 40;
+    s.QuickAmounts(1, 2) = 40;
+    s.DailyComments(1) = PadTo("busy", kDailyCommentWidth);
+    s.PLByMonth(1, 3) = 40;
+    s.PLByQuarter(1, 1) = 40;
+    testing::WriteBytes(t.dir.Path() / "ACCTNAME.TMD", "titles stay\r\n");
+    for (int m = 1; m <= 12; ++m) oldMonths[m - 1] = ReadBytes(t.dir.Path() / (std::string(kCalendar[m - 1]) + ".TMD"));
+  }
+  void Complete(const std::string& name, const std::string& year) {
+    t.terminal.Type(name);
+    t.terminal.Keys({keys::kEnter});
+    t.terminal.Type(year);
+    t.terminal.Keys({keys::kEnter, " ", "y"});
+    NewYearSetUp(t.program);
+  }
+  TestProgram t;
+  std::string oldMonths[12];
+};
+
+TEST_F(NewYearTest, ACompletedSetUpWritesThirteenFreshFiles) {
+  Complete("Acme Trading", "2027");
+  EXPECT_TRUE(t.terminal.Empty());
+
+  const auto summary = SplitCrLf(ReadBytes(t.dir.Path() / "SUMMARY.TMD"));
+  ASSERT_EQ(summary.size(), 901u);
+  EXPECT_EQ(summary[0], "\"Acme Trading        \",1,\"2027\"");
+  for (std::size_t i = 1; i < summary.size(); ++i) ASSERT_EQ(summary[i], "0") << "line " << i + 1;
+
+  for (const char* month : kCalendar) {
+    SCOPED_TRACE(month);
+    const auto lines = SplitCrLf(ReadBytes(t.dir.Path() / (std::string(month) + ".TMD")));
+    ASSERT_EQ(lines.size(), 498u);
+    for (std::size_t i = 0; i < 467; ++i) ASSERT_EQ(lines[i], "0") << "line " << i + 1;
+    for (std::size_t i = 467; i < 498; ++i) ASSERT_EQ(lines[i], "\"\"") << "line " << i + 1;
+  }
+  EXPECT_EQ(ReadBytes(t.dir.Path() / "ACCTNAME.TMD"), "titles stay\r\n");
+
+  const LedgerState& s = t.state;
+  EXPECT_EQ(s.CompanyName, PadTo("Acme Trading", kCompanyWidth));
+  EXPECT_EQ(s.CurrentYear, "2027");
+  EXPECT_EQ(s.StartMonth, 1);
+  EXPECT_EQ(s.WorkingMonth, "AUG");
+  EXPECT_EQ(s.PreviousMonth, "JUL");
+  EXPECT_EQ(s.PEEntries.Count, 0);
+  EXPECT_EQ(s.PETotals(3, 4), 0);
+  EXPECT_EQ(s.PETotals(3, 5), 0);
+  EXPECT_EQ(s.SITotals(2, 4), 0);
+  EXPECT_EQ(s.QuickAmounts(1, 2), 0);
+  EXPECT_EQ(s.DailyComments(1), "");
+  EXPECT_EQ(s.PLByMonth(1, 3), 0);
+  EXPECT_EQ(s.PLByQuarter(1, 1), 0);
+  EXPECT_EQ(s.PETitles(1), PadTo("Expense 1", kTitleWidth));
+
+  EXPECT_EQ(Cut(t.screen.RowText(17), 20, 30), "New Files Created Successfully");
+  // The months go in the order of the year being replaced (JUL..JUN); the
+  // main menu rebuilds the names afterwards.
+  EXPECT_EQ(Cut(t.screen.RowText(11), 17, 19), "Creating : JUN     ");
+  EXPECT_EQ(Cut(t.screen.RowText(6), 17, 40), std::string(40, ' '));
+  EXPECT_EQ(t.terminal.pauses, 1);
+}
+
+TEST_F(NewYearTest, DeclinedSetUpsCreateAndChangeNothing) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {
+      {"Esc in the company field", {"A", "c", "m", "e", keys::kEsc}},
+      {"Esc in the year field", {"A", "c", "m", "e", keys::kEnter, "2", keys::kEsc}},
+      {"Enter at the space-bar prompt", {"A", "c", "m", "e", keys::kEnter, "2", "0", keys::kEnter, keys::kEnter}},
+      {"N at the warning", {"A", "c", "m", "e", keys::kDown, "2", keys::kDown, " ", "N"}},
+      {"n at the warning", {"A", "c", "m", "e", keys::kEnter, "2", keys::kEnter, " ", "n"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const auto& key : c.keys) t.terminal.queue.push_back(key);
+    NewYearSetUp(t.program);
+    EXPECT_TRUE(t.terminal.Empty());
+    EXPECT_EQ(t.state.CompanyName, PadTo("Old Name", kCompanyWidth));
+    EXPECT_EQ(t.state.CurrentYear, "2025");
+    EXPECT_EQ(t.state.StartMonth, 7);
+    EXPECT_EQ(t.state.PEEntries.Count, 1);
+    EXPECT_EQ(t.state.PETotals(3, 4), 9.5);
+    EXPECT_FALSE(std::filesystem::exists(t.dir.Path() / "SUMMARY.TMD"));
+    for (int m = 1; m <= 12; ++m)
+      EXPECT_EQ(ReadBytes(t.dir.Path() / (std::string(kCalendar[m - 1]) + ".TMD")), oldMonths[m - 1]);
+    EXPECT_EQ(t.terminal.pauses, 0);
+    EXPECT_EQ(t.terminal.beeps, 0);
+  }
+}
+
+TEST_F(NewYearTest, FieldsPromptsAndKeys) {
+  std::vector<Page> waits;
+  t.terminal.onKeyWait = [&] { waits.push_back(t.screen.PageCells(0)); };
+  // Up in the company field beeps and stays; Up in the year field goes back
+  // with the company text kept; stray keys at the space-bar prompt are
+  // ignored without a beep; at the warning they beep.
+  t.terminal.Keys({"A", "b", keys::kUp, keys::kEnter, "2", "0", keys::kUp, keys::kEnd, keys::kRight, keys::kRight,
+                   "c", keys::kEnter,
+                   keys::kEnter, "a", keys::kEsc, " ", "x", keys::kEsc, "Y"});
+  NewYearSetUp(t.program);
+  EXPECT_TRUE(t.terminal.Empty());
+  EXPECT_EQ(t.terminal.beeps, 4);  // Up, End, x and Esc
+  EXPECT_EQ(t.state.CompanyName, PadTo("Abc", kCompanyWidth));
+  EXPECT_EQ(t.state.CurrentYear, "20  ");
+
+  auto text = [&](const Page& page, int row, int col, int width) {
+    std::string out;
+    for (int c = col; c < col + width; ++c) out.push_back(static_cast<char>(page[row - 1][c - 1].ch));
+    return out;
+  };
+  ASSERT_EQ(waits.size(), 19u);
+  const Page& first = waits[0];
+  EXPECT_EQ(text(first, 3, 15, 35), "Create Monthly files for a New Year");
+  EXPECT_EQ(first[2][14].fg, 14);
+  EXPECT_EQ(first[3][14].ch, 0xC9);   // box at row 4, column 15
+  EXPECT_EQ(first[3][58].ch, 0xBB);   // width 45
+  EXPECT_EQ(first[17][14].ch, 0xC8);  // height 15
+  EXPECT_EQ(text(first, 6, 17, 35), "Company Name:[                    ]");
+  EXPECT_EQ(text(first, 7, 17, 19), "Current Year:[    ]");
+
+  const Page& prompt = waits[13];  // the "a" at the space-bar prompt
+  EXPECT_EQ(text(prompt, 10, 17, 38), "Hit space bar to create new data files");
+  EXPECT_EQ(text(prompt, 11, 17, 22), "Hit \x11\xC4\xC4\xD9 for Main Menu");
+  EXPECT_EQ(text(prompt, 6, 17, 35), "Company Name:[Abc                 ]");
+
+  const Page& warning = waits[16];  // the "x"
+  EXPECT_EQ(text(warning, 10, 17, 38), "WARNING This program will erase       ");
+  EXPECT_EQ(warning[9][16].fg, 28);
+  EXPECT_EQ(warning[9][24].fg, 7);
+  EXPECT_EQ(text(warning, 11, 17, 35), "        all existing data files    ");
+  EXPECT_EQ(text(warning, 13, 17, 37), "Type    Y to proceed    N to stop    ");
+  EXPECT_EQ(warning[12][16].fg, 7);
+  EXPECT_EQ(warning[12][24].fg, 10);
+  EXPECT_EQ(warning[12][40].fg, 12);
+}
+
+TEST_F(NewYearTest, ADiskFaultWhileWritingIsRetriedAfterAKey) {
+  std::filesystem::remove(t.dir.Path() / "MAR.TMD");
+  FailFirstSave fault(t, "MAR.TMD");
+  Complete("Acme Trading", "2027");
+  EXPECT_EQ(fault.trapWaits, 1);
+  EXPECT_EQ(Cut(fault.RowAtTrap(11), 17, 19), "Creating : MAR     ");
+  EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "MAR.TMD")).size(), 498u);
+  EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "FEB.TMD")).size(), 498u);
+}
+
+}  // namespace
+}  // namespace tallimon

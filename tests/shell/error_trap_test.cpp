@@ -1,0 +1,110 @@
+// The error trap's two ways of resuming and the Esc abort's clean-up.
+#include <gtest/gtest.h>
+
+#include "shell/error_trap.h"
+#include "support/scripted_terminal.h"
+
+namespace tallimon {
+namespace {
+
+using testing::TestProgram;
+
+struct TrapCase {
+  int code;
+  std::string message;  // "" when the code has no message of its own
+};
+
+TEST(ErrorTrap, RetryStepShowsTheMessageOnRow25AndDoesTheStepAgain) {
+  const TrapCase cases[] = {
+      {failure::kDiskFull, "Please check disk/drive."},   {failure::kPermissionDenied, "Please check disk/drive."},
+      {failure::kDiskMedia, "Please check disk/drive."},  {failure::kTooManyFiles, "Please check disk/drive."},
+      {failure::kOutOfPaper, "Please check printer/paper."}, {failure::kDeviceFault, "Please check printer/paper."},
+      {failure::kOther, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.code);
+    TestProgram t;
+    std::string row25;
+    Cell messageCell, hitKeyCell;
+    t.terminal.onKeyWait = [&] {
+      row25 = t.screen.RowText(25);
+      messageCell = t.screen.CellAt(25, 5);
+      hitKeyCell = t.screen.CellAt(25, 45);
+    };
+    t.terminal.Keys({keys::kEsc});  // Esc is an ordinary key here
+    int tries = 0;
+    RetryStep(t.program, [&] {
+      if (++tries == 1) throw FileError(c.code, "test");
+    });
+    EXPECT_EQ(tries, 2);
+    EXPECT_EQ(row25.substr(4, c.message.size()), c.message);
+    EXPECT_EQ(row25.substr(44, 24), "Hit any key to continue.");
+    EXPECT_EQ(hitKeyCell.fg, 7);
+    EXPECT_EQ(hitKeyCell.bg, 4);
+    if (!c.message.empty()) {
+      EXPECT_EQ(messageCell.bg, 4);
+    }
+    // Afterwards the message is blanked and the colours are normal again.
+    EXPECT_EQ(t.screen.RowText(25).substr(4, 70), std::string(70, ' '));
+    EXPECT_EQ(t.screen.Foreground(), 7);
+    EXPECT_EQ(t.screen.Background(), 0);
+  }
+}
+
+TEST(ErrorTrap, MissingFileEndsWithoutRetrying) {
+  TestProgram t;
+  int tries = 0;
+  EXPECT_THROW(RetryStep(t.program,
+                         [&] {
+                           ++tries;
+                           throw FileError(failure::kFileNotFound, "JAN.TMD");
+                         }),
+               ProgramEnd);
+  EXPECT_EQ(tries, 1);
+  EXPECT_EQ(t.screen.RowText(1).substr(0, 48), kFileMissingMessage);
+}
+
+TEST(ErrorTrap, AFailureInsideAMenuOpensTheMenuAfresh) {
+  TestProgram t;
+  t.screen.SetEscTrap(true);
+  std::string row25;
+  t.terminal.onKeyWait = [&] { row25 = t.screen.RowText(25); };
+  int opened = 0;
+  RunMenuFromMain(t.program, [&] {
+    ++opened;
+    if (opened == 1) {
+      PrintReportLine(t.program, "first line");
+      t.terminal.Keys({"x"});
+      throw FileError(failure::kDeviceTimeout, "printer");
+    }
+  });
+  EXPECT_EQ(opened, 2);
+  EXPECT_EQ(row25.substr(4, 27), "Please check printer/paper.");
+  EXPECT_FALSE(t.screen.EscTrapOn());
+  EXPECT_GE(t.printer.reportsEnded, 1);
+}
+
+TEST(ErrorTrap, EscWhileAReportPrintsStopsAtTheNextLine) {
+  TestProgram t;
+  t.screen.SetEscTrap(true);
+  PrintReportLine(t.program, "one");
+  t.terminal.Keys({"a", keys::kEsc});
+  EXPECT_THROW(PrintReportLine(t.program, "two"), EscAbortSignal);
+  EXPECT_EQ(t.printer.lines, std::vector<std::string>{"one"});
+  FinishEscAbort(t.program);
+  EXPECT_EQ(t.printer.lines, (std::vector<std::string>{"one", "\f"}));
+  EXPECT_FALSE(t.screen.EscTrapOn());
+  // The key typed before Esc is still there for the menu.
+  EXPECT_EQ(t.screen.ReadKey(), "a");
+}
+
+TEST(ErrorTrap, AFailingFormFeedAfterEscIsSentAgainAfterTheKey) {
+  TestProgram t;
+  t.printer.failAtLine = 1;
+  t.terminal.Keys({" "});
+  FinishEscAbort(t.program);
+  EXPECT_EQ(t.printer.lines, std::vector<std::string>{"\f"});
+}
+
+}  // namespace
+}  // namespace tallimon

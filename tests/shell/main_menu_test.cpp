@@ -1,0 +1,201 @@
+// Start-up and the main menu, driven through the scripted terminal.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "datafiles/company_files.h"
+#include "datafiles/month_files.h"
+#include "shell/errors.h"
+#include "shell/main_menu.h"
+#include "support/scripted_terminal.h"
+
+namespace tallimon {
+namespace {
+
+using testing::ReadBytes;
+using testing::TestProgram;
+
+// Books with a known company name, a fiscal year from JUL and empty months.
+void WriteBooks(TestProgram& t, int startMonth = 7) {
+  LedgerState books;
+  for (int a = 1; a <= kPEAccounts; ++a) books.PETitles(a) = PadTo("Expense " + std::to_string(a), kTitleWidth);
+  for (int a = 1; a <= kSIAccounts; ++a) books.SITitles(a) = PadTo("Income " + std::to_string(a), kTitleWidth);
+  books.CompanyName = PadTo("Bramble Books", kCompanyWidth);
+  books.CurrentYear = "2026";
+  books.StartMonth = startMonth;
+  BuildMonthNames(books);
+  WriteTitlesFile(books, t.dir.Path());
+  WriteSummaryFile(books, t.dir.Path());
+  for (int m = 1; m <= 12; ++m) WriteMonthFile(books, t.dir.Path(), books.MonthNames(m));
+}
+
+std::string Cut(const std::string& row, int col, int width) { return row.substr(col - 1, width); }
+
+TEST(StartUp, ReadsTheCompanyFilesAndDrawsTheTitleRows) {
+  TestProgram t;
+  WriteBooks(t);
+  t.terminal.Keys({"R"});
+  RunTallimon(t.program);
+  EXPECT_EQ(t.state.MonthNames(1), "JUL");
+  EXPECT_EQ(t.state.MonthNames(12), "JUN");
+  // The last screen before quitting was the main menu; quitting clears it.
+  EXPECT_EQ(t.screen.RowText(1), std::string(80, ' '));
+  EXPECT_EQ(t.screen.ActivePage(), 0);
+  EXPECT_EQ(t.screen.VisiblePage(), 0);
+}
+
+TEST(StartUp, MissingCompanyFileEndsTheProgramWithItsMessage) {
+  TestProgram t;
+  EXPECT_THROW(RunTallimon(t.program), ProgramEnd);
+  EXPECT_EQ(Cut(t.screen.RowText(1), 1, 48), "File is missing. Refer to manual and check disk.");
+  EXPECT_EQ(t.screen.CellAt(1, 1).bg, 4);
+  EXPECT_EQ(t.screen.CellAt(1, 1).fg, 7);
+}
+
+class MainMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    WriteBooks(t);
+    StartUp(t.program);
+  }
+  // Runs the menu with the keys, looking at the screen at the first wait.
+  void RunWith(std::initializer_list<std::string> keys) {
+    t.terminal.Keys(keys);
+    MainMenu(t.program);
+  }
+  TestProgram t;
+};
+
+TEST_F(MainMenuTest, DrawsEveryRowInItsColours) {
+  Page shown{};
+  t.terminal.onKeyWait = [&] {
+    if (shown[0][0].ch == 0) shown = t.screen.PageCells(0);
+  };
+  shown[0][0].ch = 0;
+  RunWith({"R"});
+  auto row = [&](int r) {
+    std::string text;
+    for (const Cell& cell : shown[r - 1]) text.push_back(static_cast<char>(cell.ch));
+    return text;
+  };
+  auto at = [&](int r, int c) { return shown[r - 1][c - 1]; };
+  EXPECT_EQ(Cut(row(1), 15, 45), "       The Tallimon     Ver: 3.0             ");
+  EXPECT_EQ(at(1, 15).fg, 1);
+  EXPECT_EQ(at(1, 15).bg, 7);
+  EXPECT_EQ(Cut(row(2), 15, 14), "Company Name: ");
+  EXPECT_EQ(Cut(row(2), 29, 20), "Bramble Books       ");
+  EXPECT_EQ(at(2, 29).fg, 15);
+  EXPECT_EQ(Cut(row(2), 49, 20), " Starting: JUL, 2026");
+  EXPECT_EQ(at(2, 50).fg, 7);
+  EXPECT_EQ(at(2, 60).fg, 15);
+  EXPECT_EQ(Cut(row(3), 15, 10), "Main Menu ");
+  EXPECT_EQ(at(3, 15).fg, 14);
+  EXPECT_EQ(Cut(row(3), 49, 20), " Working Month:     ");
+  // No month selected: a bar of five blanks in black on white.
+  for (int c = 64; c <= 68; ++c) {
+    EXPECT_EQ(at(3, c).fg, 0);
+    EXPECT_EQ(at(3, c).bg, 7);
+  }
+  EXPECT_EQ(at(3, 69).bg, 0);
+  // The box and the eight lines.
+  EXPECT_EQ(at(4, 11).ch, 0xC9);
+  EXPECT_EQ(at(4, 71).ch, 0xBB);
+  EXPECT_EQ(at(17, 11).ch, 0xC8);
+  EXPECT_EQ(at(17, 71).ch, 0xBC);
+  EXPECT_EQ(at(4, 11).fg, 11);
+  const char* lines[] = {"1. Select a New Working Month", "2. Purchases/Expenses Menu",
+                         "3. Detailed Sales/Income Menu", "4. Quick Sales/Income Menu",
+                         "5. Screen Reports Menu",        "6. Printed Reports Menu",
+                         "7. Create Monthly Files for a New Year", "R. Return to DOS/Quit"};
+  for (int i = 0; i < 8; ++i) EXPECT_EQ(Cut(row(6 + i), 15, static_cast<int>(std::string(lines[i]).size())), lines[i]);
+  // Line 1 carries the highlight.
+  EXPECT_EQ(at(6, 15).fg, 15);
+  EXPECT_EQ(at(6, 15).bg, 9);
+  EXPECT_EQ(at(7, 15).bg, 0);
+}
+
+TEST_F(MainMenuTest, ChoicesNeedingAMonthBeepAndShowTheNotice) {
+  for (const char* key : {"2", "3", "4", "5", "6"}) {
+    SCOPED_TRACE(key);
+    std::string noticeRow21, noticeRow22;
+    int waits = 0;
+    t.terminal.onKeyWait = [&] {
+      if (++waits == 2) {
+        noticeRow21 = t.screen.RowText(21);
+        noticeRow22 = t.screen.RowText(22);
+      }
+    };
+    const int beeps = t.terminal.beeps;
+    RunWith({key, " ", "R"});
+    EXPECT_EQ(t.terminal.beeps, beeps + 1);
+    EXPECT_EQ(Cut(noticeRow21, 25, 27), "Please select working month");
+    EXPECT_EQ(Cut(noticeRow22, 25, 23), "Hit any key to continue");
+    EXPECT_FALSE(t.state.HasWorkingMonth());
+  }
+}
+
+TEST_F(MainMenuTest, QuitKeysEndTheMenuWithoutWritingFilesWhenNoMonthIsSelected) {
+  const std::string summaryBefore = ReadBytes(t.dir.Path() / "SUMMARY.TMD");
+  struct Case {
+    std::vector<std::string> keys;
+  };
+  const Case cases[] = {{{"R"}}, {{"r"}}, {{"8"}}, {{keys::kEnd, keys::kEnter}}, {{keys::kHome, keys::kUp, keys::kEnter}}};
+  for (const auto& c : cases) {
+    for (const auto& key : c.keys) t.terminal.queue.push_back(key);
+    MainMenu(t.program);
+    EXPECT_TRUE(t.terminal.Empty());
+  }
+  EXPECT_EQ(ReadBytes(t.dir.Path() / "SUMMARY.TMD"), summaryBefore);
+}
+
+TEST_F(MainMenuTest, IgnoredKeysLeaveTheHighlightWhereItWas) {
+  int waits = 0;
+  int highlightedRow = 0;
+  t.terminal.onKeyWait = [&] {
+    if (++waits == 5) {
+      for (int r = 6; r <= 13; ++r)
+        if (t.screen.CellAt(r, 15).bg == 9) highlightedRow = r;
+    }
+  };
+  RunWith({keys::kDown, keys::kEsc, "9", "0", "R"});
+  EXPECT_EQ(highlightedRow, 7);
+  EXPECT_EQ(t.terminal.beeps, 0);
+}
+
+TEST_F(MainMenuTest, TheHighlightComesBackToTheLineOfTheLastChoice) {
+  // Enter on line 3 (notice, a key), then the menu again: the highlight is
+  // on line 3. A digit chosen from line 3 brings it back to line 3 too.
+  std::vector<int> rows;
+  t.terminal.onKeyWait = [&] {
+    for (int r = 6; r <= 13; ++r)
+      if (t.screen.CellAt(r, 15).bg == 9) rows.push_back(r);
+  };
+  RunWith({keys::kDown, keys::kDown, keys::kEnter, " ", "5", " ", "R"});
+  // Waits: line1, line2, line3 (Enter), notice, line3 (digit 5), notice, line3.
+  ASSERT_GE(rows.size(), 5u);
+  EXPECT_EQ(rows[3], 8);
+  EXPECT_EQ(rows.back(), 8);
+}
+
+TEST_F(MainMenuTest, QuittingWithAWorkingMonthWritesItsFileThenTheSummary) {
+  t.state.WorkingMonth = "AUG";
+  t.state.MonthColumn = 4;
+  t.state.PEEntries.Count = 1;
+  t.state.PEEntries(1) = EntryRecord{3, PadTo("Hill Farm", 30), PadTo("", 30), PadTo("101", 6), 2, 12.5};
+  t.state.PETotals(2, 4) = 12.5;
+  RunWith({"R"});
+  LedgerState back;
+  back.WorkingMonth = "AUG";
+  ReadMonthFile(back, t.dir.Path());
+  ASSERT_EQ(back.PEEntries.Count, 1);
+  EXPECT_EQ(back.PEEntries(1).PaidTo, PadTo("Hill Farm", 30));
+  ReadSummaryFile(back, t.dir.Path());
+  EXPECT_DOUBLE_EQ(back.PETotals(2, 4), 12.5);
+  struct stat month{}, summary{};
+  ASSERT_EQ(stat((t.dir.Path() / "AUG.TMD").c_str(), &month), 0);
+  ASSERT_EQ(stat((t.dir.Path() / "SUMMARY.TMD").c_str(), &summary), 0);
+  const auto ns = [](const struct stat& s) { return s.st_mtim.tv_sec * 1000000000LL + s.st_mtim.tv_nsec; };
+  EXPECT_LE(ns(month), ns(summary));
+}
+
+}  // namespace
+}  // namespace tallimon
