@@ -115,7 +115,7 @@ std::string TextScreen::WaitKey() {
 }
 
 void TextScreen::Pause(double seconds) {
-  if (!pending_.empty()) return;
+  if (!pending_.empty() || seconds <= 0) return;
   Refresh();
   // One wait: a key ends it and stays queued. A terminal may come back early
   // without a key (a resize, or a scripted terminal on its virtual clock);

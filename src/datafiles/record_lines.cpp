@@ -20,9 +20,9 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Checks a number token: optional sign, digits with an optional point (at
 // least one digit), optional exponent E or D with optional sign and digits.
-// Gives the token rewritten for from_chars ('e', no leading '+'), and
-// whether its value is above 1 in magnitude order (for telling overflow from
-// underflow) through magnitude: the decimal exponent of its leading digit.
+// Gives the token rewritten for from_chars ('e', no leading '+'), the
+// decimal exponent of its leading digit (which tells an overflow from an
+// underflow) and whether every digit is zero.
 bool NormaliseNumber(std::string_view token, std::string& out, long& magnitude, bool& allZero) {
   std::size_t i = 0;
   out.clear();
@@ -78,14 +78,22 @@ bool NormaliseNumber(std::string_view token, std::string& out, long& magnitude, 
   return true;
 }
 
-// The value's significant digits (at most precision of them, trailing zeros
-// dropped) and the decimal exponent of the first one.
+// The value's significant digits and the decimal exponent of the first
+// one: the shortest digits that read back as the same value when there are
+// at most precision of them (so 80.96 stays 80.96), otherwise the value
+// rounded to precision digits. Trailing zeros are dropped.
 template <typename T>
 void Decompose(T magnitude, int precision, std::string& digits, int& exponent) {
   char buf[64];
-  auto result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
+  auto result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific);
   std::string_view text(buf, static_cast<std::size_t>(result.ptr - buf));
-  const std::size_t e = text.find('e');
+  std::size_t e = text.find('e');
+  const std::size_t shortest = e > 1 ? e - 1 : e;  // digits without the point
+  if (static_cast<int>(shortest) > precision) {
+    result = std::to_chars(buf, buf + sizeof buf, magnitude, std::chars_format::scientific, precision - 1);
+    text = std::string_view(buf, static_cast<std::size_t>(result.ptr - buf));
+    e = text.find('e');
+  }
   digits.clear();
   for (std::size_t i = 0; i < e; ++i)
     if (text[i] != '.') digits += text[i];

@@ -23,6 +23,13 @@ void DrawEntryPage(TextScreen& screen, const std::string& month, int start, cons
     const int row = 2 + 2 * k;
     const EntryRecord& record = table(slot);
     const double number = slot;
+    // An amount too wide for its field runs past column 73; blank both rows
+    // first so that no part of what stood there before is left behind.
+    screen.SetColour(7, 0);
+    for (int r : {row, row + 1}) {
+      screen.PlaceCursor(r, 1, false);
+      screen.Write(std::string(kScreenCols, ' '));
+    }
     screen.PlaceCursor(row, 2, false);
     if (slot <= table.Count && record.Day != kDeletedDay) {
       screen.SetColour(15);

@@ -14,10 +14,10 @@ constexpr int kPageFull = 50;
 
 void PrintEntriesHeading(Program& program, std::string_view kindName, int page) {
   PrintCompanyHeading(program);
-  PrintReportLine(program,
-                  HeadingDateLine(program, "All " + std::string(kindName) + " Entries Report for " +
-                                               program.state.WorkingMonth,
-                                  "Page " + PlainNumber(page)));
+  PrintReportLine(
+      program,
+      HeadingDateLine(program, "All " + std::string(kindName) + " Entries Report for " + program.state.WorkingMonth,
+                      "Page " + PlainNumber(page)));
   PrintReportLine(program, "");
   PrintReportLine(program, "###  Date     Written to                       Check   Acct       Amount");
   PrintReportLine(program, std::string(72, '-'));
@@ -41,9 +41,8 @@ void PrintAllEntries(Program& program, const EntryTable& table, std::string_view
     } else {
       PrintReportLine(program,
                       FormatWithMask("###  \\ \\ ##   \\                            \\   \\    \\    ##   ######,.##",
-                                     {static_cast<double>(slot), month, static_cast<double>(entry.Day),
-                                      entry.PaidTo, entry.Check, static_cast<double>(entry.Account),
-                                      entry.Amount}));
+                                     {static_cast<double>(slot), month, static_cast<double>(entry.Day), entry.PaidTo,
+                                      entry.Check, static_cast<double>(entry.Account), entry.Amount}));
       PrintReportLine(program, FormatWithMask("              \\                            \\", {entry.Comment}));
       total = SnapToZero(entry.Amount + total);
     }

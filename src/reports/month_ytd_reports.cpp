@@ -52,8 +52,8 @@ void PrintSumLine(Program& program, std::string_view mask, double current, doubl
 
 void PageHeading(Program& program, std::string_view title, int page) {
   PrintCompanyHeading(program);
-  PrintReportLine(program, HeadingDateLine(program, std::string(title) + program.state.WorkingMonth,
-                                           "Page " + PlainNumber(page)));
+  PrintReportLine(
+      program, HeadingDateLine(program, std::string(title) + program.state.WorkingMonth, "Page " + PlainNumber(page)));
   PrintReportLine(program, "");
   PrintReportLine(program, "Acct #    Account              Current         Prior           YTD");
   PrintReportLine(program, kRule);
@@ -72,18 +72,19 @@ void PrintPEMonthYtdReport(Program& program) {
     if (PrintAccountLine(program, account, state.PETitles, state.PETotals, account <= 48 ? low : high)) ++lines;
     if (account == 48) {
       PrintReportLine(program, kRule);
-      PrintSumLine(program, "          Subtotal  1-48  ########,.##  ########,.##  ########,.##", low.current, low.prior, SnapToZero(low.prior + low.current));
+      PrintSumLine(program, "          Subtotal  1-48  ########,.##  ########,.##  ########,.##", low.current,
+                   low.prior, SnapToZero(low.prior + low.current));
       PrintReportLine(program, "");
       lines += 3;
     }
     if (account == kPEAccounts) {
       PrintReportLine(program, kRule);
-      PrintSumLine(program, "          Subtotal 49-60  ########,.##  ########,.##  ########,.##", high.current, high.prior,
-                   SnapToZero(high.prior + high.current));
+      PrintSumLine(program, "          Subtotal 49-60  ########,.##  ########,.##  ########,.##", high.current,
+                   high.prior, SnapToZero(high.prior + high.current));
       PrintReportLine(program, "");
       PrintReportLine(program, kDoubleRule);
-      PrintSumLine(program, "          Total  1-60     ########,.##  ########,.##  ########,.##", SnapToZero(low.current + high.current),
-                   SnapToZero(low.prior + high.prior),
+      PrintSumLine(program, "          Total  1-60     ########,.##  ########,.##  ########,.##",
+                   SnapToZero(low.current + high.current), SnapToZero(low.prior + high.prior),
                    SnapToZero(low.prior + low.current + high.prior + high.current));
     }
     if (lines >= kPageFull) {
@@ -106,7 +107,8 @@ void PrintSIMonthYtdReport(Program& program) {
   for (int account = 1; account <= kSIAccounts; ++account)
     PrintAccountLine(program, account, state.SITitles, state.SITotals, sums);
   PrintReportLine(program, kDoubleRule);
-  PrintSumLine(program, "          Total  1-15     ########,.##  ########,.##  ########,.##", sums.current, sums.prior, SnapToZero(sums.prior + sums.current));
+  PrintSumLine(program, "          Total  1-15     ########,.##  ########,.##  ########,.##", sums.current, sums.prior,
+               SnapToZero(sums.prior + sums.current));
   PrintReportLine(program, "");
   PrintReportLine(program, "\f");
 }
@@ -123,22 +125,22 @@ void PrintPLMonthYtdReport(Program& program) {
   for (int account = 1; account <= kSIAccounts; ++account)
     if (PrintAccountLine(program, account, state.SITitles, state.SITotals, income)) ++lines;
   PrintReportLine(program, kRule);
-  PrintSumLine(program, "          Subtotal  S/I   ########,.##  ########,.##  ########,.##", income.current, income.prior,
-               SnapToZero(income.prior + income.current));
+  PrintSumLine(program, "          Subtotal  S/I   ########,.##  ########,.##  ########,.##", income.current,
+               income.prior, SnapToZero(income.prior + income.current));
   PrintReportLine(program, "");
   lines += 3;
   for (int account = 1; account <= kPLAccounts; ++account) {
     if (PrintAccountLine(program, account, state.PETitles, state.PETotals, expenses)) ++lines;
     if (account == kPLAccounts) {
       PrintReportLine(program, kRule);
-      PrintSumLine(program, "          Subtotal  P/E   ########,.##  ########,.##  ########,.##", expenses.current, expenses.prior,
-                   SnapToZero(expenses.prior + expenses.current));
+      PrintSumLine(program, "          Subtotal  P/E   ########,.##  ########,.##  ########,.##", expenses.current,
+                   expenses.prior, SnapToZero(expenses.prior + expenses.current));
       PrintReportLine(program, "");
       lines += 3;
       PrintReportLine(program, "");
       PrintReportLine(program, kDoubleRule);
-      PrintSumLine(program, "          Profit/Loss     ########,.##  ########,.##  ########,.##", SnapToZero(income.current - expenses.current),
-                   SnapToZero(income.prior - expenses.prior),
+      PrintSumLine(program, "          Profit/Loss     ########,.##  ########,.##  ########,.##",
+                   SnapToZero(income.current - expenses.current), SnapToZero(income.prior - expenses.prior),
                    SnapToZero(income.current - expenses.prior - expenses.current + income.prior));
     }
     if (lines >= kPageFull) {

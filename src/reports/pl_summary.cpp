@@ -19,14 +19,14 @@ double FullYear(const LedgerState& state, int row) {
 }
 
 std::vector<MaskValue> QuarterFigures(const LedgerState& state, int row) {
-  return {state.PLByQuarter(row, 1), state.PLByQuarter(row, 2), state.PLByQuarter(row, 3),
-          state.PLByQuarter(row, 4)};
+  return {state.PLByQuarter(row, 1), state.PLByQuarter(row, 2), state.PLByQuarter(row, 3), state.PLByQuarter(row, 4)};
 }
 
 // The quarter's months, each beside its year to date: columns 6g-5..6g.
 std::vector<MaskValue> MonthFigures(const LedgerState& state, int row, int quarter) {
   std::vector<MaskValue> figures;
-  for (int column = 6 * quarter - 5; column <= 6 * quarter; ++column) figures.emplace_back(state.PLByMonth(row, column));
+  for (int column = 6 * quarter - 5; column <= 6 * quarter; ++column)
+    figures.emplace_back(state.PLByMonth(row, column));
   return figures;
 }
 
@@ -95,21 +95,22 @@ void PrintPLSummary(Program& program) {
                                .Add(dashes)
                                .Text());
   for (int row = 1; row <= 3; ++row)
-    PrintReportLine(program, std::string(kLabels[row - 1]) + FormatWithMask("########,.## ", QuarterFigures(state, row)) +
+    PrintReportLine(program, std::string(kLabels[row - 1]) +
+                                 FormatWithMask("########,.## ", QuarterFigures(state, row)) +
                                  FormatWithMask("             ########,.##", {FullYear(state, row)}));
   for (int quarter = 1; quarter <= 4; ++quarter) {
     PrintReportLine(program, "");
     PrintReportLine(program, "");
-    PrintReportLine(program,
-                    FormatWithMask("           \\ \\          ytd          \\ \\          ytd          \\ \\          ytd",
-                                   QuarterMonthNames(state, quarter)));
+    PrintReportLine(
+        program, FormatWithMask("           \\ \\          ytd          \\ \\          ytd          \\ \\          ytd",
+                                QuarterMonthNames(state, quarter)));
     LineBuilder rule;
     rule.At(3, "");
     for (int i = 0; i < 5; ++i) rule.Add(dashes + " ");
     PrintReportLine(program, rule.Add(dashes).Text());
     for (int row = 1; row <= 3; ++row)
-      PrintReportLine(program,
-                      std::string(kLabels[row - 1]) + FormatWithMask(" ########,.##", MonthFigures(state, row, quarter)));
+      PrintReportLine(
+          program, std::string(kLabels[row - 1]) + FormatWithMask(" ########,.##", MonthFigures(state, row, quarter)));
   }
   PrintReportLine(program, "\f");
 }

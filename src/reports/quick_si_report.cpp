@@ -94,8 +94,8 @@ void DrawFormFrame(Program& program) {
 }
 
 void DrawFormFields(TextScreen& screen) {
-  static const char* const kLabels[] = {"First Acct  [  ]", "Second Acct [  ]", "Third Acct  [  ]",
-                                        "Fourth Acct [  ]", "Print Report"};
+  static const char* const kLabels[] = {"First Acct  [  ]", "Second Acct [  ]", "Third Acct  [  ]", "Fourth Acct [  ]",
+                                        "Print Report"};
   screen.SetColour(7, 0);
   for (int i = 0; i < 5; ++i) {
     screen.PlaceCursor(6 + i, 15);

@@ -43,6 +43,8 @@ TEST(RecordNumbers, DoublesAreWrittenInTheirShortestForm) {
       {-7.0, "-7"},
       {0.00001, "1D-05"},
       {0.1 + 0.2, ".3"},
+      {80.96, "80.96"},
+      {4419.61, "4419.61"},
       {-0.05, "-.05"},
       {999999.99, "999999.99"},
       {0.0123, ".0123"},
@@ -56,14 +58,25 @@ TEST(RecordNumbers, DoublesAreWrittenInTheirShortestForm) {
   for (const Case& c : cases) EXPECT_EQ(DoubleText(c.value), c.text) << c.value;
 }
 
-TEST(RecordNumbers, TwoDecimalAmountsSurviveWriteAndRead) {
+// Amounts carry at most two decimals: each is written as its decimal
+// digits and reads back as the very same double.
+TEST(RecordNumbers, TwoDecimalAmountsAreWrittenAsTheirDigitsAndReadBackExactly) {
   std::mt19937 random(7);
-  std::uniform_int_distribution<long long> cents(-99999999, 99999999);
+  std::uniform_int_distribution<long long> centsOf(-99999999, 99999999);
   std::string bytes;
   std::vector<double> amounts;
-  for (int i = 0; i < 2000; ++i) {
-    amounts.push_back(static_cast<double>(cents(random)) / 100);
-    bytes += DoubleText(amounts.back()) + "\r\n";
+  for (int i = 0; i < 5000; ++i) {
+    const long long cents = centsOf(random);
+    const long long whole = std::llabs(cents) / 100;
+    std::string expected = cents < 0 ? "-" : "";
+    if (whole > 0) expected += std::to_string(whole);
+    std::string fraction = std::to_string(100 + std::llabs(cents) % 100).substr(1);
+    while (!fraction.empty() && fraction.back() == '0') fraction.pop_back();
+    if (!fraction.empty()) expected += "." + fraction;
+    if (cents == 0) expected = "0";
+    amounts.push_back(static_cast<double>(cents) / 100);
+    ASSERT_EQ(DoubleText(amounts.back()), expected);
+    bytes += expected + "\r\n";
   }
   RecordReader in(bytes, "T");
   for (double amount : amounts) ASSERT_EQ(in.ReadDouble(), amount);

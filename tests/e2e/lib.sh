@@ -56,6 +56,7 @@ e2e_start_shell() {
 # and the terminal modes before and after are kept for comparison.
 e2e_launch() {
   local line
+  rm -f "$E2E_TMP/pid" "$E2E_TMP/stty.before" "$E2E_TMP/stty.after"
   line="stty -g >'$E2E_TMP/stty.before'; sh -c 'echo \$\$ >\"\$1\"; exec \"\$0\"' '$E2E_BIN' '$E2E_TMP/pid'"
   line+="; echo \"rc=\$?\"; stty -g >'$E2E_TMP/stty.after'"
   tm send-keys -t e2e -l "$line"
@@ -68,7 +69,13 @@ e2e_launch() {
   E2E_PID=$(cat "$E2E_TMP/pid")
 }
 
-alive() { [ -n "${E2E_PID:-}" ] && [ -e "/proc/$E2E_PID" ] && grep -q '^tallimon' "/proc/$E2E_PID/comm" 2>/dev/null; }
+# alive: the program is there and running (not stopped, not a zombie).
+alive() {
+  local state
+  [ -n "${E2E_PID:-}" ] && grep -q '^tallimon' "/proc/$E2E_PID/comm" 2>/dev/null || return 1
+  state=$(sed 's/^.*) //' "/proc/$E2E_PID/stat" 2>/dev/null | cut -d' ' -f1)
+  [ "$state" = R ] || [ "$state" = S ] || [ "$state" = D ]
+}
 
 # The visible screen: plain text, or with colour escapes (-e).
 screen_text() { tm capture-pane -p -N -t e2e; }
@@ -119,6 +126,19 @@ wait_until() {
 
 # cpu_ticks PID: user + system CPU time in clock ticks.
 cpu_ticks() { sed 's/^.*) //' "/proc/$1/stat" | awk '{print $12 + $13}'; }
+
+alt_screen_off() { [ "$(tm display-message -p -t e2e '#{alternate_on}')" = 0 ]; }
+cursor_shown() { [ "$(tm display-message -p -t e2e '#{cursor_flag}')" = 1 ]; }
+
+# check_exit_restored STATUS HOW: the program ended with STATUS and left the
+# terminal as the shell had it: normal screen, cursor, the same tty modes.
+check_exit_restored() {
+  check "$2: exit status $1" wait_for_text "rc=$1" 10
+  check "$2: the program is gone" wait_until eval '! alive'
+  check "$2: alternate screen left" alt_screen_off
+  check "$2: cursor visible again" cursor_shown
+  check "$2: terminal modes as before" wait_until cmp -s "$E2E_TMP/stty.before" "$E2E_TMP/stty.after"
+}
 
 fail() {
   echo "FAIL: $*"

@@ -75,7 +75,7 @@ check "after Ctrl-C, Ctrl-Z, Ctrl-\\ the program runs" alive
 paste=$(printf 'abcdefghijklmnopqstuvwxyz ABCDEFGHIJKLMNOPQSTUVWXYZ.,;-=+*/%.0s' $(seq 9) | head -c 500)
 tm set-buffer -b junk -- "$paste"
 tm paste-buffer -b junk -t e2e
-tm send-keys -t e2e F12 F11 M-x M-5 BTab Up
+tm send-keys -t e2e F12 F11 BTab M-x M-5 Up
 check "after a paste and F12/Alt-x the menu still answers" wait_until highlight_on 7 8
 check "after a paste and F12/Alt-x the program runs" alive
 check "after a paste and F12/Alt-x the menu is intact" menu_intact
@@ -88,13 +88,7 @@ notice_gone() { ! text_at 21 25 "Please select working month"; }
 check "a key takes the notice away" wait_until notice_gone
 
 tm send-keys -t e2e R
-check "R ends the program with status 0" wait_for_text "rc=0" 10
-check "the program is gone" wait_until eval '! alive'
-alt_screen_off() { [ "$(tm display-message -p -t e2e '#{alternate_on}')" = 0 ]; }
-check "alternate screen left" alt_screen_off
-cursor_shown() { [ "$(tm display-message -p -t e2e '#{cursor_flag}')" = 1 ]; }
-check "cursor visible again" cursor_shown
-check "terminal modes as before" wait_until cmp -s "$E2E_TMP/stty.before" "$E2E_TMP/stty.after"
+check_exit_restored 0 "quit with R"
 tm send-keys -t e2e -l 'echo "$((6 * 7))"'
 tm send-keys -t e2e Enter
 shell_answers() { screen_text | grep -qx '42 *'; }

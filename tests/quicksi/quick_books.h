@@ -18,6 +18,7 @@ struct WaitSnapshot {
   int active = 0;
   int visible = 0;
   CursorState cursor;
+  std::size_t presentsBefore = 0;  // how many pages had been presented
 };
 
 class RecordingTerminal : public ScriptedTerminal {
@@ -28,7 +29,8 @@ class RecordingTerminal : public ScriptedTerminal {
       waits.push_back({{screen->PageCells(0), screen->PageCells(1), screen->PageCells(2)},
                        screen->ActivePage(),
                        screen->VisiblePage(),
-                       screen->Cursor()});
+                       screen->Cursor(),
+                       shown.size()});
     return ScriptedTerminal::PollKey(timeoutMs);
   }
   void Present(const Page& page, const CursorState& cursor) override {

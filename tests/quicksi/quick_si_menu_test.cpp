@@ -175,7 +175,7 @@ TEST(QuickSIMenuMove, MovesBetweenDaysAndAccounts) {
   EXPECT_EQ(TotalAt(page, 4), "      15.00");
   EXPECT_EQ(GrandTotal(page), "       25.00");
   EXPECT_EQ(TextAt(page, 18, 5, 16), "Moving Quick S/I");
-  EXPECT_EQ(TextAt(page, 19, 16, 20), "From : Date    [  ]");
+  EXPECT_EQ(TextAt(page, 19, 16, 20), "From :  Date    [  ]");
   EXPECT_EQ(TextAt(page, 19, 45, 17), "To : Date    [  ]");
   EXPECT_EQ(TextAt(page, 20, 50, 12), "Acct #  [  ]");
 }
@@ -252,7 +252,8 @@ TEST(QuickSIMenuChoices, LeavingKeys) {
 
 TEST(QuickSIMenuChoices, HighlightReturnsToTheLastLineUntilTheMenuIsLeft) {
   QuickBooks books;
-  books.terminal.Keys({"6", keys::kEsc});
+  // Down to line 6 and Enter: a digit would choose without moving the bar.
+  books.terminal.Keys({keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter, keys::kEsc});
   RunUntilScriptEnds(books);
   EXPECT_EQ(TextAt(books.Shown(), 20, 38, 29), "6. Display Quick Sales/Income");
   EXPECT_EQ(books.screen.CellAt(20, 38).fg, 15);

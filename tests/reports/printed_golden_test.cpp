@@ -18,6 +18,7 @@ class PrintedGolden : public ::testing::Test {
     t.terminal.Keys({"R"});
     PrintedReportsMenu(t.program);
     EXPECT_TRUE(t.terminal.Empty());
+    EXPECT_EQ(t.screen.ReadKey(), "");
     EXPECT_FALSE(t.screen.EscTrapOn());
   }
 
@@ -41,8 +42,9 @@ TEST_F(PrintedGolden, PLMonthYtdIncomeThenExpensesOneToFortyEight) {
 
 TEST_F(PrintedGolden, AllEntriesKeepsDeletedSlotNumbered) {
   auto entry = [](int day, const char* paidTo, const char* comment, const char* check, int account, double amount) {
-    return EntryRecord{static_cast<std::int16_t>(day), PadTo(paidTo, kPaidToWidth), PadTo(comment, kCommentWidth),
-                       PadTo(check, kCheckWidth), static_cast<std::int16_t>(account), amount};
+    return EntryRecord{static_cast<std::int16_t>(day),     PadTo(paidTo, kPaidToWidth),
+                       PadTo(comment, kCommentWidth),      PadTo(check, kCheckWidth),
+                       static_cast<std::int16_t>(account), amount};
   };
   EntryTable& pe = t.state.PEEntries;
   pe(1) = entry(3, "Harbour Fuel Co", "Diesel for the van", "1001", 12, 250.75);
@@ -56,16 +58,16 @@ TEST_F(PrintedGolden, AllEntriesKeepsDeletedSlotNumbered) {
 }
 
 TEST_F(PrintedGolden, DetailedEntriesCarryTheirKindInTheTitle) {
-  t.state.DetailedSIEntries(1) = EntryRecord{9, PadTo("Walk-in sale", kPaidToWidth), PadTo("", kCommentWidth),
-                                             PadTo("", kCheckWidth), 2, 75};
+  t.state.DetailedSIEntries(1) =
+      EntryRecord{9, PadTo("Walk-in sale", kPaidToWidth), PadTo("", kCommentWidth), PadTo("", kCheckWidth), 2, 75};
   t.state.DetailedSIEntries.Count = 1;
   t.state.PEEntries(1) = EntryRecord{1, PadTo("Not this table", kPaidToWidth), "", "", 1, 1};
   t.state.PEEntries.Count = 1;
   RunMenu({"5"});
   ASSERT_EQ(t.printer.lines.size(), 12u);
-  EXPECT_EQ(t.printer.lines[3],
-            "Date : 12-22-2026         All Detailed S/I Entries Report for JUN    Page  1 ");
-  EXPECT_EQ(t.printer.lines[7], "  1  JUN  9   " + PadTo("Walk-in sale", 30) + "   " + "      " + "     2        75.00");
+  EXPECT_EQ(t.printer.lines[3], "Date : 12-22-2026         All Detailed S/I Entries Report for JUN    Page  1 ");
+  EXPECT_EQ(t.printer.lines[7],
+            "  1  JUN  9   " + PadTo("Walk-in sale", 30) + "   " + "      " + "     2        75.00");
   EXPECT_EQ(t.printer.lines[10], "     No. of Items    1                               Total         75.00");
 }
 

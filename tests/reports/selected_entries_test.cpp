@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "reports/selected_books.h"
+#include "shell/errors.h"
 
 namespace tallimon::testing {
 namespace {
@@ -146,6 +147,19 @@ TEST(SelectedEntriesSearch, DeletedEntriesOfTheWorkingMonthAreNotFound) {
   LedgerState reread;
   ReadMonthFileNamed(reread, t.dir.Path(), "JUN");
   EXPECT_EQ(reread.PEEntries.Count, 1);
+}
+
+TEST(SelectedEntriesSearch, AMonthThatCannotBeReadAbandonsTheSearch) {
+  TestProgram t;
+  WriteSearchBooks(t);
+  SetWorkingMonth(t, "JAN", {});
+  // A folder where the month file should be: reading fails every time, so
+  // the fault goes to the reports menu's error trap instead of a retry.
+  std::filesystem::remove(t.dir.Path() / "MAR.TMD");
+  std::filesystem::create_directory(t.dir.Path() / "MAR.TMD");
+  TypeSearch(t, "1", "feb", "apr");
+  EXPECT_THROW(ShowSelectedEntries(t.program, 1, 2), FileError);
+  EXPECT_TRUE(t.terminal.Empty());
 }
 
 TEST(SelectedEntriesScreen, TheEleventhMatchWaitsForTheKeyAfterTheTenth) {
