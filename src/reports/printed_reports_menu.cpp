@@ -106,7 +106,7 @@ void PrintedReportsMenu(Program& program) {
     const MenuLayout layout{6, 15, 35, 11, 1};
     MenuCursor cursor;
     DrawMenu(screen, layout, text, cursor);
-    cursor = memory.saved;
+    if (memory.lastChoice != 0 && memory.lastChoice != 1) cursor = memory.saved;
     const int choice = ChooseWithin(screen, layout, text, cursor, 11);
     memory.saved = cursor;
     memory.lastChoice = choice;

@@ -103,7 +103,7 @@ void ScreenReportsMenu(Program& program) {
     text(7, 1) = "7. P/L - Monthly/Qtrly/Year Summary";
     text(8, 1) = "R. Return to Main Menu";
     text(9, 1) = "9. P/E - Selected Entries";
-    text(10, 1) = "0. S/I - Selected Detailed Entries";
+    text(10, 1) = "0. S/I - Selected Entries";
     MenuCursor cursor;
     DrawMenu(screen, layout, text, cursor);
     if (lastChoice != 0 && lastChoice != 1) cursor = saved;

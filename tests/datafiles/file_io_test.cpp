@@ -9,8 +9,11 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
+#include "datafiles/company_files.h"
 #include "datafiles/file_printer.h"
+#include "datafiles/month_files.h"
 #include "shell/errors.h"
 #include "support/scripted_terminal.h"
 
@@ -67,29 +70,48 @@ TEST(SaveFileAtomicallyTest, ReplacesTheFileAndLeavesNoTempFile) {
   EXPECT_FALSE(HasTempFiles(dir.Path()));
 }
 
-// A disk that fills half-way through the write: the old file stays whole.
-TEST(SaveFileAtomicallyTest, AFailingWriteLeavesTheOldFileByteIdentical) {
-  TempDir dir;
-  const auto file = dir.Path() / "SUMMARY.TMD";
-  const std::string old = "\"OLD COMPANY         \",1,\"2025\"\r\n0\r\n";
-  WriteBytes(file, old);
-
+// Runs the step with files limited to a few hundred bytes, so that a write
+// fails half-way with EFBIG as on a full disk; gives the failure code.
+int CodeWithSmallFileLimit(const std::function<void()>& step) {
   rlimit saved{};
-  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  EXPECT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
   auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
   rlimit small = saved;
   small.rlim_cur = 512;
-  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-  const int code = CodeOf([&] { SaveFileAtomically(file, std::string(20000, '7')); });
+  EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const int code = CodeOf(step);
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);
+  return code;
+}
 
-  EXPECT_EQ(code, failure::kDiskFull);
-  EXPECT_EQ(ReadBytes(file), old);
-  EXPECT_FALSE(HasTempFiles(dir.Path()));
-  // The retry after the key succeeds once there is room.
-  SaveFileAtomically(file, std::string(20000, '7'));
-  EXPECT_EQ(ReadBytes(file), std::string(20000, '7'));
+// A disk that fills half-way through a save: the old file stays whole, no
+// temporary file is left, and the retry after the key succeeds.
+TEST(SaveFileAtomicallyTest, AFailingWriteLeavesTheOldFileByteIdentical) {
+  TempDir dir;
+  LedgerState state;
+  state.CompanyName = "NEW";
+  for (int a = 1; a <= kPEAccounts; ++a) state.PETitles(a) = PadTo("New title", kTitleWidth);
+  state.DailyComments(1) = "New";
+  struct Case {
+    const char* file;
+    std::function<void()> save;
+  };
+  const Case cases[] = {
+      {"PLAIN.TMD", [&] { SaveFileAtomically(dir.Path() / "PLAIN.TMD", std::string(20000, '7')); }},
+      {"JAN.TMD", [&] { WriteMonthFile(state, dir.Path(), "JAN"); }},
+      {"SUMMARY.TMD", [&] { WriteSummaryFile(state, dir.Path()); }},
+      {"ACCTNAME.TMD", [&] { WriteTitlesFile(state, dir.Path()); }},
+  };
+  for (const Case& c : cases) {
+    const std::string old = std::string("old ") + c.file + "\r\n";
+    WriteBytes(dir.Path() / c.file, old);
+    EXPECT_EQ(CodeWithSmallFileLimit(c.save), failure::kDiskFull) << c.file;
+    EXPECT_EQ(ReadBytes(dir.Path() / c.file), old) << c.file;
+    EXPECT_FALSE(HasTempFiles(dir.Path())) << c.file;
+    c.save();
+    EXPECT_NE(ReadBytes(dir.Path() / c.file), old) << c.file;
+  }
 }
 
 TEST(SaveFileAtomicallyTest, AFolderThatIsNotThereFailsWithItsCode) {

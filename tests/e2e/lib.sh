@@ -10,7 +10,10 @@ E2E_FAILED=0
 
 e2e_cleanup() {
   if [ -n "${E2E_SOCKET:-}" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
-  if [ -n "${E2E_TMP:-}" ] && [ -d "$E2E_TMP" ]; then rm -rf "$E2E_TMP"; fi
+  # The pane's shell may still write its last file while the server goes.
+  if [ -n "${E2E_TMP:-}" ] && [ -d "$E2E_TMP" ]; then
+    rm -rf "$E2E_TMP" 2>/dev/null || { sleep 0.2; rm -rf "$E2E_TMP"; }
+  fi
 }
 
 # e2e_init BINARY SOURCE_DIR: checks the tools, makes the scratch folder and

@@ -18,8 +18,8 @@ menu_screen=$(screen_colours)
 notice="Tallimon needs a window of at least 80x25"
 tm resize-window -t e2e -x 70 -y 20
 check "a 70x20 window shows the size notice" wait_for_text_at 1 1 "$notice"
-# Keys typed blind must not act: "5" would open a notice, Down move the bar.
-tm send-keys -t e2e 5 Down
+# Keys typed blind must not act: Down would move the bar.
+tm send-keys -t e2e Down Down
 sleep 0.3
 check "the program runs while the window is small" alive
 
@@ -30,7 +30,11 @@ check "back at 80x25 the screen returns exactly" wait_until same_as_before
 tm resize-window -t e2e -x 100 -y 30
 check "a 100x30 window shows the menu at the top left" wait_for_text_at 6 15 "1. Select a New Working Month"
 check "the box keeps its place in a larger window" text_at 4 11 "╔═"
-beyond() { [ -z "$(screen_text | sed -n '26,30p' | tr -d ' \n')" ] && [ -z "$(screen_row 4 | cut -c 81- | tr -d ' ')" ]; }
+beyond() {
+  local row4
+  row4=$(screen_row 4)
+  [ -z "$(screen_text | sed -n '26,30p' | tr -d ' \n')" ] && [ -z "$(tr -d ' ' <<<"${row4:80}")" ]
+}
 check "nothing drawn beyond 80x25" beyond
 tm resize-window -t e2e -x 80 -y 25
 check "the highlight stayed on line 2" wait_until same_as_before

@@ -38,7 +38,7 @@ TEST(ScreenReportsMenu, DrawsItsTitleAndTenLines) {
                                "7. P/L - Monthly/Qtrly/Year Summary",
                                "R. Return to Main Menu",
                                "9. P/E - Selected Entries",
-                               "0. S/I - Selected Detailed Entries"};
+                               "0. S/I - Selected Entries"};
   for (int i = 0; i < 10; ++i) {
     const std::string line = lines[i];
     EXPECT_EQ(Cut(t.screen.RowText(6 + i), 15, static_cast<int>(line.size())), line);
