@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -21,39 +22,10 @@
 #include <langinfo.h>
 #include <stdexcept>
 
+#include "console/cp437.h"
+
 namespace tallimon {
 namespace {
-
-// Code page 437 as Unicode. Cell byte 0 is shown blank.
-constexpr char16_t kGlyphs[256] = {
-    0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640,
-    0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7, 0x25AC, 0x21A8, 0x2191, 0x2193,
-    0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC, 0x0020, 0x0021, 0x0022, 0x0023, 0x0024, 0x0025, 0x0026,
-    0x0027, 0x0028, 0x0029, 0x002A, 0x002B, 0x002C, 0x002D, 0x002E, 0x002F, 0x0030, 0x0031, 0x0032, 0x0033,
-    0x0034, 0x0035, 0x0036, 0x0037, 0x0038, 0x0039, 0x003A, 0x003B, 0x003C, 0x003D, 0x003E, 0x003F, 0x0040,
-    0x0041, 0x0042, 0x0043, 0x0044, 0x0045, 0x0046, 0x0047, 0x0048, 0x0049, 0x004A, 0x004B, 0x004C, 0x004D,
-    0x004E, 0x004F, 0x0050, 0x0051, 0x0052, 0x0053, 0x0054, 0x0055, 0x0056, 0x0057, 0x0058, 0x0059, 0x005A,
-    0x005B, 0x005C, 0x005D, 0x005E, 0x005F, 0x0060, 0x0061, 0x0062, 0x0063, 0x0064, 0x0065, 0x0066, 0x0067,
-    0x0068, 0x0069, 0x006A, 0x006B, 0x006C, 0x006D, 0x006E, 0x006F, 0x0070, 0x0071, 0x0072, 0x0073, 0x0074,
-    0x0075, 0x0076, 0x0077, 0x0078, 0x0079, 0x007A, 0x007B, 0x007C, 0x007D, 0x007E, 0x2302, 0x00C7, 0x00FC,
-    0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE, 0x00EC, 0x00C4,
-    0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6, 0x00DC, 0x00A2,
-    0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF,
-    0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561,
-    0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C,
-    0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567,
-    0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584,
-    0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398,
-    0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7,
-    0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
-};
-
-// ASCII look-alikes for terminals without Unicode: bytes 0..31, then 128..255.
-constexpr char kLowAscii[] = " oo+*++.#o#mfdd*><|!PS_|^v><L-^v";
-constexpr char kHighAscii[] =
-    "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--24!<>###|++++++|+++++++++-++++++++=+++++++++++++#####"
-    "aBGpSstmFTOd8fen=+><()/~o..vn2# ";
-static_assert(sizeof(kLowAscii) == 33 && sizeof(kHighAscii) == 129);
 
 // CGA colour order to curses colour numbers.
 constexpr short kCgaToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -78,7 +50,7 @@ struct CursesState {
   bool exitHooked = false;
 };
 
-CursesState state;
+CursesState tty;
 std::atomic<bool> active{false};
 
 // Appends a terminfo string to the signal-time restore bytes, without the
@@ -93,7 +65,7 @@ void AddRestore(const char* cap) {
         continue;
       }
     }
-    if (state.restoreLength + 1 < sizeof(state.restore)) state.restore[state.restoreLength++] = *p;
+    if (tty.restoreLength + 1 < sizeof(tty.restore)) tty.restore[tty.restoreLength++] = *p;
   }
 }
 
@@ -112,13 +84,25 @@ void WriteAll(const char* bytes, std::size_t length) {
   }
 }
 
-// Async-signal-safe: raw bytes and tcsetattr only, then out.
-void OnFatalSignal(int sig) {
+// Async-signal-safe: raw bytes and tcsetattr only.
+void RestoreFromSignal() {
   if (active.exchange(false)) {
-    WriteAll(state.restore, state.restoreLength);
-    if (state.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &state.saved);
+    WriteAll(tty.restore, tty.restoreLength);
+    if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved);
   }
+}
+
+void OnFatalSignal(int sig) {
+  RestoreFromSignal();
   _exit(128 + sig);
+}
+
+// A crash: put the terminal back, then let the signal do what it does
+// (core dump included).
+void OnCrashSignal(int sig) {
+  RestoreFromSignal();
+  signal(sig, SIG_DFL);
+  raise(sig);
 }
 
 void OnTerminate() {
@@ -139,16 +123,15 @@ void OnExit() { RestoreTerminalNow(); }
 
 void BuildGlyphs() {
   for (int b = 0; b < 256; ++b) {
-    char fallback = b < 32 ? kLowAscii[b] : b < 128 ? static_cast<char>(b) : kHighAscii[b - 128];
-    if (b == 127) fallback = '^';
-    wchar_t glyph = static_cast<wchar_t>(kGlyphs[b]);
+    char fallback = Cp437Lookalike(static_cast<unsigned char>(b));
+    wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(b)));
     // A glyph this locale cannot show in one cell falls back to ASCII.
-    state.wide[b] = wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(fallback);
-    state.narrow[b] = static_cast<unsigned char>(fallback);
+    tty.wide[b] = wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(fallback);
+    tty.narrow[b] = static_cast<unsigned char>(fallback);
   }
   // Line-drawing set (single lines only) where the terminal has it.
   auto set = [](const char* bytes, chtype acs) {
-    for (const char* p = bytes; *p != '\0'; ++p) state.narrow[static_cast<unsigned char>(*p)] = acs;
+    for (const char* p = bytes; *p != '\0'; ++p) tty.narrow[static_cast<unsigned char>(*p)] = acs;
   };
   set("\xB3\xBA", ACS_VLINE);
   set("\xC4\xCD", ACS_HLINE);
@@ -179,7 +162,7 @@ void BuildGlyphs() {
 }
 
 void SetUpColours() {
-  state.colours = ColourMode::kNone;
+  tty.colours = ColourMode::kNone;
   if (!has_colors() || start_color() == ERR) return;
   // Pair 0 becomes black on black, so pair = fg * 8 + bg covers every cell.
   assume_default_colors(COLOR_BLACK, COLOR_BLACK);
@@ -193,7 +176,7 @@ void SetUpColours() {
       init_pair(static_cast<short>(fg * 8 + bg), fore, kCgaToCurses[bg]);
     }
   }
-  state.colours = sixteen ? ColourMode::kSixteen : ColourMode::kEight;
+  tty.colours = sixteen ? ColourMode::kSixteen : ColourMode::kEight;
 }
 
 // Attributes and colour pair of a cell's colours: blink for 16..31,
@@ -202,7 +185,7 @@ void CellLook(const Cell& cell, attr_t& attrs, short& pair) {
   int fg = cell.fg & 15;
   int bg = cell.bg & 7;
   attrs = (cell.fg & 16) != 0 ? A_BLINK : A_NORMAL;
-  switch (state.colours) {
+  switch (tty.colours) {
     case ColourMode::kSixteen:
       pair = static_cast<short>(fg * 8 + bg);
       break;
@@ -223,9 +206,9 @@ void CellLook(const Cell& cell, attr_t& attrs, short& pair) {
 void RestoreTerminalNow() {
   if (!active.exchange(false)) return;
   // The cursor shape is not curses' business: put the terminal's own back.
-  if (state.setShape != nullptr) {
+  if (tty.setShape != nullptr) {
     const char* reset = Cap("Se");
-    const char* bytes = reset != nullptr ? reset : tiparm(state.setShape, 0);
+    const char* bytes = reset != nullptr ? reset : tiparm(tty.setShape, 0);
     if (bytes != nullptr) WriteAll(bytes, std::strlen(bytes));
   }
   curs_set(1);
@@ -234,31 +217,37 @@ void RestoreTerminalNow() {
 }
 
 NcursesTerminal::NcursesTerminal() {
-  if (active.load() || state.screen != nullptr) throw std::logic_error("a terminal is already open");
+  if (active.load() || tty.screen != nullptr) throw std::logic_error("a terminal is already open");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw std::runtime_error("needs a terminal (standard input and output must be a terminal)");
   }
   std::setlocale(LC_ALL, "");
   const char* codeset = nl_langinfo(CODESET);
-  state.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
-  state.haveSaved = tcgetattr(STDIN_FILENO, &state.saved) == 0;
+  tty.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
+  tty.haveSaved = tcgetattr(STDIN_FILENO, &tty.saved) == 0;
 
-  state.screen = newterm(nullptr, stdout, stdin);
-  if (state.screen == nullptr) {
+  tty.screen = newterm(nullptr, stdout, stdin);
+  if (tty.screen == nullptr) {
     const char* term = std::getenv("TERM");
     throw std::runtime_error(std::string("cannot start the terminal of type ") + (term ? term : "(unset)"));
   }
-  set_term(state.screen);
+  set_term(tty.screen);
   active = true;
-  if (!state.exitHooked) {
+  if (!tty.exitHooked) {
     std::atexit(OnExit);
-    state.exitHooked = true;
+    tty.exitHooked = true;
   }
-  state.previousTerminate = std::set_terminate(OnTerminate);
+  tty.previousTerminate = std::set_terminate(OnTerminate);
   struct sigaction action {};
   action.sa_handler = OnFatalSignal;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &action, nullptr);
+  // Crash signals only where nobody (a sanitizer, a debugger) watches them.
+  action.sa_handler = OnCrashSignal;
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
+    struct sigaction current {};
+    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) sigaction(sig, &action, nullptr);
+  }
 
   // Keys: every byte reaches us (Ctrl-C, Ctrl-Z and Ctrl-\ included), Enter
   // stays CR, function keys come decoded.
@@ -274,12 +263,12 @@ NcursesTerminal::NcursesTerminal() {
 
   SetUpColours();
   BuildGlyphs();
-  state.setShape = Cap("Ss");
+  tty.setShape = Cap("Ss");
 
-  state.restoreLength = 0;
-  if (state.setShape != nullptr) {
+  tty.restoreLength = 0;
+  if (tty.setShape != nullptr) {
     const char* reset = Cap("Se");
-    AddRestore(reset != nullptr ? reset : tiparm(state.setShape, 0));
+    AddRestore(reset != nullptr ? reset : tiparm(tty.setShape, 0));
   }
   AddRestore(Cap("sgr0"));
   AddRestore(Cap("cnorm"));
@@ -294,11 +283,11 @@ NcursesTerminal::NcursesTerminal() {
 
 NcursesTerminal::~NcursesTerminal() {
   RestoreTerminalNow();
-  if (state.screen != nullptr) {
-    delscreen(state.screen);
-    state.screen = nullptr;
+  if (tty.screen != nullptr) {
+    delscreen(tty.screen);
+    tty.screen = nullptr;
   }
-  std::set_terminate(state.previousTerminate);
+  std::set_terminate(tty.previousTerminate);
 }
 
 void NcursesTerminal::Present(const Page& page, const CursorState& cursor) {
@@ -318,13 +307,13 @@ void NcursesTerminal::Draw() {
       attr_t attrs = A_NORMAL;
       short pair = 0;
       CellLook(cell, attrs, pair);
-      if (state.utf8) {
-        wchar_t text[2] = {state.wide[cell.ch], L'\0'};
+      if (tty.utf8) {
+        wchar_t text[2] = {tty.wide[cell.ch], L'\0'};
         cchar_t cc;
         setcchar(&cc, text, attrs, pair, nullptr);
         mvwadd_wch(stdscr, r, c, &cc);
       } else {
-        mvwaddch(stdscr, r, c, state.narrow[cell.ch] | attrs | COLOR_PAIR(pair));
+        mvwaddch(stdscr, r, c, tty.narrow[cell.ch] | attrs | COLOR_PAIR(pair));
       }
     }
   }
@@ -339,10 +328,10 @@ void NcursesTerminal::Draw() {
 // Underline for the overwrite shape (7..7), block for anything taller, as
 // DECSCUSR where terminfo knows it.
 void NcursesTerminal::SetCursorShape(const CursorState& cursor) {
-  if (state.setShape == nullptr || !cursor.visible) return;
+  if (tty.setShape == nullptr || !cursor.visible) return;
   int shape = cursor.start >= 5 ? 3 : 1;
   if (shape == shape_) return;
-  const char* bytes = tiparm(state.setShape, shape);
+  const char* bytes = tiparm(tty.setShape, shape);
   if (bytes == nullptr) return;
   WriteAll(bytes, std::strlen(bytes));
   shape_ = shape;
@@ -412,16 +401,15 @@ std::string NcursesTerminal::TranslateChar(unsigned wc) {
   if (wc == 0) return "";
   if (wc < 128) return std::string(1, static_cast<char>(wc));
   // Typed letters outside ASCII become their code-page-437 byte, if any.
-  for (int b = 128; b < 256; ++b) {
-    if (static_cast<unsigned>(kGlyphs[b]) == wc) return std::string(1, static_cast<char>(b));
-  }
-  return "";
+  int byte = UnicodeToCp437(wc);
+  return byte >= 128 ? std::string(1, static_cast<char>(byte)) : "";
 }
 
 std::string NcursesTerminal::PollKey(int timeoutMs) {
   if (!active) return "";
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
+  int failures = 0;
   for (;;) {
     int wait = -1;
     if (timeoutMs >= 0) {
@@ -432,10 +420,16 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
     wint_t wc = 0;
     int kind = wget_wch(stdscr, &wc);
     if (kind == ERR) {
-      // A blocking read only fails when the keyboard is gone for good.
-      if (timeoutMs < 0) throw std::runtime_error("lost the terminal: keyboard input ended");
-      return "";
+      if (timeoutMs >= 0) return "";
+      // A blocking read fails for a signal (back from a suspend) or because
+      // the keyboard is gone; only the second is final.
+      if (errno == EINTR && ++failures < 100) continue;
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      bool gone = poll(&input, 1, 0) < 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+      if (gone || ++failures >= 100) throw std::runtime_error("lost the terminal: keyboard input ended");
+      continue;
     }
+    failures = 0;
     std::string key;
     if (kind == KEY_CODE_YES) {
       key = TranslateCode(static_cast<int>(wc));

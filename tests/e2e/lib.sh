@@ -9,7 +9,10 @@ unset TMUX
 E2E_FAILED=0
 
 e2e_cleanup() {
-  if [ -n "${E2E_SOCKET:-}" ]; then tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true; fi
+  if [ -n "${E2E_SOCKET:-}" ]; then
+    tmux -L "$E2E_SOCKET" kill-server >/dev/null 2>&1 || true
+    if [ -n "${E2E_SOCKET_PATH:-}" ]; then rm -f "$E2E_SOCKET_PATH"; fi
+  fi
   # The pane's shell may still write its last file while the server goes.
   if [ -n "${E2E_TMP:-}" ] && [ -d "$E2E_TMP" ]; then
     rm -rf "$E2E_TMP" 2>/dev/null || { sleep 0.2; rm -rf "$E2E_TMP"; }
@@ -40,6 +43,12 @@ e2e_books() {
   if [ -z "$(ls -A "$E2E_BOOKS")" ]; then fail "data/$1 holds no books"; e2e_finish; fi
 }
 
+# e2e_empty_books: a books folder with nothing in it.
+e2e_empty_books() {
+  E2E_BOOKS="$E2E_TMP/books"
+  mkdir -p "$E2E_BOOKS"
+}
+
 tm() { tmux -L "$E2E_SOCKET" "$@"; }
 
 # e2e_start_shell: an interactive shell in an 80x25 pane, prompt "E2E$ ".
@@ -48,6 +57,7 @@ e2e_start_shell() {
   tm -f "$E2E_TMP/tmux.conf" new-session -d -s e2e -x 80 -y 25 -c "$E2E_BOOKS" \
     env -i HOME="$E2E_TMP" PATH="$PATH" TERM=screen-256color LANG=C.UTF-8 LC_ALL=C.UTF-8 \
     PS1='E2E$ ' bash --norc --noprofile -i
+  E2E_SOCKET_PATH=$(tm display-message -p '#{socket_path}')
   wait_for_text 'E2E$' 10 || { fail "the shell did not start"; e2e_finish; }
   local size
   size=$(tm display-message -p -t e2e '#{pane_width}x#{pane_height}')

@@ -1,0 +1,16 @@
+// Code page 437, the screen's character set, against Unicode: what each
+// cell byte looks like on a Unicode terminal, an ASCII stand-in for
+// terminals without Unicode, and the way back for typed characters.
+#pragma once
+
+namespace tallimon {
+
+// The glyph of a cell byte. Byte 0 shows as a blank.
+char16_t Cp437ToUnicode(unsigned char byte);
+// A printable ASCII character that resembles the glyph.
+char Cp437Lookalike(unsigned char byte);
+// The byte whose glyph is the code point, or -1. Bytes 1..31 and 127 are
+// never returned (a typed character there is a control key, not a glyph).
+int UnicodeToCp437(unsigned codePoint);
+
+}  // namespace tallimon

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Started in a folder without books, the real binary ends with status 1 and
+# the missing-file message on the restored terminal, writing nothing.
+set -u
+. "$(dirname "$0")/lib.sh"
+e2e_init "$@"
+e2e_empty_books
+e2e_start_shell
+e2e_launch
+
+check_exit_restored 1 "no books"
+check "the message is left on the terminal" wait_for_text "File is missing. Refer to manual and check disk."
+no_files() { [ -z "$(ls -A "$E2E_BOOKS")" ]; }
+check "nothing written in the folder" no_files
+
+e2e_finish
