@@ -197,5 +197,54 @@ TEST_F(MainMenuTest, QuittingWithAWorkingMonthWritesItsFileThenTheSummary) {
   EXPECT_LE(ns(month), ns(summary));
 }
 
+TEST_F(MainMenuTest, EscWhileAReportPrintsEndsThePageAndReturnsToTheMainMenu) {
+  t.state.WorkingMonth = "JUL";
+  t.state.MonthColumn = 2;
+  std::vector<int> rows;
+  t.terminal.onKeyWait = [&] {
+    if (t.screen.RowText(3).substr(14, 10) != "Main Menu ") return;
+    for (int r = 6; r <= 13; ++r)
+      if (t.screen.CellAt(r, 15).bg == 9) rows.push_back(r);
+  };
+  // Line 6 chosen with the highlight, then report 2, stopped by Esc before
+  // its first line; back on the main menu, R quits.
+  RunWith({keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kDown, keys::kEnter, "2", keys::kEsc, "R"});
+  EXPECT_EQ(t.printer.lines, std::vector<std::string>{"\f"});
+  EXPECT_FALSE(t.screen.EscTrapOn());
+  ASSERT_FALSE(rows.empty());
+  EXPECT_EQ(rows.back(), 11);
+}
+
+TEST_F(MainMenuTest, APrinterFaultReopensThePrintedReportsMenu) {
+  t.state.WorkingMonth = "JUL";
+  t.state.MonthColumn = 2;
+  t.printer.failAtLine = 3;
+  std::string row25;
+  int menuDrawnWithBlankRow25 = 0;
+  std::vector<int> rows;
+  t.terminal.onKeyWait = [&] {
+    const std::string row3 = t.screen.RowText(3);
+    if (row3.substr(14, 20) == "Printed Reports Menu" && t.screen.RowText(25).find("Hit any key") == std::string::npos)
+      ++menuDrawnWithBlankRow25;
+    // Keys typed ahead would be taken while the report prints, so the rest
+    // of the script is typed when the message is on the screen.
+    if (t.screen.RowText(25).find("Hit any key") != std::string::npos) {
+      row25 = t.screen.RowText(25);
+      t.terminal.Keys({" ", "R", "R"});
+    }
+    if (row3.substr(14, 10) == "Main Menu ")
+      for (int r = 6; r <= 13; ++r)
+        if (t.screen.CellAt(r, 15).bg == 9) rows.push_back(r);
+  };
+  RunWith({"6", "2"});
+  EXPECT_EQ(row25.substr(4, 27), "Please check printer/paper.");
+  EXPECT_EQ(t.printer.lines.size(), 2u);  // the report was abandoned, not continued
+  EXPECT_EQ(menuDrawnWithBlankRow25, 2);  // opened, then opened afresh after the key
+  EXPECT_FALSE(t.screen.EscTrapOn());
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows.front(), 6);
+  EXPECT_EQ(rows.back(), 6);  // "6" was pressed with the highlight on line 1
+}
+
 }  // namespace
 }  // namespace tallimon
