@@ -336,8 +336,12 @@ void RunLedgerMenu(Program& program, const LedgerKind& kind) {
   for (;;) {
     DrawTitlesScreen(run);
     const int last = run.menu.lastChoice;
-    // The screen was cleared since the box was last drawn after these.
+    // The screen was cleared since the box was last drawn after these. The
+    // titles editor is the exception: it leaves its heading and dialog lines
+    // inside the box, which would show through the menu lines and under the
+    // next action's heading, so the inside is blanked before the box is drawn.
     if (last == 0 || last == 1 || last == 6 || last == 8) {
+      if (last == 8) ClearBox(screen, 18, 3, 73, 7);
       DrawBox(screen, 17, 2, 75, 9);
     } else {
       ClearBox(screen, 18, 3, 73, 7);

@@ -30,6 +30,11 @@ std::string HeadingDateLine(Program& program, std::string_view title, std::strin
 
 EscTrapArmed::EscTrapArmed(Program& program) : program_(program) { program_.screen.SetEscTrap(true); }
 
-EscTrapArmed::~EscTrapArmed() { program_.screen.SetEscTrap(false); }
+EscTrapArmed::~EscTrapArmed() {
+  program_.screen.SetEscTrap(false);
+  // Each report opens the printer afresh, so the file is closed between
+  // reports and can be sent to a real printer while the program runs.
+  program_.printer.EndReport();
+}
 
 }  // namespace tallimon

@@ -33,7 +33,8 @@ std::string HeadingDateLine(Program& program, std::string_view title, std::strin
 
 // Arms the Esc key trap for the life of one printed report. It is switched
 // off again when the report ends, and also when a printer fault or an Esc
-// abort unwinds through the report, so the trap never outlives a report.
+// abort unwinds through the report, so the trap never outlives a report;
+// the printer is let go at the same moment.
 class EscTrapArmed {
  public:
   explicit EscTrapArmed(Program& program);

@@ -20,7 +20,9 @@ constexpr int kHeadingLines = 7;  // the line count a page starts with
 // number; the printed form groups thousands.
 const char* const kPrintedMatchMask = " \\ \\ ##  \\                            \\  \\    \\     ##   ######,.##";
 const char* const kScreenMatchMask = " \\ \\ ##  \\                            \\  \\    \\     ##   ######.##";
-const char* const kCommentMask = "              \\                            \\";
+// The comment's field is one wider than the comment itself, so the
+// line ends with a blank.
+const char* const kCommentMask = "              \\                             \\";
 
 std::string MatchNumber(int count) { return FormatWithMask("####", {static_cast<double>(count)}) + "."; }
 
@@ -85,7 +87,6 @@ void PrintMatches(Program& program, const SearchRequest& request, const std::str
                                .At(52, "Total    " + FormatWithMask("########,.##", {total}))
                                .Text());
   PrintReportLine(program, "\f");
-  program.printer.EndReport();
 }
 
 void ShowHeading(TextScreen& screen) {

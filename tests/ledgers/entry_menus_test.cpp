@@ -3,6 +3,8 @@
 // full table, the highlight, and leaving and reselecting the month.
 #include "ledgers/entry_menus.h"
 
+#include <algorithm>
+#include <array>
 #include <filesystem>
 
 #include <gtest/gtest.h>
@@ -165,6 +167,29 @@ TEST(PurchasesExpensesMenu, DeleteCancelAndEsc) {
   EXPECT_EQ(t.state.PETotals(1, 2), 4.0);
 }
 
+// An amount with finer cents can only come from a file; the form shows it
+// rounded, but deleting it takes off the slot's own amount, so the month
+// total is left exactly as if the entry had never been made.
+TEST(LedgerMenus, DeletingAnEntryWithFinerCentsLeavesNoResidue) {
+  for (EntryKind kind : {EntryKind::PE, EntryKind::DetailedSI}) {
+    SCOPED_TRACE(kind == EntryKind::PE ? "P/E" : "S/I");
+    LedgerProgram t;
+    AppendEntry(t.state, kind, Entry(2, "Odd", 4, 12.345));
+    t.terminal.Keys({"3", "1", kEnter, "y", kEnter, "r"});
+    if (kind == EntryKind::PE) {
+      PurchasesExpensesMenu(t.program);
+      EXPECT_EQ(t.state.PETotals(4, 2), 0.0);
+    } else {
+      DetailedSalesIncomeMenu(t.program);
+      EXPECT_EQ(t.state.SITotals(4, 2), 0.0);
+      EXPECT_EQ(t.state.DetailedMonthTotals(4), 0.0);
+      EXPECT_EQ(t.terminal.shots.back().Text(7, 60, 15), "           0.00");
+    }
+    EXPECT_TRUE(t.terminal.Empty());
+    EXPECT_EQ(t.state.Entries(kind)(1).Day, kDeletedDay);
+  }
+}
+
 TEST(PurchasesExpensesMenu, EditingAnEntryMovesItsAmountAndEscChangesNothing) {
   LedgerProgram t;
   AppendEntry(t.state, EntryKind::PE, Entry(1, "One", 3, 10.00));
@@ -202,12 +227,53 @@ TEST(PurchasesExpensesMenu, HighlightComesBackWhereTheChoiceWasMade) {
   EXPECT_EQ(t.terminal.beeps, 0);
 }
 
-TEST(PurchasesExpensesMenu, EightOpensTheTitlesEditor) {
-  LedgerProgram t;
-  t.terminal.Keys({"8", kEnter, "r"});
-  PurchasesExpensesMenu(t.program);
-  EXPECT_TRUE(t.Showed(18, 5, "Edit P/E Account Titles"));
-  EXPECT_TRUE(std::filesystem::exists(t.dir.Path() / "ACCTNAME.TMD"));
+// "8" opens the titles editor; left from its title field with Esc, its
+// heading and dialog lines are still on the screen, and the menu that comes
+// back must not show them through its own lines or under the next heading.
+TEST(LedgerMenus, TheTitlesEditorLeavesNothingBehindInTheBox) {
+  struct Case {
+    void (*menu)(Program&);
+    const char* heading;
+    const char* sortHeading;
+    int secondColumn;
+    std::array<const char*, 8> lines;
+  };
+  const Case cases[] = {
+      {PurchasesExpensesMenu, "Edit P/E Account Titles", "Sorting P/E", 42,
+       {"1. Select a new working month", "2. Enter a Purchase/Expense", "3. Delete a Purchase/Expense",
+        "4. Edit a Purchase/Expense", "5. Sort entries", "6. Display All Purchases/Expenses",
+        "R. Return to Main Menu", "8. Edit Account Titles"}},
+      {DetailedSalesIncomeMenu, "Edit S/I Account Titles", "Sorting Detailed S/I", 38,
+       {"1. Select a new working month", "2. Enter Detailed Sales/Income", "3. Delete Detailed Sales/Income",
+        "4. Edit Detailed Sales/Income", "5. Sort entries", "6. Display Detailed Sales/Income",
+        "R. Return to Main Menu", "8. Edit Account Titles"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.heading);
+    LedgerProgram t;
+    t.terminal.Keys({"8", "1", "2", kEnter, kEsc, "5", "r", "r"});
+    c.menu(t.program);
+    EXPECT_TRUE(t.terminal.Empty());
+    EXPECT_TRUE(t.Showed(18, 5, c.heading));
+    EXPECT_TRUE(std::filesystem::exists(t.dir.Path() / "ACCTNAME.TMD"));
+    // The wait in the title field, then the menu's, then the sort menu's.
+    const auto& shots = t.terminal.shots;
+    auto back = std::find_if(shots.begin(), shots.end(),
+                             [](const ScreenShot& s) { return s.Text(21, 10, 15) == "Current Title :"; });
+    ASSERT_GE(shots.end() - back, 3);
+    const ScreenShot& menu = *(back + 1);
+    EXPECT_EQ(menu.Text(17, 2, 1), "\xC9");
+    EXPECT_EQ(menu.Text(18, 3, 73), std::string(73, ' '));
+    for (int i = 0; i < 4; ++i) {
+      std::string row(73, ' ');
+      row.replace(2, std::string(c.lines[i]).size(), c.lines[i]);
+      row.replace(static_cast<std::size_t>(c.secondColumn - 3), std::string(c.lines[i + 4]).size(), c.lines[i + 4]);
+      EXPECT_EQ(menu.Text(19 + i, 3, 73), row) << "row " << 19 + i;
+    }
+    EXPECT_EQ(menu.Text(23, 3, 73), std::string(73, ' '));
+    const ScreenShot& sort = *(back + 2);
+    EXPECT_EQ(sort.Text(18, 3, 73), PadTo(std::string("  ") + c.sortHeading, 73));
+  }
 }
 
 TEST(DetailedSalesIncomeMenu, TotalsOnScreenFollowEveryChange) {

@@ -153,6 +153,35 @@ TEST(QuickSIMenuDelete, HeldAmountIsComparedInCents) {
   EXPECT_EQ(books.state.SITotals(3, 2), 0.0);
 }
 
+// A day holding 0.1 + 0.2 (0.30000000000000004) and all of it taken off
+// again by each action: the day, the account's quick month total and its
+// S/I total for the month come out exactly 0, not a residue of 5.6e-17.
+TEST(QuickSIMenuActions, TakingAllOffLeavesExactZeros) {
+  struct Case {
+    const char* name;
+    const char* choice;
+    std::vector<std::string> fields;
+  };
+  const Case cases[] = {
+      {"enter the negative", "2", {"5", "3", "-0.30"}},
+      {"delete", "3", {"5", "3", "0.30"}},
+      {"move to another account", "4", {"5", "3", "0.30", "6", "4"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    QuickBooks books;
+    books.Hold(5, 3, 0.1);
+    books.Hold(5, 3, 0.2);
+    books.terminal.Keys({c.choice});
+    for (const auto& field : c.fields) books.Fields({field});
+    RunUntilScriptEnds(books);
+    EXPECT_TRUE(books.terminal.pauseFrames.empty());
+    EXPECT_EQ(books.state.QuickAmounts(5, 3), 0.0);
+    EXPECT_EQ(books.state.QuickMonthTotals(3), 0.0);
+    EXPECT_EQ(books.state.SITotals(3, 2), 0.0);
+  }
+}
+
 TEST(QuickSIMenuMove, MovesBetweenDaysAndAccounts) {
   QuickBooks books;
   books.Hold(5, 3, 25);
@@ -264,6 +293,14 @@ TEST(QuickSIMenuChoices, HighlightReturnsToTheLastLineUntilTheMenuIsLeft) {
   RunUntilScriptEnds(books);
   EXPECT_EQ(books.screen.CellAt(19, 5).bg, 9);
   EXPECT_EQ(books.screen.CellAt(20, 38).bg, 0);
+
+  // After selecting a month (here left with Esc) the highlight starts on
+  // line 1 again, not on the line it stood on when "1" was typed.
+  QuickBooks again;
+  again.terminal.Keys({keys::kDown, keys::kDown, "1", keys::kEsc});
+  RunUntilScriptEnds(again);
+  EXPECT_EQ(again.screen.CellAt(19, 5).bg, 9);
+  EXPECT_EQ(again.screen.CellAt(21, 5).bg, 0);
 }
 
 TEST(QuickSIMenuChoices, CommentsScreenThenMenuAgain) {

@@ -5,21 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "reports/printed_books.h"
 #include "reports/selected_books.h"
 #include "shell/errors.h"
 
 namespace tallimon::testing {
 namespace {
-
-std::vector<std::string> ReadGolden(const std::string& name) {
-  std::ifstream in(std::filesystem::path(TALLIMON_SOURCE_DIR) / "tests/reports/golden" / name, std::ios::binary);
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
 
 // Types a whole account search: number, start month, end month.
 void TypeSearch(TestProgram& t, const std::string& what, const std::string& from, const std::string& to) {
@@ -51,7 +43,8 @@ TEST(SelectedEntriesPrinted, RangeFromNovToFebRunsOverTheYearsEnd) {
   TypeSearch(t, "5", "nov", "feb");
   PrintSelectedEntries(t.program, 1, 2, "P/E");
 
-  EXPECT_EQ(t.printer.lines, ReadGolden("selected_nov_feb.txt"));
+  // The comment lines end in the blank of their 31-wide field.
+  ExpectGolden(t.printer, "selected_nov_feb.txt");
   EXPECT_TRUE(t.terminal.Empty());
   EXPECT_FALSE(t.screen.EscTrapOn());
   EXPECT_EQ(Cut(t.screen.RowText(9), 15, 12), "Print Report");
