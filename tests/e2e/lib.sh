@@ -180,3 +180,71 @@ e2e_finish() {
   fi
   exit 0
 }
+
+# ---- Driving the menus and checking the books on disk ----
+
+# send_text TEXT: types TEXT as it stands (a leading "-" is text, not a flag).
+send_text() { tm send-keys -t e2e -l -- "$1"; }
+
+# send_keys KEY...: named keys (Enter, Escape, Up, ...) or single characters.
+send_keys() { tm send-keys -t e2e "$@"; }
+
+# wait_main_menu [SECONDS]: the main menu is drawn and ready for a choice.
+wait_main_menu() {
+  wait_for_text_at 3 15 "Main Menu " "${1:-10}" &&
+    wait_for_text_at 13 15 "R. Return to DOS/Quit" "${1:-10}"
+}
+
+# select_month NAME: main-menu choice 1, NAME typed and Enter; true once the
+# main menu shows NAME (in capitals) as the working month.
+select_month() {
+  local upper
+  upper=$(tr '[:lower:]' '[:upper:]' <<<"$1")
+  send_keys 1
+  wait_for_text_at 13 20 "Enter month:[   ]" || { fail "no month prompt"; return 1; }
+  send_text "$1"
+  send_keys Enter
+  wait_main_menu && wait_for_text_at 3 49 " Working Month: $upper "
+}
+
+# age_books: dates every file of the books folder back to 2000, so that a
+# file the program writes can be told from one it left alone.
+age_books() { touch -d '2000-01-01 00:00:00' "$E2E_BOOKS"/*; }
+
+# written_books: the names of the files written since age_books, sorted.
+written_books() {
+  find "$E2E_BOOKS" -maxdepth 1 -type f -newermt '2001-01-01' -printf '%f\n' | sort
+}
+
+# empty_month_file: a month file with no entries, no quick amounts and no
+# comments: "0", "0", 465 lines "0" and 31 empty quoted texts, CR LF ends.
+empty_month_file() {
+  printf '0\r\n0\r\n'
+  printf '0\r\n%.0s' $(seq 465)
+  printf '""\r\n%.0s' $(seq 31)
+}
+
+# with_lines N TEXT [N TEXT]... < FILE: FILE with line N replaced by TEXT
+# (the CR LF line end kept; TEXT holds no backslash, which awk would read).
+with_lines() {
+  local prog='' n t
+  local -a vars=()
+  while [ $# -ge 2 ]; do
+    n=$1 t=$2
+    shift 2
+    vars+=(-v "l$n=$t")
+    prog+="NR == $n { print l$n \"\\r\"; next } "
+  done
+  awk "${vars[@]}" "$prog{ print }"
+}
+
+# check_same_file DESCRIPTION EXPECTED ACTUAL: byte for byte; on a
+# difference shows the first differing lines with their line ends.
+check_same_file() {
+  if cmp -s "$2" "$3"; then
+    pass "$1"
+  else
+    fail "$1 ($3 differs from $2)"
+    diff <(cat -A "$2" 2>&1) <(cat -A "$3" 2>&1) | head -20
+  fi
+}
