@@ -46,8 +46,11 @@ void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir)
 void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
   RecordReader in = OpenRecords(dir, kSummaryFile);
   const std::string company = in.ReadText();
+  // Any whole starting month is usable: month names are built from it by
+  // turning the calendar round, so 1 or less keeps the calendar order. Past
+  // seven digits a single cannot be written back as it was read.
   const int startMonth = in.ReadWholeSingle();
-  if (startMonth < 1 || startMonth > 12) in.Damaged("a starting month outside 1 to 12");
+  if (startMonth < -9999999 || startMonth > 9999999) in.Damaged("a starting month out of range");
   const std::string year = in.ReadText();
   std::array<double, 12 * kPEAccounts> peTotals;
   std::array<double, 12 * kSIAccounts> siTotals;

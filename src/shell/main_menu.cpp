@@ -2,6 +2,7 @@
 #include "shell/main_menu.h"
 
 #include <string>
+#include <string_view>
 
 #include "console/menu_chooser.h"
 #include "datafiles/company_files.h"
@@ -65,13 +66,17 @@ void DrawTitleRows(Program& program) {
   screen.SetColour(7, 0);
   screen.PlaceCursor(2, 15);
   screen.Write("Company Name: ");
+  // The name and year come from a file and may be longer than the set-up
+  // writes them: the name is cut to its 20 cells (29..48) and the year to
+  // the end of the row, so neither runs into the next field or row.
   screen.SetColour(15);
-  screen.Write(state.CompanyName);
+  screen.Write(std::string_view(state.CompanyName).substr(0, kCompanyWidth));
   screen.PlaceCursor(2, 49);
   screen.SetColour(7);
   screen.Write(" Starting: ");
   screen.SetColour(15);
-  screen.WriteLine(state.MonthNames(1) + ", " + state.CurrentYear);
+  const std::string starting = state.MonthNames(1) + ", " + state.CurrentYear;
+  screen.WriteLine(std::string_view(starting).substr(0, kScreenCols - 60 + 1));
   screen.SetColour(14);
   screen.PlaceCursor(3, 15);
   screen.WriteLine("Main Menu ");

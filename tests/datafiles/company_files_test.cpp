@@ -124,9 +124,8 @@ TEST(SummaryFile, DamagedFilesAreRefusedWithoutTouchingTheState) {
     int line;
   };
   const Case cases[] = {
-      {"\"X\",0,\"2026\"" + rest, 1},
-      {"\"X\",13,\"2026\"" + rest, 1},
       {"\"X\",2.5,\"2026\"" + rest, 1},
+      {"\"X\",12345678,\"2026\"" + rest, 1},
       {good.substr(0, good.size() - 12), 901},  // the last line is missing
       {"", 1},
   };
@@ -145,6 +144,33 @@ TEST(SummaryFile, DamagedFilesAreRefusedWithoutTouchingTheState) {
     EXPECT_EQ(state.CompanyName, "Kept");
     EXPECT_EQ(state.PETotals(1, 2), 9);
     EXPECT_EQ(ReadBytes(dir.Path() / "SUMMARY.TMD"), c.bytes);
+  }
+}
+
+TEST(SummaryFile, AnyWholeStartingMonthReadsAndTurnsTheMonthNames) {
+  TempDir dir;
+  WriteSummaryFile(SampleCompany(), dir.Path());
+  const std::string good = ReadBytes(dir.Path() / "SUMMARY.TMD");
+  const std::string rest = good.substr(good.find("\r\n"));
+  struct Case {
+    std::string start;
+    int startMonth;
+    const char* first;
+    const char* last;
+  };
+  const Case cases[] = {
+      {"0", 0, "JAN", "DEC"},   {"-3", -3, "JAN", "DEC"}, {"1", 1, "JAN", "DEC"},
+      {"12", 12, "DEC", "NOV"}, {"13", 13, "JAN", "DEC"}, {"20", 20, "AUG", "JUL"}, {"9999999", 9999999, "MAR", "FEB"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.start);
+    WriteBytes(dir.Path() / "SUMMARY.TMD", "\"X\"," + c.start + ",\"2026\"" + rest);
+    LedgerState state;
+    ReadSummaryFile(state, dir.Path());
+    EXPECT_EQ(state.StartMonth, c.startMonth);
+    BuildMonthNames(state);
+    EXPECT_EQ(state.MonthNames(1), c.first);
+    EXPECT_EQ(state.MonthNames(12), c.last);
   }
 }
 

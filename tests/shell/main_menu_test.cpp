@@ -43,6 +43,39 @@ TEST(StartUp, ReadsTheCompanyFilesAndDrawsTheTitleRows) {
   EXPECT_EQ(t.screen.VisiblePage(), 0);
 }
 
+TEST(StartUp, SplashScreenStaysWhenADamagedSummaryEndsTheProgram) {
+  TestProgram t;
+  WriteBooks(t);
+  testing::WriteBytes(t.dir.Path() / "SUMMARY.TMD", "");
+  EXPECT_THROW(StartUp(t.program), DamagedFile);
+  EXPECT_EQ(t.terminal.pauses, 1);  // the titles were read, then the pause
+  const TextScreen& s = t.screen;
+  EXPECT_EQ(Cut(s.RowText(2), 5, 70), "\xC9" + std::string(68, '\xCD') + "\xBB");
+  EXPECT_EQ(Cut(s.RowText(24), 5, 70), "\xC8" + std::string(68, '\xCD') + "\xBC");
+  EXPECT_EQ(Cut(s.RowText(3), 5, 70), "\xBA" + std::string(68, '\xB1') + "\xBA");
+  EXPECT_EQ(s.CellAt(3, 6).fg, 3);
+  EXPECT_EQ(s.CellAt(3, 73).fg, 3);
+  EXPECT_EQ(Cut(s.RowText(4), 5, 70),
+            "\xBA" + std::string(4, '\xB1') + "\xC9" + std::string(58, '\xCD') + "\xBB" + std::string(4, '\xB1') + "\xBA");
+  EXPECT_EQ(Cut(s.RowText(5), 10, 60), "\xBA" + std::string(58, ' ') + "\xBA");
+  EXPECT_EQ(Cut(s.RowText(22), 10, 60), "\xC8" + std::string(58, '\xCD') + "\xBC");
+  struct Text {
+    int row, col, fg;
+    std::string text;
+  };
+  const Text texts[] = {{7, 30, 15, "The"},
+                        {8, 30, 15, "Tallimon"},
+                        {9, 30, 15, "3.0"},
+                        {12, 24, 14, "An Easy Accounting System"},
+                        {13, 27, 14, "For Small Businesses"}};
+  for (const Text& x : texts) {
+    EXPECT_EQ(Cut(s.RowText(x.row), x.col, static_cast<int>(x.text.size())), x.text);
+    EXPECT_EQ(s.CellAt(x.row, x.col).fg, x.fg) << x.text;
+    EXPECT_EQ(s.CellAt(x.row, x.col - 1).ch, ' ') << x.text;
+  }
+  EXPECT_FALSE(s.Cursor().visible);
+}
+
 TEST(StartUp, MissingCompanyFileEndsTheProgramWithItsMessage) {
   TestProgram t;
   EXPECT_THROW(RunTallimon(t.program), ProgramEnd);
@@ -111,6 +144,33 @@ TEST_F(MainMenuTest, DrawsEveryRowInItsColours) {
   EXPECT_EQ(at(6, 15).fg, 15);
   EXPECT_EQ(at(6, 15).bg, 9);
   EXPECT_EQ(at(7, 15).bg, 0);
+}
+
+TEST(StartUp, LongNameAndYearFromTheFileStayInTheirPlaces) {
+  TestProgram t;
+  WriteBooks(t);
+  LedgerState books;
+  ReadSummaryFile(books, t.dir.Path());
+  books.CompanyName = std::string(60, 'N') + "END";
+  books.CurrentYear = "2026 and a very long year text";
+  WriteSummaryFile(books, t.dir.Path());
+  std::string row2, row3;
+  t.terminal.onKeyWait = [&] {
+    if (row2.empty()) {
+      row2 = t.screen.RowText(2);
+      row3 = t.screen.RowText(3);
+    }
+  };
+  // The splash screen's pause takes the first key ahead; the wait for the
+  // second one looks at the menu.
+  t.terminal.Keys({keys::kDown, "R"});
+  RunTallimon(t.program);
+  EXPECT_EQ(Cut(row2, 29, 20), std::string(20, 'N'));
+  EXPECT_EQ(Cut(row2, 49, 32), " Starting: JUL, 2026 and a very ");
+  EXPECT_EQ(Cut(row3, 1, 14), std::string(14, ' '));
+  EXPECT_EQ(Cut(row3, 15, 34), "Main Menu " + std::string(24, ' '));
+  EXPECT_EQ(Cut(row3, 49, 15), " Working Month:");
+  EXPECT_EQ(Cut(row3, 69, 12), std::string(12, ' '));
 }
 
 TEST_F(MainMenuTest, ChoicesNeedingAMonthBeepAndShowTheNotice) {
@@ -195,6 +255,33 @@ TEST_F(MainMenuTest, QuittingWithAWorkingMonthWritesItsFileThenTheSummary) {
   ASSERT_EQ(stat((t.dir.Path() / "SUMMARY.TMD").c_str(), &summary), 0);
   const auto ns = [](const struct stat& s) { return s.st_mtim.tv_sec * 1000000000LL + s.st_mtim.tv_nsec; };
   EXPECT_LE(ns(month), ns(summary));
+}
+
+TEST_F(MainMenuTest, NewYearRebuildsTheMonthNamesAndTheWorkingMonthsColumn) {
+  // The books start in JUL; AUG is month 2. The fresh year starts in JAN,
+  // where AUG is month 8. Backing out leaves both as they were.
+  t.state.WorkingMonth = "AUG";
+  t.state.MonthColumn = 4;
+  RunWith({"7", keys::kEsc, "R"});
+  EXPECT_EQ(t.state.MonthNames(1), "JUL");
+  EXPECT_EQ(t.state.MonthColumn, 4);
+
+  std::string row2;
+  t.terminal.onKeyWait = [&] {
+    if (t.state.StartMonth == 1 && row2.empty()) row2 = t.screen.RowText(2);
+  };
+  t.terminal.Keys({"7"});
+  t.terminal.Type("Acme");
+  t.terminal.Keys({keys::kEnter});
+  t.terminal.Type("2027");
+  // The closing pause takes the Down ahead; the wait for R sees the menu.
+  t.terminal.Keys({keys::kEnter, " ", "y", keys::kDown, "R"});
+  MainMenu(t.program);
+  EXPECT_EQ(t.state.MonthNames(1), "JAN");
+  EXPECT_EQ(t.state.MonthColumn, 16);
+  EXPECT_EQ(t.state.WorkingMonth, "AUG");
+  EXPECT_EQ(Cut(row2, 29, 20), PadTo("Acme", 20));
+  EXPECT_EQ(Cut(row2, 49, 20), " Starting: JAN, 2027");
 }
 
 TEST_F(MainMenuTest, EscWhileAReportPrintsEndsThePageAndReturnsToTheMainMenu) {
