@@ -64,6 +64,15 @@ void RunMenuFromMain(Program& program, const std::function<void()>& menu) {
       return;
     } catch (const FileError& error) {
       ErrorTrap(program, error.Code());
+    } catch (const ProgramEnd&) {
+      throw;
+    } catch (const std::exception&) {
+      // Any other failure inside the menu is trapped too, with no message of
+      // its own. Such a failure may come back each time the menu opens, so
+      // after the key the user is on the main menu, where the books in
+      // memory can still be saved by quitting.
+      ErrorTrap(program, failure::kOther);
+      return;
     }
   }
 }

@@ -28,8 +28,9 @@ void ErrorTrap(Program& program, int code);
 // Runs a main-program step until it succeeds, through the error trap.
 void RetryStep(Program& program, const std::function<void()>& step);
 
-// Runs a menu opened from the main menu; a failure inside it is reported
-// and the menu opened again from the start.
+// Runs a menu opened from the main menu; a file, disk or printer failure
+// inside it is reported and the menu opened again from the start. Any other
+// failure (but ProgramEnd) is reported the same way and leaves the menu.
 void RunMenuFromMain(Program& program, const std::function<void()>& menu);
 
 // One line of a printed report: a step boundary for the Esc key trap, then

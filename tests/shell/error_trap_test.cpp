@@ -84,6 +84,30 @@ TEST(ErrorTrap, AFailureInsideAMenuOpensTheMenuAfresh) {
   EXPECT_GE(t.printer.reportsEnded, 1);
 }
 
+TEST(ErrorTrap, AnyOtherFailureInsideAMenuIsTrappedButProgramEndIsNot) {
+  TestProgram t;
+  std::string row25;
+  t.terminal.onKeyWait = [&] { row25 = t.screen.RowText(25); };
+  t.terminal.Keys({" "});
+  int opened = 0;
+  RunMenuFromMain(t.program, [&] {
+    ++opened;
+    throw std::out_of_range("slot 201");
+  });
+  EXPECT_EQ(opened, 1);  // back to the main menu, not round again
+  EXPECT_EQ(row25.substr(4, 40), std::string(40, ' '));
+  EXPECT_EQ(row25.substr(44, 24), "Hit any key to continue.");
+
+  opened = 0;
+  EXPECT_THROW(RunMenuFromMain(t.program,
+                               [&] {
+                                 ++opened;
+                                 throw ProgramEnd("damaged");
+                               }),
+               ProgramEnd);
+  EXPECT_EQ(opened, 1);
+}
+
 TEST(ErrorTrap, EscWhileAReportPrintsStopsAtTheNextLine) {
   TestProgram t;
   t.screen.SetEscTrap(true);

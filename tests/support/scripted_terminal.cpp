@@ -1,5 +1,6 @@
 #include "support/scripted_terminal.h"
 
+#include <cstdio>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -11,7 +12,10 @@ namespace tallimon::testing {
 std::string ScriptedTerminal::PollKey(int timeoutMs) {
   if (timeoutMs < 0 && onKeyWait) onKeyWait();
   if (queue.empty()) {
-    if (timeoutMs < 0) throw ScriptExhausted();
+    if (timeoutMs < 0) {
+      std::fprintf(stderr, "%s\n", ScriptExhausted().what());
+      throw ScriptExhausted();
+    }
     if (timeoutMs > 0) ++pauses;
     return "";
   }

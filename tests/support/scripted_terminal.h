@@ -19,9 +19,10 @@
 namespace tallimon::testing {
 
 // Thrown when the program waits for a key the script does not hold: the
-// test fails at once instead of hanging.
-struct ScriptExhausted : std::runtime_error {
-  ScriptExhausted() : std::runtime_error("the program waited for a key the script does not hold") {}
+// test fails at once instead of hanging. Not a std::exception, so that the
+// program's own trap for unexpected failures lets it through.
+struct ScriptExhausted {
+  const char* what() const noexcept { return "the program waited for a key the script does not hold"; }
 };
 
 class ScriptedTerminal : public Terminal {
