@@ -6,6 +6,7 @@
 #include "console/menu_chooser.h"
 #include "month/working_month.h"
 #include "reports/entries_report.h"
+#include "reports/menu_parts.h"
 #include "reports/month_ytd_reports.h"
 #include "reports/pl_summary.h"
 #include "reports/quick_si_report.h"
@@ -13,80 +14,16 @@
 #include "reports/selected_entries.h"
 
 namespace tallimon {
-namespace {
-
-// The highlight memory of a menu for as long as the printed reports menu
-// is open.
-struct OpenMenuMemory {
-  MenuCursor saved;
-  int lastChoice = 0;
-};
-
-void DrawMenuTitle(Program& program, const char* title) {
-  TextScreen& screen = program.screen;
-  screen.SetColour(14);
-  screen.PlaceCursor(3, 15);
-  screen.Write(title);
-  screen.SetColour(7);
-  screen.PlaceCursor(3, 50);
-  screen.Write("Working Month:");
-  screen.SetColour(0, 7);
-  screen.Write(" " + program.state.WorkingMonth + " ");
-  screen.SetColour(7, 0);
-}
-
-// Asks the chooser until it gives a result from -1 to last.
-int ChooseWithin(TextScreen& screen, const MenuLayout& layout, const MenuText& text, MenuCursor& cursor, int last) {
-  for (;;) {
-    const int choice = MenuChooser(screen, layout, text, cursor);
-    if (choice >= -1 && choice <= last) return choice;
-  }
-}
-
-// Search by account number (1) or by name (2) in the P/E (table kind 2)
-// or detailed S/I (table kind 1) entries of a range of months.
-void SelectedEntriesMenu(Program& program, int tableKind, OpenMenuMemory& memory) {
-  TextScreen& screen = program.screen;
-  const std::string kindName = tableKind == 2 ? "P/E" : "Detailed S/I";
-  for (;;) {
-    screen.SetColour(7, 0);
-    screen.ClearPage();
-    DrawMenuTitle(program, "Printed Reports Menu");
-    DrawBox(screen, 4, 11, 61, 10);
-    screen.SetColour(14);
-    screen.PlaceCursor(5, 15);
-    screen.Write(tableKind == 2 ? "Selected P/E Entries" : "Selected Detailed S/I Entries");
-    screen.SetColour(7, 0);
-    MenuText text;
-    text.Clear();
-    text(1, 1) = "1. Search for Acct #";
-    text(2, 1) = "2. Search for Name ";
-    text(3, 1) = "R. Return to Printed Reports Menu";
-    const MenuLayout layout{6, 15, 35, 3, 1};
-    MenuCursor cursor;
-    DrawMenu(screen, layout, text, cursor);
-    if (memory.lastChoice == 2) cursor = memory.saved;
-    const int choice = ChooseWithin(screen, layout, text, cursor, 3);
-    memory.saved = cursor;
-    memory.lastChoice = choice;
-    if (choice != 1 && choice != 2) break;
-    PrintSelectedEntries(program, choice, tableKind, kindName);
-  }
-  screen.SetColour(7, 0);
-  screen.ClearPage();
-}
-
-}  // namespace
 
 void PrintedReportsMenu(Program& program) {
   TextScreen& screen = program.screen;
   LedgerState& state = program.state;
-  OpenMenuMemory memory;
-  OpenMenuMemory searchMemory;
+  MenuMemory memory;
+  MenuMemory searchMemory;
   screen.SetColour(7, 0);
   screen.ClearPage();
   for (;;) {
-    DrawMenuTitle(program, "Printed Reports Menu ");
+    DrawReportsTitleRow(program, "Printed Reports Menu ");
     DrawBox(screen, 4, 11, 61, 15);
     MenuText text;
     text.Clear();
@@ -138,11 +75,17 @@ void PrintedReportsMenu(Program& program) {
         PrintPLMonthYtdReport(program);
         break;
       case 10:
-        SelectedEntriesMenu(program, 2, searchMemory);
+      case 11: {
+        const int tableKind = choice == 10 ? 2 : 1;
+        const std::string kindName = tableKind == 2 ? "P/E" : "Detailed S/I";
+        SelectedEntriesSubMenu(program, "Printed Reports Menu", "R. Return to Printed Reports Menu", tableKind,
+                               searchMemory, [&](int searchKind) {
+                                 PrintSelectedEntries(program, searchKind, tableKind, kindName);
+                               });
+        screen.SetColour(7, 0);
+        screen.ClearPage();
         break;
-      case 11:
-        SelectedEntriesMenu(program, 1, searchMemory);
-        break;
+      }
       default:  // 0, 9, -1: "R", Enter on the R line, Esc
         screen.SetEscTrap(false);
         return;

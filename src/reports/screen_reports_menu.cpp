@@ -7,6 +7,7 @@
 #include "ledgers/entry_list.h"
 #include "month/working_month.h"
 #include "quicksi/si_browser.h"
+#include "reports/menu_parts.h"
 #include "reports/pl_summary.h"
 #include "reports/reports_menus.h"
 #include "reports/screen_tables.h"
@@ -14,83 +15,17 @@
 
 namespace tallimon {
 
-namespace {
-
-// The title of the menu or sub-menu in colour 14, then the working month
-// in a black-on-white bar.
-void DrawTitleRow(Program& program, const std::string& title) {
-  TextScreen& screen = program.screen;
-  screen.SetColour(7, 0);
-  screen.ClearPage();
-  screen.SetColour(14);
-  screen.PlaceCursor(3, 15);
-  screen.Write(title);
-  screen.SetColour(7);
-  screen.PlaceCursor(3, 50);
-  screen.Write("Working Month:");
-  screen.SetColour(0, 7);
-  screen.Write(" " + program.state.WorkingMonth + " ");
-  screen.SetColour(7, 0);
-}
-
-// The sub-menu's memory lives while the reports menu is open.
-struct SubMenuMemory {
-  MenuCursor saved;
-  int lastChoice = 0;
-};
-
-// tableKind 2: P/E entries, 1: detailed S/I entries.
-void SearchSubMenu(Program& program, int tableKind, SubMenuMemory& memory) {
-  TextScreen& screen = program.screen;
-  const MenuLayout layout{6, 15, 35, 3, 1};
-  bool done = false;
-  while (!done) {
-    DrawTitleRow(program, "Screen Reports Menu");
-    DrawBox(screen, 4, 11, 61, 10);
-    screen.SetColour(14);
-    screen.PlaceCursor(5, 15);
-    screen.Write(tableKind == 2 ? "Selected P/E Entries" : "Selected Detailed S/I Entries");
-    screen.SetColour(7, 0);
-
-    MenuText text;
-    text.Clear();
-    text(1, 1) = "1. Search for Acct #";
-    text(2, 1) = "2. Search for Name ";
-    text(3, 1) = "R. Return to Screen Reports Menu";
-    MenuCursor cursor;
-    DrawMenu(screen, layout, text, cursor);
-    if (memory.lastChoice == 2) cursor = memory.saved;
-    int choice = 0;
-    do {
-      choice = MenuChooser(screen, layout, text, cursor);
-    } while (choice < -1 || choice > 3);
-    memory.saved = cursor;
-    memory.lastChoice = choice;
-
-    switch (choice) {
-      case 1:
-      case 2:
-        ShowSelectedEntries(program, choice, tableKind);
-        break;
-      default:
-        done = true;
-        break;
-    }
-  }
-}
-
-}  // namespace
-
 void ScreenReportsMenu(Program& program) {
   TextScreen& screen = program.screen;
   LedgerState& state = program.state;
   const MenuLayout layout{6, 15, 35, 10, 1};
-  MenuCursor saved;
-  int lastChoice = 0;
-  SubMenuMemory searchMemory;
+  MenuMemory memory;
+  MenuMemory searchMemory;
 
   for (;;) {
-    DrawTitleRow(program, "Screen Reports Menu ");
+    screen.SetColour(7, 0);
+    screen.ClearPage();
+    DrawReportsTitleRow(program, "Screen Reports Menu ");
     DrawBox(screen, 4, 11, 61, 14);
     MenuText text;
     text.Clear();
@@ -106,13 +41,10 @@ void ScreenReportsMenu(Program& program) {
     text(10, 1) = "0. S/I - Selected Entries";
     MenuCursor cursor;
     DrawMenu(screen, layout, text, cursor);
-    if (lastChoice != 0 && lastChoice != 1) cursor = saved;
-    int choice = 0;
-    do {
-      choice = MenuChooser(screen, layout, text, cursor);
-    } while (choice < -1 || choice > 10);
-    saved = cursor;
-    lastChoice = choice;
+    if (memory.lastChoice != 0 && memory.lastChoice != 1) cursor = memory.saved;
+    const int choice = ChooseWithin(screen, layout, text, cursor, 10);
+    memory.saved = cursor;
+    memory.lastChoice = choice;
 
     switch (choice) {
       case 1:
@@ -137,11 +69,13 @@ void ScreenReportsMenu(Program& program) {
         ShowPLSummary(program);
         break;
       case 9:
-        SearchSubMenu(program, 2, searchMemory);
+      case 10: {
+        const int tableKind = choice == 9 ? 2 : 1;
+        SelectedEntriesSubMenu(program, "Screen Reports Menu", "R. Return to Screen Reports Menu", tableKind,
+                               searchMemory,
+                               [&](int searchKind) { ShowSelectedEntries(program, searchKind, tableKind); });
         break;
-      case 10:
-        SearchSubMenu(program, 1, searchMemory);
-        break;
+      }
       default:  // 0, 8 and -1: "R", Enter on the R line, Esc
         return;
     }

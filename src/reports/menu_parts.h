@@ -1,0 +1,29 @@
+// Pieces the two reports menus share: the title row with the working
+// month, asking the chooser for a result in range, and the sub-menu of the
+// selected-entries search.
+#pragma once
+
+#include <functional>
+#include <string_view>
+
+#include "console/menu_chooser.h"
+#include "shell/program.h"
+
+namespace tallimon {
+
+// Row 3: the title from column 15 in colour 14, then from column 50
+// "Working Month:" and the month in a black-on-white bar; colours 7 on 0.
+void DrawReportsTitleRow(Program& program, std::string_view title);
+
+// Asks the chooser until it gives a result from -1 to last.
+int ChooseWithin(TextScreen& screen, const MenuLayout& layout, const MenuText& text, MenuCursor& cursor, int last);
+
+// The selected-entries sub-menu for P/E (table kind 2) or detailed S/I
+// (table kind 1) entries: search by account number (1) or by name (2)
+// until the user goes back. menuTitle names the reports menu it belongs to
+// and returnLine is its third line. The memory lives while the reports
+// menu is open; it brings the highlight back only after a name search.
+void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::string_view returnLine, int tableKind,
+                            MenuMemory& memory, const std::function<void(int searchKind)>& search);
+
+}  // namespace tallimon
