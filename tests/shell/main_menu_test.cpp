@@ -284,6 +284,25 @@ TEST_F(MainMenuTest, NewYearRebuildsTheMonthNamesAndTheWorkingMonthsColumn) {
   EXPECT_EQ(Cut(row2, 49, 20), " Starting: JAN, 2027");
 }
 
+TEST_F(MainMenuTest, BothReportsMenusOpenAfterTheMonthEndTotals) {
+  t.state.WorkingMonth = "SEP";
+  t.state.MonthColumn = 6;
+  t.state.PETotals(4, 2) = 10;  // JUL, the year's first month
+  t.state.PETotals(4, 6) = 5;   // SEP
+  t.state.SITotals(2, 2) = 300;
+  for (const char* choice : {"5", "6"}) {
+    SCOPED_TRACE(choice);
+    t.state.PETotals(4, 7) = -1;  // stale: must be recomputed before the menu opens
+    bool totalsReadyInMenu = false;
+    t.terminal.onKeyWait = [&] {
+      if (t.screen.RowText(3).find("Reports Menu") != std::string::npos) totalsReadyInMenu = t.state.PETotals(4, 7) == 15;
+    };
+    RunWith({choice, "R", "R"});
+    EXPECT_TRUE(totalsReadyInMenu);
+    EXPECT_DOUBLE_EQ(t.state.PLByMonth(3, 1), 290);
+  }
+}
+
 TEST_F(MainMenuTest, EscWhileAReportPrintsEndsThePageAndReturnsToTheMainMenu) {
   t.state.WorkingMonth = "JUL";
   t.state.MonthColumn = 2;
