@@ -9,6 +9,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cerrno>
@@ -92,9 +93,21 @@ void RestoreFromSignal() {
   }
 }
 
-void OnFatalSignal(int sig) {
-  RestoreFromSignal();
-  _exit(128 + sig);
+// SIGTERM, SIGHUP, SIGINT, SIGQUIT: the program is asked to end. The key
+// wait notices the flag and throws TerminalClosed, so the books are saved
+// before the program ends, as quitting would save them.
+volatile std::sig_atomic_t stopSignal = 0;
+
+void OnStopSignal(int sig) { stopSignal = sig; }
+
+// How long one wait for a key lasts at most before the stop flag is looked
+// at again.
+constexpr int kStopCheckMs = 500;
+
+// The keyboard is gone: the terminal hung up or the descriptor is dead.
+bool InputGone() {
+  pollfd input{STDIN_FILENO, POLLIN, 0};
+  return poll(&input, 1, 0) < 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
 }
 
 // A crash: put the terminal back, then let the signal do what it does
@@ -239,7 +252,7 @@ NcursesTerminal::NcursesTerminal() {
   }
   tty.previousTerminate = std::set_terminate(OnTerminate);
   struct sigaction action {};
-  action.sa_handler = OnFatalSignal;
+  action.sa_handler = OnStopSignal;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &action, nullptr);
   // Crash signals only where nobody (a sanitizer, a debugger) watches them.
@@ -411,22 +424,28 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   int failures = 0;
   for (;;) {
-    int wait = -1;
+    if (stopSignal != 0) throw TerminalClosed{stopSignal};
+    // A wait without end is made of long timed waits, so that a stop
+    // signal is seen even if the read was restarted after it.
+    int wait = kStopCheckMs;
     if (timeoutMs >= 0) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = left > 0 ? static_cast<int>(left) : 0;
+      wait = left > 0 ? static_cast<int>(std::min<long long>(left, kStopCheckMs)) : 0;
     }
+    const auto started = Clock::now();
     wtimeout(stdscr, wait);
     wint_t wc = 0;
     int kind = wget_wch(stdscr, &wc);
     if (kind == ERR) {
-      if (timeoutMs >= 0) return "";
-      // A blocking read fails for a signal (back from a suspend) or because
-      // the keyboard is gone; only the second is final.
-      if (errno == EINTR && ++failures < 100) continue;
-      pollfd input{STDIN_FILENO, POLLIN, 0};
-      bool gone = poll(&input, 1, 0) < 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
-      if (gone || ++failures >= 100) throw std::runtime_error("lost the terminal: keyboard input ended");
+      if (stopSignal != 0) continue;  // thrown at the top of the loop
+      if (InputGone()) throw TerminalClosed{SIGHUP};
+      // A read that waited its time simply timed out. One that fails at once
+      // again and again (a signal, or a keyboard gone without a hang-up
+      // flag) is lost after a hundred tries in a row.
+      const bool atOnce = wait > 0 && Clock::now() - started < std::chrono::milliseconds(wait / 2);
+      failures = atOnce ? failures + 1 : 0;
+      if (failures >= 100) throw TerminalClosed{SIGHUP};
+      if (timeoutMs >= 0 && Clock::now() >= deadline) return "";
       continue;
     }
     failures = 0;

@@ -33,6 +33,14 @@ struct CursorState {
   bool operator==(const CursorState&) const = default;
 };
 
+// Thrown by a terminal's PollKey when the program has to stop: the
+// terminal went away (the window was closed) or a signal asked it to end.
+// The run unwinds from the key wait and saves the working month as quitting
+// would. Not a std::exception, so no menu's trap takes it for a fault.
+struct TerminalClosed {
+  int signal = 0;  // the signal that asked for it; SIGHUP for a lost terminal
+};
+
 class Terminal {
  public:
   virtual ~Terminal() = default;

@@ -65,17 +65,20 @@ void SelectWorkingMonth(Program& program) {
     return;
   }
 
-  state.PreviousMonth = state.WorkingMonth;
-  state.WorkingMonth = chosen;
-
-  if (state.PreviousMonth != "   ") {
-    ShowProgress(screen, "Saving " + state.PreviousMonth);
-    RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, state.PreviousMonth); });
+  // WorkingMonth changes only once the chosen month is in memory, so that at
+  // every moment (a disk fault's wait included) the month part belongs to
+  // WorkingMonth and can be saved under its name if the program must stop.
+  const std::string leaving = state.WorkingMonth;
+  if (leaving != "   ") {
+    ShowProgress(screen, "Saving " + leaving);
+    RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, leaving); });
     RetryStep(program, [&] { WriteSummaryFile(state, program.dataDir); });
   }
 
-  ShowProgress(screen, "Getting " + state.WorkingMonth);
-  RetryStep(program, [&] { ReadMonthFile(state, program.dataDir); });
+  ShowProgress(screen, "Getting " + chosen);
+  RetryStep(program, [&] { ReadMonthFileNamed(state, program.dataDir, chosen); });
+  state.PreviousMonth = leaving;
+  state.WorkingMonth = chosen;
 
   state.MonthColumn = 2 * MonthIndex(state, state.WorkingMonth);
 

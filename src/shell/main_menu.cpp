@@ -225,10 +225,25 @@ void MainMenu(Program& program) {
   }
 }
 
+void SaveOnClose(Program& program) {
+  const LedgerState& state = program.state;
+  if (!state.HasWorkingMonth()) return;
+  WriteMonthFile(state, program.dataDir, state.WorkingMonth);
+  WriteSummaryFile(state, program.dataDir);
+}
+
 int RunTallimon(Program& program) {
-  StartUp(program);
-  MainMenu(program);
-  return 0;
+  try {
+    StartUp(program);
+    MainMenu(program);
+    return 0;
+  } catch (const TerminalClosed& closed) {
+    // The window was closed or the program told to stop: keep what was
+    // entered, as quitting would. There is no screen left to report on, so
+    // a failing save goes up to main, which says so on the terminal.
+    SaveOnClose(program);
+    return 128 + closed.signal;
+  }
 }
 
 }  // namespace tallimon
