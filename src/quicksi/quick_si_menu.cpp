@@ -71,20 +71,33 @@ void RefuseTakeOff(Program& program, int day, int account, double held) {
   screen.Write(std::string(50, ' '));
 }
 
+// Writes a figure and blanks the cells after it up to lastCol. A figure too
+// wide for its mask is shown whole with a "%" and runs on past the field;
+// the blanks wipe what such a figure left once a narrower one replaces it.
+void WriteFigure(TextScreen& screen, const std::string& figure, int col, int lastCol) {
+  screen.Write(figure);
+  const int end = col + static_cast<int>(figure.size()) - 1;
+  screen.SetColour(7, 0);
+  if (end < lastCol) screen.Write(std::string(static_cast<std::size_t>(lastCol - end), ' '));
+}
+
+// The account's total at column 42; the cells up to column 59 (short of
+// the "Total" panel) are its overflow room.
 void ShowAccountTotal(Program& program, int account) {
   TextScreen& screen = program.screen;
   screen.PlaceCursor(account + 1, 42);
   screen.SetColour(0, 7);
-  screen.Write(FormatWithMask("########.##", {program.state.QuickMonthTotals(account)}));
-  screen.SetColour(7, 0);
+  WriteFigure(screen, FormatWithMask("########.##", {program.state.QuickMonthTotals(account)}), 42, 59);
 }
 
+// The grand total at row 7, column 60, its overflow room up to column 80;
+// the line ends there.
 void ShowGrandTotal(Program& program, double grandTotal) {
   TextScreen& screen = program.screen;
   screen.PlaceCursor(7, 60);
   screen.SetColour(1, 15);
-  screen.WriteLine(FormatWithMask(" ########.##", {grandTotal}));
-  screen.SetColour(7, 0);
+  WriteFigure(screen, FormatWithMask(" ########.##", {grandTotal}), 60, 80);
+  screen.PlaceCursor(8, 1);
 }
 
 void ShowActionTitle(Program& program, const char* title) {
@@ -199,8 +212,7 @@ double DrawQuickScreen(Program& program, int lastChoice) {
     screen.SetColour(10);
     screen.Write(FormatWithMask("\\             \\", {state.SITitles(i)}));
     screen.SetColour(0, 7);
-    screen.WriteLine(FormatWithMask("  ########.##", {state.QuickMonthTotals(i)}));
-    screen.SetColour(7, 0);
+    WriteFigure(screen, FormatWithMask("  ########.##", {state.QuickMonthTotals(i)}), 40, 59);
     grandTotal = SnapToZero(grandTotal + state.QuickMonthTotals(i));
   }
 

@@ -57,6 +57,10 @@ void DrawAllPages(Program& program, int v, const std::array<int, 3>& firstAccoun
 void DrawMonthYtdPage(Program& program, int firstAccount, int monthColumn, const MonthYtdSums& sums, bool busy) {
   TextScreen& screen = program.screen;
   const LedgerState& state = program.state;
+  // A figure too wide for its field runs on past the row's usual end; the
+  // page is blanked first so no trace of another month's figures is left.
+  screen.SetColour(7, 0);
+  screen.ClearPage();
   screen.SetColour(10);
   screen.PlaceCursor(1, 1);
   screen.Write("##   Account             Current          Prior   Year-to-Date   Month");

@@ -84,6 +84,19 @@ TEST(QuickSIMenuEnter, NegativeAmountReduces) {
   EXPECT_EQ(TotalAt(books.Shown(), 3), "      -5.00");
 }
 
+// A total of nine integer digits is shown with a "%" and runs past its
+// field; once it fits again no digit of the wide figure may stay behind.
+TEST(QuickSIMenuEnter, AFigureThatFitsAgainLeavesNoTraceOfTheWideOne) {
+  QuickBooks books;
+  books.Hold(1, 1, 100000000.5);
+  books.terminal.Keys({"2"});
+  books.Fields({"1", "1", "-1"});
+  RunUntilScriptEnds(books);
+  const Page& page = books.Shown();
+  EXPECT_EQ(TextAt(page, 2, 40, 20), "  99999999.50       ");
+  EXPECT_EQ(TextAt(page, 7, 60, 21), " 99999999.50         ");
+}
+
 TEST(QuickSIMenuDelete, TakesOffOnlyWhatTheDayHolds) {
   struct Case {
     const char* name;

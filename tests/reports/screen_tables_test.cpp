@@ -134,6 +134,19 @@ TEST(MonthYtdTable, StepsMonthsAndKeepsThePageShown) {
   }
 }
 
+TEST(MonthYtdTable, AWideFigureLeavesNothingBehindWhenTheMonthChanges) {
+  TestProgram t;
+  TableBooks(t.state);
+  t.state.PETotals(1, 4) = -123456789.12;  // FEB: wider than its field
+  t.state.PETotals(2, 3) = 987654321.0;    // FEB's Prior of account 2
+  t.terminal.Keys({keys::kRight});
+  EXPECT_THROW(ShowMonthYtdTable(t.program, 4), ScriptExhausted);
+
+  EXPECT_EQ(Cut(t.screen.RowText(1), 71, 5), " MAR ");
+  EXPECT_EQ(t.screen.RowText(2), PadTo(" 1.  Expense 1              0.00           0.00           0.00", 80));
+  EXPECT_EQ(t.screen.RowText(3), PadTo(" 2.  Expense 2              0.00           0.00           0.00", 80));
+}
+
 // Keeps every page the terminal was shown.
 class RecordingTerminal : public ScriptedTerminal {
  public:
