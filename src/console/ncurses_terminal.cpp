@@ -134,6 +134,22 @@ void OnTerminate() {
 
 void OnExit() { RestoreTerminalNow(); }
 
+// The key an application-mode keypad sends as ESC O and this final byte:
+// Enter, the digits, the point and the four operators, as the same keys
+// give with the keypad in numeric mode. Other SS3 keys are not ours.
+std::string KeypadKey(unsigned last) {
+  if (last >= 'p' && last <= 'y') return std::string(1, static_cast<char>('0' + (last - 'p')));
+  switch (last) {
+    case 'M': return "\r";
+    case 'n': return ".";
+    case 'm': return "-";
+    case 'k': return "+";
+    case 'j': return "*";
+    case 'o': return "/";
+    default: return "";
+  }
+}
+
 void BuildGlyphs() {
   for (int b = 0; b < 256; ++b) {
     char fallback = Cp437Lookalike(static_cast<unsigned char>(b));
@@ -245,6 +261,16 @@ NcursesTerminal::NcursesTerminal() {
     throw std::runtime_error(std::string("cannot start the terminal of type ") + (term ? term : "(unset)"));
   }
   set_term(tty.screen);
+  // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
+  // buffer) would show nothing while keys still act on the books unseen.
+  if (Cap("cup") == nullptr) {
+    endwin();
+    delscreen(tty.screen);
+    tty.screen = nullptr;
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("the terminal of type ") + (term ? term : "(unset)") +
+                             " cannot place the cursor; run it in a full-screen terminal");
+  }
   active = true;
   if (!tty.exitHooked) {
     std::atexit(OnExit);
@@ -463,10 +489,13 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
       } else if (more == OK && next == 27) {
         unget_wch(static_cast<wchar_t>(next));
         key = "\x1b";
-      } else if (more == OK && (next == '[' || next == 'O')) {
-        bool csi = next == '[';
+      } else if (more == OK && next == 'O') {
+        // SS3: the numeric keypad in application mode, which curses leaves
+        // undecoded where terminfo does not list it (screen, tmux).
+        if (wget_wch(stdscr, &next) == OK) key = KeypadKey(static_cast<unsigned>(next));
+      } else if (more == OK && next == '[') {
         while (wget_wch(stdscr, &next) == OK) {
-          if (!csi || (next >= 0x40 && next <= 0x7E)) break;
+          if (next >= 0x40 && next <= 0x7E) break;
         }
       } else if (more == KEY_CODE_YES && next == KEY_RESIZE) {
         Resized();

@@ -135,7 +135,11 @@ std::string NumberText(T value, int precision, char letter) {
 }  // namespace
 
 RecordReader::RecordReader(std::string bytes, std::string fileName)
-    : bytes_(std::move(bytes)), fileName_(std::move(fileName)) {}
+    : bytes_(std::move(bytes)), fileName_(std::move(fileName)) {
+  // An editor that saved the file as UTF-8 may have put a byte-order mark
+  // before the first field; it is no part of the first text.
+  if (bytes_.starts_with("\xEF\xBB\xBF")) pos_ = 3;
+}
 
 void RecordReader::Damaged(const std::string& what) const { throw DamagedFile(fileName_, fieldLine_, what); }
 
@@ -145,30 +149,41 @@ void RecordReader::CheckByte() const {
 
 bool RecordReader::AtLineEnd() const { return !AtEnd() && (Peek() == '\r' || Peek() == '\n'); }
 
-// CR LF is the line end; a lone CR or LF is taken as one too, so a file
-// edited elsewhere still reads in step.
+// CR LF is the line end; a lone CR or LF is taken as one too, and so is a
+// run of CRs before an LF (CR CR LF, from a file whose line ends were
+// converted twice), so a file edited elsewhere still reads in step.
 void RecordReader::SkipLineEnd() {
   if (Peek() == '\r') {
-    ++pos_;
+    while (!AtEnd() && Peek() == '\r') ++pos_;
     if (!AtEnd() && Peek() == '\n') ++pos_;
   } else {
     ++pos_;
   }
   ++line_;
+  atLineStart_ = true;
 }
 
+// A line holding nothing but blanks has no field on it: it is passed over,
+// so a blank line left by hand does not shift every field after it. An
+// empty field after a comma still reads as empty.
 void RecordReader::StartField() {
-  while (!AtEnd() && Peek() == ' ') ++pos_;
+  for (;;) {
+    while (!AtEnd() && Peek() == ' ') ++pos_;
+    if (!atLineStart_ || !AtLineEnd()) break;
+    SkipLineEnd();
+  }
   fieldLine_ = line_;
   if (AtEnd()) Damaged("the file ends early");
 }
 
 void RecordReader::EndField() {
   if (AtEnd()) return;
-  if (Peek() == ',')
+  if (Peek() == ',') {
     ++pos_;
-  else if (AtLineEnd())
+    atLineStart_ = false;
+  } else if (AtLineEnd()) {
     SkipLineEnd();
+  }
 }
 
 std::string RecordReader::ReadText() {

@@ -3,9 +3,10 @@
 // written without blanks in the shortest form the value's precision allows.
 //
 // The reader treats the whole file as one stream of fields, so it does not
-// care where the lines break; anything it cannot take as the field asked for
-// (the end of the file, an unclosed quote, a NUL byte, a field too long or a
-// number out of range) throws DamagedFile naming the file and the line.
+// care where the lines break, and a blank line holds no field; anything it
+// cannot take as the field asked for (the end of the file, an unclosed
+// quote, a NUL byte, a field too long or a number out of range) throws
+// DamagedFile naming the file and the line.
 #pragma once
 
 #include <cstddef>
@@ -57,6 +58,8 @@ class RecordReader {
   std::size_t pos_ = 0;
   int line_ = 1;
   int fieldLine_ = 1;
+  // No field of the current line has been read yet.
+  bool atLineStart_ = true;
 };
 
 // Field forms, exactly as the files hold them.

@@ -40,12 +40,14 @@ class ProgramEnd : public std::runtime_error {
 
 // A data file that cannot be what the program wrote: a count out of range,
 // an account outside its table, a file that ends early. Reading it again
-// would fail the same way, so the program ends, writing nothing.
+// would fail the same way, so the program ends, writing nothing more. The
+// message names only that file: a month left for it was already saved, and
+// restoring every file from a backup would throw that work away.
 class DamagedFile : public ProgramEnd {
  public:
   DamagedFile(const std::string& file, int line, const std::string& what)
       : ProgramEnd(file + " is damaged (line " + std::to_string(line) + ": " + what +
-                   "). Nothing was saved; restore it from a backup."),
+                   "). The program has stopped without changing it; restore that file from a backup."),
         file_(file),
         line_(line) {}
   const std::string& File() const { return file_; }

@@ -30,7 +30,10 @@ class SystemClock : public Clock {
 };
 
 int Run() {
-  const std::filesystem::path books = std::filesystem::current_path();
+  // The books folder by a relative name, so that the program keeps working
+  // on the same folder if it is renamed or moved while the program runs; its
+  // absolute path would then name nothing, and the next save would fail.
+  const std::filesystem::path books = ".";
   NcursesTerminal terminal;
   FilePrinter printer(books / "PRINTER.TXT");
   SystemClock clock;

@@ -137,6 +137,30 @@ TEST(RecordReaderTest, FieldsReadTheSameOnOneLineOrMany) {
   }
 }
 
+// Files as other editors leave them: each holds the same fields as the file
+// the program writes ("JOE",1,"2026" / 12.5 / 7), and no others.
+TEST(RecordReaderTest, HandEditedFilesReadInStep) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const std::vector<Case> cases = {
+      {"as written", "\"JOE\",1,\"2026\"\r\n12.5\r\n7\r\n"},
+      {"UTF-8 byte-order mark", "\xEF\xBB\xBF\"JOE\",1,\"2026\"\r\n12.5\r\n7\r\n"},
+      {"CR CR LF line ends", "\"JOE\",1,\"2026\"\r\r\n12.5\r\r\n7\r\r\n"},
+      {"blank lines", "\r\n\"JOE\",1,\"2026\"\r\n\r\n   \r\n12.5\n\n7\r\n"},
+  };
+  for (const Case& c : cases) {
+    RecordReader in(c.bytes, "SUMMARY.TMD");
+    EXPECT_EQ(in.ReadText(), "JOE") << c.name;
+    EXPECT_EQ(in.ReadWholeSingle(), 1) << c.name;
+    EXPECT_EQ(in.ReadText(), "2026") << c.name;
+    EXPECT_EQ(in.ReadDouble(), 12.5) << c.name;
+    EXPECT_EQ(in.ReadDouble(), 7) << c.name;
+    EXPECT_THROW(in.ReadDouble(), DamagedFile) << c.name;
+  }
+}
+
 TEST(RecordReaderTest, LongRunsOfBlanksAreSkippedCleanly) {
   RecordReader in(std::string(100000, ' ') + "42\r\n", "T");
   EXPECT_EQ(in.ReadDouble(), 42);
@@ -159,6 +183,8 @@ TEST(RecordReaderTest, DamagedInputNamesTheFileAndLine) {
       {"\"unclosed at the end", 0, kText, 1, "closing quote"},
       {"\"a\"\r\n\"b\0c\"\r\n"s, 1, kText, 2, "NUL"},
       {"1\r\n2\0\r\n"s, 1, kDouble, 2, "NUL"},
+      {"1\r\r\n2\r\r\nx\r\r\n", 2, kDouble, 3, "not a number"},
+      {"1\r\n\r\n2\r\n  \r\nx\r\n", 2, kDouble, 5, "not a number"},
       {std::string(400, '9') + "\r\n", 0, kDouble, 1, "too long"},
       {"\"" + std::string(100000, 'x') + "\"\r\n", 0, kText, 1, "too long"},
       {std::string(100000, 'x') + "\r\n", 0, kText, 1, "too long"},

@@ -257,6 +257,32 @@ TEST_F(MainMenuTest, QuittingWithAWorkingMonthWritesItsFileThenTheSummary) {
   EXPECT_LE(ns(month), ns(summary));
 }
 
+// The month left is saved before the next one is read, so the message that
+// ends the program must not tell the user that their work was not saved.
+TEST_F(MainMenuTest, ADamagedMonthEndsTheProgramAfterTheMonthLeftWasSaved) {
+  t.state.WorkingMonth = "JUL";
+  t.state.MonthColumn = 2;
+  t.state.PEEntries.Count = 1;
+  t.state.PEEntries(1) = EntryRecord{3, PadTo("Hill Farm", 30), PadTo("", 30), PadTo("101", 6), 2, 12.5};
+  testing::WriteBytes(t.dir.Path() / "AUG.TMD", "");
+  t.terminal.Keys({"1"});
+  t.terminal.Type("AUG");
+  try {
+    RunWith({keys::kEnter});
+    ADD_FAILURE() << "the damaged month was taken";
+  } catch (const DamagedFile& damaged) {
+    EXPECT_STREQ(damaged.what(),
+                 "AUG.TMD is damaged (line 1: the file ends early). The program has stopped without "
+                 "changing it; restore that file from a backup.");
+  }
+  LedgerState back;
+  back.WorkingMonth = "JUL";
+  ReadMonthFile(back, t.dir.Path());
+  ASSERT_EQ(back.PEEntries.Count, 1);
+  EXPECT_EQ(back.PEEntries(1).PaidTo, PadTo("Hill Farm", 30));
+  EXPECT_EQ(ReadBytes(t.dir.Path() / "AUG.TMD"), "");
+}
+
 TEST_F(MainMenuTest, NewYearRebuildsTheMonthNamesAndTheWorkingMonthsColumn) {
   // The books start in JUL; AUG is month 2. The fresh year starts in JAN,
   // where AUG is month 8. Backing out leaves both as they were.
