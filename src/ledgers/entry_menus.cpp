@@ -4,6 +4,7 @@
 #include "ledgers/entry_menus.h"
 
 #include <array>
+#include <string>
 
 #include "console/amounts.h"
 #include "console/field_editors.h"
@@ -109,8 +110,20 @@ void DrawPETitlesScreen(LedgerRun& run) {
   screen.SetColour(7, 0);
 }
 
+// A figure too wide for its mask runs on to the right; the cells it may have
+// taken are blanked before each figure is written, so that a shorter figure
+// written later leaves none of its digits standing beside it.
+void BlankCells(TextScreen& screen, int row, int fromCol, int toCol) {
+  screen.SetColour(7, 0);
+  screen.PlaceCursor(row, fromCol);
+  screen.Write(std::string(static_cast<std::size_t>(toCol - fromCol + 1), ' '));
+}
+
+constexpr int kLastFigureCol = 59;  // the total box starts at column 60
+
 void ShowDetailedSum(LedgerRun& run) {
   TextScreen& screen = run.Screen();
+  BlankCells(screen, 7, 60, kScreenCols);
   screen.SetColour(7, 0);
   screen.PlaceCursor(7, 60);
   screen.SetColour(1, 15);
@@ -121,6 +134,7 @@ void ShowDetailedSum(LedgerRun& run) {
 void ShowDetailedAccount(LedgerRun& run, int account) {
   if (account < 1 || account > kSIAccounts) return;
   TextScreen& screen = run.Screen();
+  BlankCells(screen, account + 1, 42, kLastFigureCol);
   screen.PlaceCursor(account + 1, 42);
   screen.SetColour(0, 7);
   screen.WriteLine(FormatWithMask("########.##", {run.program.state.DetailedMonthTotals(account)}));
@@ -135,6 +149,7 @@ void DrawDetailedTitlesScreen(LedgerRun& run) {
   screen.WriteLine("Detailed Sales/Income - Titles        Detailed Totals");
   run.shownSum = 0;
   for (int i = 1; i <= kSIAccounts; ++i) {
+    BlankCells(screen, i + 1, 40, kLastFigureCol);
     screen.PlaceCursor(i + 1, 20);
     screen.SetColour(15);
     screen.Write(FormatWithMask(" ##. ", {static_cast<double>(i)}));
@@ -191,6 +206,9 @@ void ActionHeading(LedgerRun& run, const char* heading) {
 }
 
 void ShowTableFull(TextScreen& screen) {
+  // The form of the entry that took the last slot is still inside the box;
+  // the notice is shown on its own, not over the form's labels and values.
+  ClearBox(screen, 19, 3, 73, 6);
   screen.Beep();
   screen.PlaceCursor(20, 5, false);
   screen.SetColour(4, 0);

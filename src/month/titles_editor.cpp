@@ -54,6 +54,16 @@ const TitlesKind kSIKind{
     [](int) { return 10; },
 };
 
+// The dialog stands inside the calling menu's box, whose inside ends at
+// column 75. A title in the titles file may be of any length; the present
+// title is shown cut at the box's edge and padded up to it, so that neither
+// a long title runs over the frame nor is a part of it left beside a shorter
+// one.
+constexpr int kDialogCol = 10;
+constexpr int kBoxInsideLastCol = 75;
+constexpr int kDialogWidth = kBoxInsideLastCol - kDialogCol + 1;
+const std::string kCurrentLabel = "Current Title :  ";
+
 void EditTitles(Program& program, const TitlesKind& kind) {
   TextScreen& screen = program.screen;
   LedgerState& state = program.state;
@@ -75,7 +85,7 @@ void EditTitles(Program& program, const TitlesKind& kind) {
 
     std::string& title = kind.title(state, account);
     screen.PlaceCursor(21, 10);
-    screen.Write("Current Title :  " + title + "           ");
+    screen.Write(kCurrentLabel + PadTo(title, kDialogWidth - static_cast<int>(kCurrentLabel.size())));
     screen.PlaceCursor(22, 10);
     screen.Write("New     Title : [              ]         ");
     std::string titleBuffer(kTitleWidth, ' ');
@@ -92,10 +102,10 @@ void EditTitles(Program& program, const TitlesKind& kind) {
     screen.WriteLine(FormatWithMask("\\            \\", {titleBuffer}));
     screen.SetColour(7);
 
-    screen.PlaceCursor(21, 10);
-    screen.Write(std::string(52, ' '));
-    screen.PlaceCursor(22, 10);
-    screen.Write(std::string(52, ' '));
+    screen.PlaceCursor(21, kDialogCol);
+    screen.Write(std::string(kDialogWidth, ' '));
+    screen.PlaceCursor(22, kDialogCol);
+    screen.Write(std::string(kDialogWidth, ' '));
     numberBuffer = "  ";
   }
 

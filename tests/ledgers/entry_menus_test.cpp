@@ -98,6 +98,25 @@ TEST(PurchasesExpensesMenu, TheLastFreeSlotIsTakenThenTheTableIsFull) {
   EXPECT_FALSE(t.Showed(19, 5, "Expense #  201"));
 }
 
+TEST(PurchasesExpensesMenu, TheFullTableNoticeStandsAloneInTheBox) {
+  LedgerProgram t;
+  FillSlots(t.state, EntryKind::PE, 199);
+  t.terminal.Keys({"2"});
+  TypeEntry(t.terminal, "9", "A payee of thirty characters..", "4", "12.34");
+  t.terminal.Keys({"x", "r"});
+  PurchasesExpensesMenu(t.program);
+  auto notice = std::find_if(t.terminal.shots.begin(), t.terminal.shots.end(), [](const ScreenShot& s) {
+    return s.Text(20, 5, 39) == "All 200 entries of the month are in use";
+  });
+  ASSERT_NE(notice, t.terminal.shots.end());
+  // Nothing of the form of the last entry stands beside or below the notice.
+  EXPECT_EQ(notice->Text(18, 3, 73), PadTo("  Entering P/E", 73));
+  EXPECT_EQ(notice->Text(19, 3, 73), std::string(73, ' '));
+  EXPECT_EQ(notice->Text(20, 3, 73), PadTo("  All 200 entries of the month are in use", 73));
+  EXPECT_EQ(notice->Text(21, 3, 73), PadTo("  Hit any key to continue", 73));
+  for (int row = 22; row <= 24; ++row) EXPECT_EQ(notice->Text(row, 3, 73), std::string(73, ' ')) << row;
+}
+
 TEST(DetailedSalesIncomeMenu, AFullTableStoresNothing) {
   LedgerProgram t;
   FillSlots(t.state, EntryKind::DetailedSI, 200);
@@ -324,6 +343,27 @@ TEST(DetailedSalesIncomeMenu, TotalsOnScreenFollowEveryChange) {
   EXPECT_EQ(t.state.SITotals(3, 2), 0.0);
   EXPECT_EQ(t.state.SITotals(5, 2), 0.0);
   EXPECT_EQ(t.state.DetailedMonthTotals(5), 0.0);
+}
+
+TEST(DetailedSalesIncomeMenu, AFigureTooWideForItsMaskLeavesNoDigitsBehind) {
+  LedgerProgram t;
+  // An entry of -99999999 (the form takes it: there is no lower bound) makes
+  // the account's figure and the sum overflow their masks.
+  t.terminal.Keys({"2"});
+  TypeEntry(t.terminal, "4", "Refund", "2", "-99999999");
+  t.terminal.Keys({kEsc, "3", "1", kEnter, "y", kEsc, "r"});
+  DetailedSalesIncomeMenu(t.program);
+  EXPECT_TRUE(t.terminal.Empty());
+  EXPECT_TRUE(t.Showed(3, 40, "  %-99999999.00"));
+  EXPECT_TRUE(t.Showed(7, 60, "    %-99999999.00"));
+  // Waiting for the next number after the deletion, and the menu's next pass.
+  const auto& shots = t.terminal.shots;
+  ASSERT_GE(shots.size(), 2u);
+  for (const ScreenShot* shot : {&shots[shots.size() - 2], &shots.back()}) {
+    EXPECT_EQ(shot->Text(3, 40, 20), "         0.00       ");
+    EXPECT_EQ(shot->Text(7, 60, 21), "           0.00      ");
+  }
+  EXPECT_EQ(t.state.SITotals(2, 2), 0.0);
 }
 
 TEST(DetailedSalesIncomeMenu, AccountSixteenIsRefused) {

@@ -2,6 +2,8 @@
 // new title is redrawn, and the titles file written on leaving.
 #include "month/titles_editor.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include "month/month_books.h"
@@ -145,6 +147,34 @@ TEST_F(TitlesEditorTest, TheTitleFieldsWaysOut) {
     EXPECT_EQ(Cut(fresh.screen.RowText(20), 10, 26), c.numberRow);
     EXPECT_EQ(fresh.terminal.beeps, 0);
   }
+}
+
+TEST_F(TitlesEditorTest, ALongTitleFromTheFileStaysInsideTheBoxAndLeavesNoTrace) {
+  // The titles file may hold titles of any length; the editor runs inside the
+  // calling menu's box, whose right edge is column 76.
+  t.state.PETitles(1) = "Advertising and promotion, print and web ads";
+  DrawBox(t.screen, 17, 2, 75, 9);
+  std::vector<std::string> currentRows;
+  t.terminal.onKeyWait = [&] {
+    if (Cut(t.screen.RowText(21), 10, 15) == "Current Title :") currentRows.push_back(t.screen.RowText(21));
+  };
+  t.terminal.Keys({"1", keys::kEnter, keys::kUp, "2", keys::kEnter, keys::kUp, "4", keys::kEnter});
+  t.terminal.Type("Fuel");
+  t.terminal.Keys({keys::kEnter, keys::kEsc});
+  EditPETitles(t.program);
+  EXPECT_TRUE(t.terminal.Empty());
+  for (int row = 18; row <= 24; ++row) EXPECT_EQ(t.screen.CellAt(row, 76).ch, 0xBA) << row;
+  ASSERT_FALSE(currentRows.empty());
+  EXPECT_EQ(Cut(currentRows.front(), 10, 66), "Current Title :  Advertising and promotion, print and web ads     ");
+  // Account 2 after account 1: nothing of the long title beside the short one.
+  const auto second = std::find_if(currentRows.begin(), currentRows.end(),
+                                   [](const std::string& row) { return Cut(row, 27, 9) == "Expense 2"; });
+  ASSERT_NE(second, currentRows.end());
+  EXPECT_EQ(Cut(*second, 10, 66), "Current Title :  " + PadTo("Expense 2", 49));
+  // After a title is stored both dialog rows are blank up to the frame.
+  EXPECT_EQ(Cut(t.screen.RowText(21), 3, 73), std::string(73, ' '));
+  EXPECT_EQ(t.state.PETitles(1), "Advertising and promotion, print and web ads");
+  EXPECT_EQ(t.state.PETitles(4), PadTo("Fuel", kTitleWidth));
 }
 
 TEST_F(TitlesEditorTest, ADiskFaultWhileWritingTheFileIsRetriedAfterAKey) {
