@@ -11,12 +11,11 @@
 namespace tallimon {
 namespace {
 
-// One field of a mask: where it starts, how many characters it spans in
-// the mask, and for a numeric field its shape.
+// One field of a mask: how many characters it spans in the mask (which is
+// also the width it writes), and for a numeric field its shape.
 struct MaskField {
   bool numeric = false;
-  std::size_t length = 0;  // characters of the mask the field covers
-  int width = 0;           // output width
+  std::size_t length = 0;
   int decimals = 0;
   bool point = false;
   bool grouping = false;
@@ -31,7 +30,6 @@ bool FieldAt(std::string_view mask, std::size_t at, MaskField& field) {
     if (close == std::string_view::npos || mask[close] != '\\') return false;
     field = MaskField{};
     field.length = close - at + 1;
-    field.width = static_cast<int>(field.length);
     return true;
   }
   const bool startsWithPoint = c == '.' && at + 1 < mask.size() && mask[at + 1] == '#';
@@ -59,20 +57,24 @@ bool FieldAt(std::string_view mask, std::size_t at, MaskField& field) {
     }
   }
   field.length = i - at;
-  field.width = static_cast<int>(field.length);
   return true;
+}
+
+// The magnitude's shortest fixed-point form that reads back as the same
+// double.
+std::string ShortestDigits(double value) {
+  char buffer[400];
+  const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed).ptr;
+  return std::string(buffer, end);
 }
 
 // The number as the field writes it, before alignment.
 std::string NumberText(double value, const MaskField& field) {
   if (!std::isfinite(value)) return std::isnan(value) ? "nan" : (value < 0 ? "-inf" : "inf");
-  // Shortest decimal form that reads back as the same double.
-  char buffer[400];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed).ptr;
-  const std::string_view shortest(buffer, static_cast<std::size_t>(end - buffer));
+  const std::string shortest = ShortestDigits(value);
   const auto dot = shortest.find('.');
-  std::string whole(shortest.substr(0, dot));
-  std::string fraction = dot == std::string_view::npos ? std::string() : std::string(shortest.substr(dot + 1));
+  std::string whole = shortest.substr(0, dot);
+  std::string fraction = dot == std::string::npos ? std::string() : shortest.substr(dot + 1);
 
   // Round half away from zero on the magnitude's digits.
   const auto decimals = static_cast<std::size_t>(field.decimals);
@@ -103,7 +105,7 @@ std::string NumberText(double value, const MaskField& field) {
   std::string text = (negative ? "-" : "") + whole + tail;
   // A single 0 before the point when the integer part is 0 and there is
   // room; without a point the 0 is the whole figure.
-  if (whole.empty() && (!field.point || static_cast<int>(text.size()) < field.width)) {
+  if (whole.empty() && (!field.point || text.size() < field.length)) {
     text = (negative ? "-0" : "0") + tail;
   }
   return text;
@@ -113,14 +115,14 @@ std::string NumericField(const MaskValue& value, const MaskField& field) {
   const double number =
       std::holds_alternative<double>(value) ? std::get<double>(value) : NumericValue(std::get<std::string>(value));
   const std::string text = NumberText(number, field);
-  if (static_cast<int>(text.size()) > field.width) return "%" + text;
-  return std::string(static_cast<std::size_t>(field.width) - text.size(), ' ') + text;
+  if (text.size() > field.length) return "%" + text;
+  return std::string(field.length - text.size(), ' ') + text;
 }
 
 std::string TextField(const MaskValue& value, const MaskField& field) {
   std::string text =
       std::holds_alternative<std::string>(value) ? std::get<std::string>(value) : PlainNumber(std::get<double>(value));
-  text.resize(static_cast<std::size_t>(field.width), ' ');
+  text.resize(field.length, ' ');
   return text;
 }
 
@@ -140,9 +142,9 @@ double SnapToZero(double x) {
 }
 
 std::string FormatWithMask(std::string_view mask, const std::vector<MaskValue>& values) {
-  std::string out;
   // A mask without fields takes no values: it is written once.
   if (!HasField(mask)) return std::string(mask);
+  std::string out;
   std::size_t next = 0;
   for (;;) {
     for (std::size_t i = 0; i < mask.size();) {
@@ -161,9 +163,7 @@ std::string FormatWithMask(std::string_view mask, const std::vector<MaskValue>& 
 }
 
 std::string PlainNumber(double value) {
-  char buffer[400];
-  const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::fixed).ptr;
-  return std::string(value < 0 ? "-" : " ") + std::string(buffer, end) + " ";
+  return std::string(value < 0 ? "-" : " ") + ShortestDigits(value) + " ";
 }
 
 }  // namespace tallimon

@@ -12,13 +12,6 @@ namespace {
 constexpr int kEditFg = 15;
 constexpr int kNormalFg = 7;
 
-constexpr int kScanUp = 72;
-constexpr int kScanDown = 80;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanInsert = 82;
-constexpr int kScanDelete = 83;
-
 enum class FieldKind { Number, Text, Amount };
 
 bool Accepts(FieldKind kind, unsigned char c) {
@@ -85,46 +78,44 @@ class FieldEditor {
     while (edit_.exitKey == ExitKey::No) {
       const std::string key = screen_.WaitKey();
       if (keys::IsExtended(key)) {
-        ExtendedKey(static_cast<unsigned char>(key[1]));
+        ExtendedKey(key);
       } else {
         PlainKey(static_cast<unsigned char>(key[0]));
       }
     }
   }
 
-  void ExtendedKey(int scan) {
-    switch (scan) {
-      case kScanUp: edit_.exitKey = ExitKey::Up; break;
-      case kScanDown: edit_.exitKey = ExitKey::Down; break;
-      case kScanLeft:
-        if (p_ == 1) {
-          screen_.Beep();
-        } else {
-          --p_;
-          MoveCursor();
-        }
-        break;
-      case kScanRight:
-        if (p_ > length_) {
-          screen_.Beep();
-        } else {
-          ++p_;
-          MoveCursor();
-        }
-        break;
-      case kScanDelete:
-        if (p_ <= length_) {
-          if (CellAt(p_) == '.') point_ = false;
-          buffer_.erase(static_cast<std::size_t>(p_ - 1), 1);
-          buffer_.push_back(' ');
-          Redraw();
-        }
-        break;
-      case kScanInsert:
-        insert_ = !insert_;
-        screen_.ShowCursor(true, insert_ ? 0 : 7, 7);
-        break;
-      default: screen_.Beep(); break;
+  void ExtendedKey(const std::string& key) {
+    if (key == keys::kUp) {
+      edit_.exitKey = ExitKey::Up;
+    } else if (key == keys::kDown) {
+      edit_.exitKey = ExitKey::Down;
+    } else if (key == keys::kLeft) {
+      if (p_ == 1) {
+        screen_.Beep();
+      } else {
+        --p_;
+        MoveCursor();
+      }
+    } else if (key == keys::kRight) {
+      if (p_ > length_) {
+        screen_.Beep();
+      } else {
+        ++p_;
+        MoveCursor();
+      }
+    } else if (key == keys::kDelete) {
+      if (p_ <= length_) {
+        if (CellAt(p_) == '.') point_ = false;
+        buffer_.erase(static_cast<std::size_t>(p_ - 1), 1);
+        buffer_.push_back(' ');
+        Redraw();
+      }
+    } else if (key == keys::kInsert) {
+      insert_ = !insert_;
+      screen_.ShowCursor(true, insert_ ? 0 : 7, 7);
+    } else {
+      screen_.Beep();
     }
   }
 

@@ -11,16 +11,6 @@ constexpr int kNormalBg = 0;
 constexpr int kHighlightFg = 15;
 constexpr int kHighlightBg = 9;
 
-// Scan codes of the movement keys.
-constexpr int kScanUp = 72;
-constexpr int kScanDown = 80;
-constexpr int kScanLeft = 75;
-constexpr int kScanRight = 77;
-constexpr int kScanHome = 71;
-constexpr int kScanEnd = 79;
-constexpr int kScanPgUp = 73;
-constexpr int kScanPgDn = 81;
-
 // The cell's text; a position outside the table counts as blank, so a
 // cursor from a damaged copy never reads past the table.
 const std::string& TextOf(const MenuText& text, int row, int col) {
@@ -133,18 +123,10 @@ struct Chooser {
 
   void End() {
     Unhighlight();
-    cur.CI = layout.N;
     cur.CJ = layout.K;
     cur.SC = C2();
     cur.J = layout.K;
-    if (!IsBlank(text, layout.N, layout.K)) {
-      cur.SR = layout.R0 + layout.N - 1;
-      cur.I = layout.N;
-    } else {
-      cur.SR = layout.R0 + layout.N - 2;
-      cur.I = layout.N - 1;
-      cur.CI = layout.N - 1;
-    }
+    ToLastLine(layout.K);
   }
 
   void PgUp() {
@@ -156,8 +138,14 @@ struct Chooser {
 
   void PgDn() {
     Unhighlight();
+    ToLastLine(cur.CJ);
+  }
+
+  // The highlight to line N of the column, or to line N - 1 when line N of
+  // that column is blank.
+  void ToLastLine(int col) {
     cur.CI = layout.N;
-    if (!IsBlank(text, layout.N, cur.CJ)) {
+    if (!IsBlank(text, layout.N, col)) {
       cur.SR = layout.R0 + layout.N - 1;
       cur.I = layout.N;
     } else {
@@ -169,20 +157,26 @@ struct Chooser {
 
   // Acts on an extended key; returns true (with the result) when it ends
   // the choice.
-  bool Extended(int scan, int& result) {
-    switch (scan) {
-      case kScanDown: Down(); return false;
-      case kScanUp: Up(); return false;
-      case kScanRight:
-      case kScanLeft: Across(); return false;
-      case kScanHome: Home(); return false;
-      case kScanEnd: End(); return false;
-      case kScanPgUp: PgUp(); return false;
-      case kScanPgDn: PgDn(); return false;
-      default:
-        result = 20;
-        return EndsChoice(scan);
+  bool Extended(const std::string& key, int& result) {
+    if (key == keys::kDown) {
+      Down();
+    } else if (key == keys::kUp) {
+      Up();
+    } else if (key == keys::kRight || key == keys::kLeft) {
+      Across();
+    } else if (key == keys::kHome) {
+      Home();
+    } else if (key == keys::kEnd) {
+      End();
+    } else if (key == keys::kPgUp) {
+      PgUp();
+    } else if (key == keys::kPgDn) {
+      PgDn();
+    } else {
+      result = 20;
+      return EndsChoice(static_cast<unsigned char>(key[1]));
     }
+    return false;
   }
 
   bool Plain(int k, int& result) {
@@ -222,7 +216,7 @@ int MenuChooser(TextScreen& screen, const MenuLayout& layout, const MenuText& te
     chooser.Highlight();
     const std::string key = screen.WaitKey();
     const bool done = keys::IsExtended(key)
-                          ? chooser.Extended(static_cast<unsigned char>(key[1]), result)
+                          ? chooser.Extended(key, result)
                           : chooser.Plain(static_cast<unsigned char>(key[0]), result);
     if (done) break;
   }

@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -74,6 +73,18 @@ const char* Cap(const char* name) {
   char* value = tigetstr(const_cast<char*>(name));
   if (value == nullptr || value == reinterpret_cast<char*>(-1)) return nullptr;
   return value;
+}
+
+// The bytes that put the terminal's own cursor shape back (terminfo Se, or
+// Ss with shape 0). Only where Ss is known.
+const char* ShapeReset() {
+  const char* reset = Cap("Se");
+  return reset != nullptr ? reset : tiparm(tty.setShape, 0);
+}
+
+std::string TermName() {
+  const char* term = std::getenv("TERM");
+  return term != nullptr ? term : "(unset)";
 }
 
 void WriteAll(const char* bytes, std::size_t length) {
@@ -236,8 +247,7 @@ void RestoreTerminalNow() {
   if (!active.exchange(false)) return;
   // The cursor shape is not curses' business: put the terminal's own back.
   if (tty.setShape != nullptr) {
-    const char* reset = Cap("Se");
-    const char* bytes = reset != nullptr ? reset : tiparm(tty.setShape, 0);
+    const char* bytes = ShapeReset();
     if (bytes != nullptr) WriteAll(bytes, std::strlen(bytes));
   }
   curs_set(1);
@@ -256,10 +266,7 @@ NcursesTerminal::NcursesTerminal() {
   tty.haveSaved = tcgetattr(STDIN_FILENO, &tty.saved) == 0;
 
   tty.screen = newterm(nullptr, stdout, stdin);
-  if (tty.screen == nullptr) {
-    const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("cannot start the terminal of type ") + (term ? term : "(unset)"));
-  }
+  if (tty.screen == nullptr) throw std::runtime_error("cannot start the terminal of type " + TermName());
   set_term(tty.screen);
   // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
   // buffer) would show nothing while keys still act on the books unseen.
@@ -267,8 +274,7 @@ NcursesTerminal::NcursesTerminal() {
     endwin();
     delscreen(tty.screen);
     tty.screen = nullptr;
-    const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("the terminal of type ") + (term ? term : "(unset)") +
+    throw std::runtime_error("the terminal of type " + TermName() +
                              " cannot place the cursor; run it in a full-screen terminal");
   }
   active = true;
@@ -305,10 +311,7 @@ NcursesTerminal::NcursesTerminal() {
   tty.setShape = Cap("Ss");
 
   tty.restoreLength = 0;
-  if (tty.setShape != nullptr) {
-    const char* reset = Cap("Se");
-    AddRestore(reset != nullptr ? reset : tiparm(tty.setShape, 0));
-  }
+  if (tty.setShape != nullptr) AddRestore(ShapeReset());
   AddRestore(Cap("sgr0"));
   AddRestore(Cap("cnorm"));
   AddRestore(Cap("rmkx"));

@@ -186,17 +186,18 @@ void RecordReader::EndField() {
   }
 }
 
+void RecordReader::TakeTextByte(std::string& text) {
+  CheckByte();
+  text += bytes_[pos_++];
+  if (text.size() > kMaxFieldLength) Damaged("a text too long");
+}
+
 std::string RecordReader::ReadText() {
   StartField();
   std::string text;
   if (Peek() == '"') {
     ++pos_;
-    while (!AtEnd() && Peek() != '"') {
-      if (AtLineEnd()) break;
-      CheckByte();
-      text += bytes_[pos_++];
-      if (text.size() > kMaxFieldLength) Damaged("a text too long");
-    }
+    while (!AtEnd() && Peek() != '"' && !AtLineEnd()) TakeTextByte(text);
     if (AtEnd() || Peek() != '"') Damaged("a text has no closing quote");
     ++pos_;
     // Whatever follows the closing quote up to the field's end is not text.
@@ -204,11 +205,7 @@ std::string RecordReader::ReadText() {
     EndField();
     return text;
   }
-  while (!AtEnd() && Peek() != ',' && !AtLineEnd()) {
-    CheckByte();
-    text += bytes_[pos_++];
-    if (text.size() > kMaxFieldLength) Damaged("a text too long");
-  }
+  while (!AtEnd() && Peek() != ',' && !AtLineEnd()) TakeTextByte(text);
   EndField();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;

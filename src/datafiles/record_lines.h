@@ -52,6 +52,8 @@ class RecordReader {
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   // Checks the byte at pos_ before it is taken into a field.
   void CheckByte() const;
+  // Takes the byte at pos_ into a text field.
+  void TakeTextByte(std::string& text);
 
   std::string bytes_;
   std::string fileName_;

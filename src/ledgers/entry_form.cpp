@@ -14,11 +14,6 @@ namespace {
 constexpr int kFieldCol = 37;
 constexpr double kAmountLimit = 1000000.0;
 
-// Left-aligned in width cells, blank-filled, cut when longer.
-std::string LeftIn(const std::string& text, int width) { return PadTo(text, width); }
-
-std::string WholeText(int value) { return std::to_string(value); }
-
 }  // namespace
 
 void ShowEntryFormLabels(TextScreen& screen) {
@@ -121,12 +116,12 @@ void EntryForm(TextScreen& screen, EntryTexts& texts, int highestAccount, int& s
 
 EntryTexts RecordToTexts(const EntryRecord& record) {
   EntryTexts texts;
-  texts.day = LeftIn(WholeText(record.Day), 2);
+  texts.day = PadTo(std::to_string(record.Day), 2);
   texts.paidTo = PadTo(record.PaidTo, kPaidToWidth);
   texts.comment = PadTo(record.Comment, kCommentWidth);
   texts.check = PadTo(record.Check, kCheckWidth);
-  texts.account = LeftIn(WholeText(record.Account), 2);
-  texts.amount = LeftIn(AmountToText(record.Amount), 9);
+  texts.account = PadTo(std::to_string(record.Account), 2);
+  texts.amount = PadTo(AmountToText(record.Amount), 9);
   return texts;
 }
 

@@ -4,6 +4,7 @@
 
 #include "console/amounts.h"
 #include "ledgers/entry_tables.h"
+#include "ledgers/screen_parts.h"
 
 namespace tallimon {
 
@@ -111,14 +112,7 @@ void ShowEntryList(Program& program, const EntryTable& table) {
     screen.SetPages(shown, shown);
   }
 
-  screen.SetColour(7, 0);
-  screen.ClearPage();
-  screen.SetPages((shown + 1) % 3, shown);
-  screen.ClearPage();
-  screen.SetPages((shown + 2) % 3, shown);
-  screen.ClearPage();
-  screen.SetPages(0, 0);
-  screen.ClearPage();
+  ClearDisplayPages(screen, shown);
 }
 
 }  // namespace tallimon

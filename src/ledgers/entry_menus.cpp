@@ -12,6 +12,8 @@
 #include "ledgers/entry_form.h"
 #include "ledgers/entry_list.h"
 #include "ledgers/entry_tables.h"
+#include "ledgers/ledger_titles.h"
+#include "ledgers/screen_parts.h"
 #include "ledgers/sort_entries.h"
 #include "month/titles_editor.h"
 #include "month/working_month.h"
@@ -87,122 +89,25 @@ struct LedgerRun {
   EntryTable& Table() { return program.state.Entries(kind.kind); }
 };
 
-void DrawPETitlesScreen(LedgerRun& run) {
-  TextScreen& screen = run.Screen();
-  const LedgerState& state = run.program.state;
-  screen.SetColour(14, 0);
-  screen.PlaceCursor(1, 25, false);
-  screen.WriteLine("Purchase/Expense Account Titles");
-  for (int i = 1; i <= 15; ++i) {
-    for (int group = 0; group < 4; ++group) {
-      const int account = i + 15 * group;
-      screen.SetColour(15);
-      screen.Write(FormatWithMask(" ##. ", {static_cast<double>(account)}));
-      // Accounts 49..60 stay out of the profit/loss figures.
-      screen.SetColour(account > kPLAccounts ? 12 : 10);
-      if (group < 3) {
-        screen.Write(FormatWithMask("\\             \\", {state.PETitles(account)}));
-      } else {
-        screen.WriteLine(FormatWithMask("\\            \\", {state.PETitles(account)}));
-      }
-    }
-  }
-  screen.SetColour(7, 0);
-}
-
-// A figure too wide for its mask runs on to the right; the cells it may have
-// taken are blanked before each figure is written, so that a shorter figure
-// written later leaves none of its digits standing beside it.
-void BlankCells(TextScreen& screen, int row, int fromCol, int toCol) {
-  screen.SetColour(7, 0);
-  screen.PlaceCursor(row, fromCol);
-  screen.Write(std::string(static_cast<std::size_t>(toCol - fromCol + 1), ' '));
-}
-
-constexpr int kLastFigureCol = 59;  // the total box starts at column 60
-
-void ShowDetailedSum(LedgerRun& run) {
-  TextScreen& screen = run.Screen();
-  BlankCells(screen, 7, 60, kScreenCols);
-  screen.SetColour(7, 0);
-  screen.PlaceCursor(7, 60);
-  screen.SetColour(1, 15);
-  screen.WriteLine(FormatWithMask("    ########.##", {run.shownSum}));
-  screen.SetColour(7, 0);
-}
-
-void ShowDetailedAccount(LedgerRun& run, int account) {
-  if (account < 1 || account > kSIAccounts) return;
-  TextScreen& screen = run.Screen();
-  BlankCells(screen, account + 1, 42, kLastFigureCol);
-  screen.PlaceCursor(account + 1, 42);
-  screen.SetColour(0, 7);
-  screen.WriteLine(FormatWithMask("########.##", {run.program.state.DetailedMonthTotals(account)}));
-  screen.SetColour(7, 0);
-}
-
-void DrawDetailedTitlesScreen(LedgerRun& run) {
-  TextScreen& screen = run.Screen();
-  const LedgerState& state = run.program.state;
-  screen.SetColour(14, 0);
-  screen.PlaceCursor(1, 1, false);
-  screen.WriteLine("Detailed Sales/Income - Titles        Detailed Totals");
-  run.shownSum = 0;
-  for (int i = 1; i <= kSIAccounts; ++i) {
-    BlankCells(screen, i + 1, 40, kLastFigureCol);
-    screen.PlaceCursor(i + 1, 20);
-    screen.SetColour(15);
-    screen.Write(FormatWithMask(" ##. ", {static_cast<double>(i)}));
-    screen.SetColour(10);
-    screen.Write(FormatWithMask("\\             \\", {state.SITitles(i)}));
-    screen.SetColour(0, 7);
-    screen.WriteLine(FormatWithMask("  ########.##", {state.DetailedMonthTotals(i)}));
-    screen.SetColour(7, 0);
-    run.shownSum += state.DetailedMonthTotals(i);
-  }
-  screen.SetColour(15, 1);
-  screen.PlaceCursor(5, 60);
-  screen.Write("     Total     ");
-  screen.PlaceCursor(6, 60);
-  screen.Write("Detailed Income");
-  ShowDetailedSum(run);
-}
-
 void DrawTitlesScreen(LedgerRun& run) {
   if (run.kind.showsDetailedTotals) {
-    DrawDetailedTitlesScreen(run);
+    run.shownSum = DrawDetailedTitlesScreen(run.program);
   } else {
-    DrawPETitlesScreen(run);
+    DrawPETitlesScreen(run.program);
   }
 }
 
 void DrawHeader(LedgerRun& run) {
-  TextScreen& screen = run.Screen();
-  screen.PlaceCursor(17, 5);
-  screen.SetColour(14);
-  screen.WriteLine(run.kind.menuTitle);
-  screen.PlaceCursor(17, 55);
-  screen.SetColour(7);
-  screen.Write("Working Month:");
-  screen.SetColour(0, 7);
-  screen.WriteLine(" " + run.program.state.WorkingMonth + " ");
-  screen.SetColour(7, 0);
+  DrawMenuBoxHeader(run.Screen(), run.kind.menuTitle, run.program.state.WorkingMonth);
 }
 
-// The amount a change moved on an account, carried into the total box.
+// The amount a change moved on an account, carried into the account's
+// line and the total box.
 void ShowPosted(LedgerRun& run, int account, double amount) {
   if (!run.kind.showsDetailedTotals) return;
   run.shownSum = SnapToZero(amount + run.shownSum);
-  ShowDetailedAccount(run, account);
-}
-
-void ActionHeading(LedgerRun& run, const char* heading) {
-  TextScreen& screen = run.Screen();
-  ClearBox(screen, 19, 3, 73, 6);
-  screen.PlaceCursor(18, 5);
-  screen.SetColour(0, 7);
-  screen.Write(heading);
-  screen.SetColour(7, 0);
+  ShowDetailedAccount(run.program, account);
+  ShowDetailedSum(run.Screen(), run.shownSum);
 }
 
 void ShowTableFull(TextScreen& screen) {
@@ -222,7 +127,7 @@ void ShowTableFull(TextScreen& screen) {
 
 void EnterEntries(LedgerRun& run) {
   TextScreen& screen = run.Screen();
-  ActionHeading(run, run.kind.entering);
+  ShowActionHeading(screen, run.kind.entering);
   for (;;) {
     EntryTable& table = run.Table();
     if (table.Count >= kEntrySlots) {
@@ -240,7 +145,6 @@ void EnterEntries(LedgerRun& run) {
     const EntryRecord record = TextsToRecord(texts);
     AppendEntry(run.program.state, run.kind.kind, record);
     ShowPosted(run, record.Account, record.Amount);
-    if (run.kind.showsDetailedTotals) ShowDetailedSum(run);
   }
 }
 
@@ -292,7 +196,7 @@ bool ChooseEntry(LedgerRun& run, int& n, EntryTexts& texts) {
 
 void DeleteEntries(LedgerRun& run) {
   TextScreen& screen = run.Screen();
-  ActionHeading(run, run.kind.deleting);
+  ShowActionHeading(screen, run.kind.deleting);
   for (;;) {
     int n = 0;
     EntryTexts texts;
@@ -322,12 +226,11 @@ void DeleteEntries(LedgerRun& run) {
     screen.Write("Deleted");
     screen.SetColour(7);
     ShowPosted(run, record.Account, -record.Amount);
-    if (run.kind.showsDetailedTotals) ShowDetailedSum(run);
   }
 }
 
 void EditEntries(LedgerRun& run) {
-  ActionHeading(run, run.kind.editing);
+  ShowActionHeading(run.Screen(), run.kind.editing);
   for (;;) {
     int n = 0;
     EntryTexts texts;
@@ -340,7 +243,6 @@ void EditEntries(LedgerRun& run) {
     ReplaceEntry(run.program.state, run.kind.kind, n, after);
     ShowPosted(run, before.Account, -before.Amount);
     ShowPosted(run, after.Account, after.Amount);
-    if (run.kind.showsDetailedTotals) ShowDetailedSum(run);
   }
 }
 
@@ -354,16 +256,8 @@ void RunLedgerMenu(Program& program, const LedgerKind& kind) {
   for (;;) {
     DrawTitlesScreen(run);
     const int last = run.menu.lastChoice;
-    // The screen was cleared since the box was last drawn after these. The
-    // titles editor is the exception: it leaves its heading and dialog lines
-    // inside the box, which would show through the menu lines and under the
-    // next action's heading, so the inside is blanked before the box is drawn.
-    if (last == 0 || last == 1 || last == 6 || last == 8) {
-      if (last == 8) ClearBox(screen, 18, 3, 73, 7);
-      DrawBox(screen, 17, 2, 75, 9);
-    } else {
-      ClearBox(screen, 18, 3, 73, 7);
-    }
+    // The screen was cleared since the box was last drawn after these.
+    RestoreMenuBox(screen, last == 0 || last == 1 || last == 6, last == 8);
     DrawHeader(run);
 
     MenuText text;
@@ -372,10 +266,7 @@ void RunLedgerMenu(Program& program, const LedgerKind& kind) {
     MenuCursor cursor;
     DrawMenu(screen, layout, text, cursor);
     if (last != 0 && last != 1) cursor = run.menu.saved;
-    int result = 0;
-    do {
-      result = MenuChooser(screen, layout, text, cursor);
-    } while (result < -1 || result > 8);
+    const int result = ChooseWithin(screen, layout, text, cursor, 8);
     run.menu.saved = cursor;
     run.menu.lastChoice = result;
 
@@ -399,7 +290,7 @@ void RunLedgerMenu(Program& program, const LedgerKind& kind) {
         ShowEntryList(program, run.Table());
         break;
       case 8:
-        ActionHeading(run, kind.editTitles);
+        ShowActionHeading(screen, kind.editTitles);
         kind.titlesEditor(program);
         break;
       default:

@@ -4,6 +4,7 @@
 #include "console/field_editors.h"
 #include "console/menu_chooser.h"
 #include "ledgers/entry_list.h"
+#include "ledgers/screen_parts.h"
 
 namespace tallimon {
 
@@ -58,11 +59,7 @@ void SortMenu(Program& program, EntryKind kind, MenuMemory& sortMemory, const Le
   const bool pe = kind == EntryKind::PE;
   const MenuLayout layout{20, 5, 20, 4, 2};
   for (;;) {
-    ClearBox(screen, 19, 3, 73, 6);
-    screen.PlaceCursor(18, 5);
-    screen.SetColour(0, 7);
-    screen.Write(pe ? "Sorting P/E" : "Sorting Detailed S/I");
-    screen.SetColour(7, 0);
+    ShowActionHeading(screen, pe ? "Sorting P/E" : "Sorting Detailed S/I");
 
     MenuText text;
     text.Clear();
@@ -81,9 +78,7 @@ void SortMenu(Program& program, EntryKind kind, MenuMemory& sortMemory, const Le
     for (;;) {
       const int last = sortMemory.lastChoice;
       if (last != 0 && last != 1 && last != 8) cursor = sortMemory.saved;
-      do {
-        result = MenuChooser(screen, layout, text, cursor);
-      } while (result < -1 || result > 8);
+      result = ChooseWithin(screen, layout, text, cursor, 8);
       sortMemory.saved = cursor;
       sortMemory.lastChoice = result;
       if (result < 1 || result > 6) break;

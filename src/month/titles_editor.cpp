@@ -70,7 +70,7 @@ void EditTitles(Program& program, const TitlesKind& kind) {
   std::string numberBuffer = "  ";
 
   for (;;) {
-    screen.PlaceCursor(20, 10);
+    screen.PlaceCursor(20, kDialogCol);
     screen.Write("Account # for editing [" + numberBuffer + "]");
     FieldEdit numberEdit;
     const int account = EditNumber(screen, 20, 33, 2, numberBuffer, numberEdit);
@@ -84,9 +84,9 @@ void EditTitles(Program& program, const TitlesKind& kind) {
     }
 
     std::string& title = kind.title(state, account);
-    screen.PlaceCursor(21, 10);
+    screen.PlaceCursor(21, kDialogCol);
     screen.Write(kCurrentLabel + PadTo(title, kDialogWidth - static_cast<int>(kCurrentLabel.size())));
-    screen.PlaceCursor(22, 10);
+    screen.PlaceCursor(22, kDialogCol);
     screen.Write("New     Title : [              ]         ");
     std::string titleBuffer(kTitleWidth, ' ');
     FieldEdit titleEdit;

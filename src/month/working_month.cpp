@@ -32,11 +32,9 @@ std::string AskForMonth(Program& program) {
     std::string buffer = "   ";
     FieldEdit edit;
     EditText(screen, 13, 33, 3, buffer, edit);
+    if (edit.exitKey == ExitKey::Esc || (edit.exitKey == ExitKey::Ret && !edit.changed)) return "";
     buffer = UpperCase(buffer);
-    if (edit.exitKey == ExitKey::Ret && !edit.changed) return "";
-    const bool found = MonthIndex(program.state, buffer) != 0;
-    if (edit.exitKey == ExitKey::Esc) return "";
-    if (found) return buffer;
+    if (MonthIndex(program.state, buffer) != 0) return buffer;
     screen.Beep();
   }
 }
@@ -69,7 +67,7 @@ void SelectWorkingMonth(Program& program) {
   // every moment (a disk fault's wait included) the month part belongs to
   // WorkingMonth and can be saved under its name if the program must stop.
   const std::string leaving = state.WorkingMonth;
-  if (leaving != "   ") {
+  if (state.HasWorkingMonth()) {
     ShowProgress(screen, "Saving " + leaving);
     RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, leaving); });
     RetryStep(program, [&] { WriteSummaryFile(state, program.dataDir); });
@@ -79,7 +77,6 @@ void SelectWorkingMonth(Program& program) {
   RetryStep(program, [&] { ReadMonthFileNamed(state, program.dataDir, chosen); });
   state.PreviousMonth = leaving;
   state.WorkingMonth = chosen;
-
   state.MonthColumn = 2 * MonthIndex(state, state.WorkingMonth);
 
   screen.SetColour(23);

@@ -7,6 +7,7 @@
 
 #include "console/amounts.h"
 #include "console/field_editors.h"
+#include "ledgers/screen_parts.h"
 
 namespace tallimon {
 
@@ -62,15 +63,7 @@ void DrawCommentsScreen(Program& program) {
   screen.WriteLine(FormatWithMask(" \\            \\", {state.DailyComments(31)}));
 
   DrawBox(screen, 17, 2, 75, 9);
-  screen.PlaceCursor(17, 5);
-  screen.SetColour(14);
-  screen.WriteLine("Quick Sales/Income Menu");
-  screen.PlaceCursor(17, 55);
-  screen.SetColour(7);
-  screen.Write("Working Month:");
-  screen.SetColour(0, 7);
-  screen.WriteLine(" " + state.WorkingMonth + " ");
-  screen.SetColour(7, 0);
+  DrawMenuBoxHeader(screen, "Quick Sales/Income Menu", state.WorkingMonth);
   screen.PlaceCursor(18, 5);
   screen.SetColour(0, 7);
   screen.WriteLine("Enter Daily Comments");

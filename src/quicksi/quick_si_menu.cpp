@@ -8,12 +8,12 @@
 #include "quicksi/quick_si_menu.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <string>
 
 #include "console/amounts.h"
 #include "console/field_editors.h"
 #include "console/menu_chooser.h"
+#include "ledgers/screen_parts.h"
 #include "month/titles_editor.h"
 #include "month/working_month.h"
 #include "quicksi/daily_comments.h"
@@ -71,16 +71,6 @@ void RefuseTakeOff(Program& program, int day, int account, double held) {
   screen.Write(std::string(50, ' '));
 }
 
-// Writes a figure and blanks the cells after it up to lastCol. A figure too
-// wide for its mask is shown whole with a "%" and runs on past the field;
-// the blanks wipe what such a figure left once a narrower one replaces it.
-void WriteFigure(TextScreen& screen, const std::string& figure, int col, int lastCol) {
-  screen.Write(figure);
-  const int end = col + static_cast<int>(figure.size()) - 1;
-  screen.SetColour(7, 0);
-  if (end < lastCol) screen.Write(std::string(static_cast<std::size_t>(lastCol - end), ' '));
-}
-
 // The account's total at column 42; the cells up to column 59 (short of
 // the "Total" panel) are its overflow room.
 void ShowAccountTotal(Program& program, int account) {
@@ -98,15 +88,6 @@ void ShowGrandTotal(Program& program, double grandTotal) {
   screen.SetColour(1, 15);
   WriteFigure(screen, FormatWithMask(" ########.##", {grandTotal}), 60, 80);
   screen.PlaceCursor(8, 1);
-}
-
-void ShowActionTitle(Program& program, const char* title) {
-  TextScreen& screen = program.screen;
-  ClearBox(screen, 19, 3, 73, 6);
-  screen.PlaceCursor(18, 5);
-  screen.SetColour(0, 7);
-  screen.WriteLine(title);
-  screen.SetColour(7, 0);
 }
 
 struct QuickForm {
@@ -133,7 +114,7 @@ bool ReadQuickForm(Program& program, int col, QuickForm& form) {
 // form is abandoned.
 void BookAmounts(Program& program, double& grandTotal, bool deleting) {
   LedgerState& state = program.state;
-  ShowActionTitle(program, deleting ? "Deleting Quick S/I" : "Entering Quick S/I");
+  ShowActionHeading(program.screen, deleting ? "Deleting Quick S/I" : "Entering Quick S/I");
   for (;;) {
     ShowQuickFormLabels(program, 19, 25);
     QuickForm form;
@@ -157,7 +138,7 @@ void BookAmounts(Program& program, double& grandTotal, bool deleting) {
 void MoveAmounts(Program& program) {
   LedgerState& state = program.state;
   TextScreen& screen = program.screen;
-  ShowActionTitle(program, "Moving Quick S/I");
+  ShowActionHeading(program.screen, "Moving Quick S/I");
   for (;;) {
     screen.PlaceCursor(19, 16);
     screen.Write("From : ");
@@ -223,32 +204,13 @@ double DrawQuickScreen(Program& program, int lastChoice) {
   screen.Write("Quick Income");
   ShowGrandTotal(program, grandTotal);
 
-  switch (lastChoice) {
-    case kLeaveByKey:
-    case kSelectMonth:
-    case kComments:
-    case kDisplay:
-      DrawBox(screen, 17, 2, 75, 9);
-      break;
-    case kEditTitles:
-      // The titles editor leaves its dialog inside the box.
-      ClearBox(screen, 18, 3, 73, 7);
-      DrawBox(screen, 17, 2, 75, 9);
-      break;
-    default:
-      ClearBox(screen, 18, 3, 73, 7);
-      break;
-  }
+  // The screen was cleared since the box was last drawn after these.
+  RestoreMenuBox(screen,
+                 lastChoice == kLeaveByKey || lastChoice == kSelectMonth || lastChoice == kComments ||
+                     lastChoice == kDisplay,
+                 lastChoice == kEditTitles);
 
-  screen.PlaceCursor(17, 5);
-  screen.SetColour(14);
-  screen.WriteLine("Quick Sales/Income Menu");
-  screen.PlaceCursor(17, 55);
-  screen.SetColour(7);
-  screen.Write("Working Month:");
-  screen.SetColour(0, 7);
-  screen.WriteLine(" " + state.WorkingMonth + " ");
-  screen.SetColour(7, 0);
+  DrawMenuBoxHeader(screen, "Quick Sales/Income Menu", state.WorkingMonth);
   return grandTotal;
 }
 
@@ -281,10 +243,7 @@ void QuickSIMenu(Program& program) {
     DrawMenu(screen, kQuickMenuLayout, text, cursor);
     if (lastChoice != kLeaveByKey && lastChoice != kSelectMonth) cursor = saved;
 
-    int result = 0;
-    do {
-      result = MenuChooser(screen, kQuickMenuLayout, text, cursor);
-    } while (result < -1 || result > kEditTitles);
+    const int result = ChooseWithin(screen, kQuickMenuLayout, text, cursor, kEditTitles);
     saved = cursor;
     lastChoice = result;
 
@@ -310,11 +269,7 @@ void QuickSIMenu(Program& program) {
         BrowseSIPages(program, 1, kSIAccounts);
         break;
       case kEditTitles:
-        ClearBox(screen, 19, 3, 73, 6);
-        screen.PlaceCursor(18, 5);
-        screen.SetColour(0, 7);
-        screen.Write("Edit S/I Account Titles");
-        screen.SetColour(7, 0);
+        ShowActionHeading(screen, "Edit S/I Account Titles");
         EditSITitles(program);
         break;
       default:  // 0, 7 and -1: leave

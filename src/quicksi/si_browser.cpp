@@ -5,6 +5,7 @@
 
 #include <array>
 
+#include "ledgers/screen_parts.h"
 #include "quicksi/si_pages.h"
 
 namespace tallimon {
@@ -94,13 +95,7 @@ void BrowseSIPages(Program& program, int mode, int count) {
     }
   }
 
-  screen.SetColour(7, 0);
-  screen.ClearPage();
-  screen.SetPages((current + 1) % 3, current);
-  screen.ClearPage();
-  screen.SetPages((current + 2) % 3, current);
-  screen.ClearPage();
-  screen.SetPages(0, 0);
+  ClearDisplayPages(screen, current);
   screen.ShowCursor(true);
 }
 

@@ -1,3 +1,4 @@
+// The reports menus' title row and the selected-entries sub-menu.
 #include "reports/menu_parts.h"
 
 #include <string>
@@ -15,13 +16,6 @@ void DrawReportsTitleRow(Program& program, std::string_view title) {
   screen.SetColour(0, 7);
   screen.Write(" " + program.state.WorkingMonth + " ");
   screen.SetColour(7, 0);
-}
-
-int ChooseWithin(TextScreen& screen, const MenuLayout& layout, const MenuText& text, MenuCursor& cursor, int last) {
-  for (;;) {
-    const int choice = MenuChooser(screen, layout, text, cursor);
-    if (choice >= -1 && choice <= last) return choice;
-  }
 }
 
 void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::string_view returnLine, int tableKind,

@@ -1,12 +1,13 @@
 // Pieces the two reports menus share: the title row with the working
-// month, asking the chooser for a result in range, and the sub-menu of the
-// selected-entries search.
+// month and the sub-menu of the selected-entries search (the bounded
+// chooser loop comes from ledgers/screen_parts.h).
 #pragma once
 
 #include <functional>
 #include <string_view>
 
 #include "console/menu_chooser.h"
+#include "ledgers/screen_parts.h"
 #include "shell/program.h"
 
 namespace tallimon {
@@ -14,9 +15,6 @@ namespace tallimon {
 // Row 3: the title from column 15 in colour 14, then from column 50
 // "Working Month:" and the month in a black-on-white bar; colours 7 on 0.
 void DrawReportsTitleRow(Program& program, std::string_view title);
-
-// Asks the chooser until it gives a result from -1 to last.
-int ChooseWithin(TextScreen& screen, const MenuLayout& layout, const MenuText& text, MenuCursor& cursor, int last);
 
 // The selected-entries sub-menu for P/E (table kind 2) or detailed S/I
 // (table kind 1) entries: search by account number (1) or by name (2)

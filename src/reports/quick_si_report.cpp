@@ -6,6 +6,7 @@
 
 #include "console/amounts.h"
 #include "console/field_editors.h"
+#include "reports/menu_parts.h"
 #include "reports/report_lines.h"
 #include "shell/error_trap.h"
 
@@ -77,15 +78,7 @@ void DrawFormFrame(Program& program) {
   TextScreen& screen = program.screen;
   screen.SetColour(7, 0);
   screen.ClearPage();
-  screen.SetColour(14);
-  screen.PlaceCursor(3, 15);
-  screen.Write("Printed Reports Menu");
-  screen.SetColour(7);
-  screen.PlaceCursor(3, 50);
-  screen.Write("Working Month:");
-  screen.SetColour(0, 7);
-  screen.Write(" " + program.state.WorkingMonth + " ");
-  screen.SetColour(7, 0);
+  DrawReportsTitleRow(program, "Printed Reports Menu");
   DrawBox(screen, 4, 11, 61, 10);
   screen.SetColour(14);
   screen.PlaceCursor(5, 15);

@@ -5,6 +5,7 @@
 #include <array>
 
 #include "console/amounts.h"
+#include "ledgers/screen_parts.h"
 
 namespace tallimon {
 
@@ -116,12 +117,7 @@ void ShowMonthYtdTable(Program& program, int monthColumn) {
       switch (code) {
         case 13:
         case 27:
-          screen.ClearPage();
-          screen.SetPages((v + 1) % 3, v);
-          screen.ClearPage();
-          screen.SetPages((v + 2) % 3, v);
-          screen.ClearPage();
-          screen.SetPages(0, 0);
+          ClearDisplayPages(screen, v);
           return;
         case 80:
         case 81:

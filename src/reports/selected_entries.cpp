@@ -2,7 +2,8 @@
 // matches) or on the screen (ten matches a screen).
 #include "reports/selected_entries.h"
 
-#include <memory>
+#include <string>
+#include <vector>
 
 #include "console/amounts.h"
 #include "reports/report_lines.h"
@@ -58,28 +59,19 @@ void PrintMatches(Program& program, const SearchRequest& request, const std::str
   PrintSearchHeading(program, request, kindName, page);
   int lineCount = kHeadingLines;
 
-  auto scratch = std::make_unique<LedgerState>();
-  for (int m = request.startIndex;; m = NextMonthIndex(m)) {
-    const EntryTable& table = ReadSearchMonth(program, *scratch, request, m);
-    const std::string& month = program.state.MonthNames(m);
-    for (int slot = 1; slot <= table.Count; ++slot) {
-      const EntryRecord& entry = table(slot);
-      if (EntryMatches(request, entry)) {
-        ++matches;
-        PrintReportLine(program, MatchNumber(matches) + FormatWithMask(kPrintedMatchMask, MatchValues(month, entry)));
-        PrintReportLine(program, FormatWithMask(kCommentMask, {entry.Comment}));
-        total = SnapToZero(total + entry.Amount);
-        lineCount += 2;
-      }
-      if (lineCount >= kPageFull) {
-        PrintReportLine(program, "\f");
-        ++page;
-        lineCount = kHeadingLines;
-        PrintSearchHeading(program, request, kindName, page);
-      }
+  ForEachMatch(program, request, [&](const std::string& month, const EntryRecord& entry) {
+    ++matches;
+    PrintReportLine(program, MatchNumber(matches) + FormatWithMask(kPrintedMatchMask, MatchValues(month, entry)));
+    PrintReportLine(program, FormatWithMask(kCommentMask, {entry.Comment}));
+    total = SnapToZero(total + entry.Amount);
+    lineCount += 2;
+    if (lineCount >= kPageFull) {
+      PrintReportLine(program, "\f");
+      ++page;
+      lineCount = kHeadingLines;
+      PrintSearchHeading(program, request, kindName, page);
     }
-    if (m == request.endIndex) break;
-  }
+  });
 
   PrintReportLine(program, std::string(72, '='));
   PrintReportLine(program, LineBuilder()
@@ -105,37 +97,27 @@ void ShowMatches(Program& program, const SearchRequest& request) {
   ShowHeading(screen);
   screen.ShowCursor(false);
 
-  auto scratch = std::make_unique<LedgerState>();
-  for (int m = request.startIndex;; m = NextMonthIndex(m)) {
-    const EntryTable& table = ReadSearchMonth(program, *scratch, request, m);
-    const std::string& month = program.state.MonthNames(m);
-    for (int slot = 1; slot <= table.Count; ++slot) {
-      const EntryRecord& entry = table(slot);
-      if (EntryMatches(request, entry)) {
-        // The next screen of matches is begun only when there is one to
-        // show, so the closing lines stay under the last screen.
-        if (shown == 0 && matches >= 10) {
-          screen.ClearPage();
-          ShowHeading(screen);
-        }
-        ++matches;
-        screen.SetColour(15);
-        screen.Write(MatchNumber(matches));
-        screen.SetColour(7);
-        screen.WriteLine(FormatWithMask(kScreenMatchMask, MatchValues(month, entry)));
-        screen.WriteLine(FormatWithMask(kCommentMask, {entry.Comment}));
-        total = SnapToZero(total + entry.Amount);
-        ++shown;
-      }
-      if (shown == 10) {
-        screen.PlaceCursor(24, 15);
-        screen.Write("Hit any key to continue search");
-        screen.WaitKey();
-        shown = 0;
-      }
+  ForEachMatch(program, request, [&](const std::string& month, const EntryRecord& entry) {
+    // The next screen of matches is begun only when there is one to show,
+    // so the closing lines stay under the last screen.
+    if (shown == 0 && matches >= 10) {
+      screen.ClearPage();
+      ShowHeading(screen);
     }
-    if (m == request.endIndex) break;
-  }
+    ++matches;
+    screen.SetColour(15);
+    screen.Write(MatchNumber(matches));
+    screen.SetColour(7);
+    screen.WriteLine(FormatWithMask(kScreenMatchMask, MatchValues(month, entry)));
+    screen.WriteLine(FormatWithMask(kCommentMask, {entry.Comment}));
+    total = SnapToZero(total + entry.Amount);
+    if (++shown == 10) {
+      screen.PlaceCursor(24, 15);
+      screen.Write("Hit any key to continue search");
+      screen.WaitKey();
+      shown = 0;
+    }
+  });
 
   screen.PlaceCursor(24, 8);
   screen.Write("Search completed. Hit any key to return.");

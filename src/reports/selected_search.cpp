@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <memory>
 
 #include "console/field_editors.h"
 #include "datafiles/company_files.h"
@@ -28,6 +29,11 @@ bool AllBlank(const std::string& text) {
 std::string UpperCase(std::string text) {
   for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return text;
+}
+
+bool EntryMatches(const SearchRequest& request, const EntryRecord& entry) {
+  if (request.searchKind == 1) return entry.Account == request.account;
+  return entry.PaidTo == request.name;
 }
 
 enum class Step { Search, Start, End, Leave, Done };
@@ -127,14 +133,20 @@ void SaveWorkingMonth(Program& program) {
   RetryStep(program, [&] { WriteSummaryFile(program.state, program.dataDir); });
 }
 
-const EntryTable& ReadSearchMonth(Program& program, LedgerState& scratch, const SearchRequest& request, int m) {
-  ReadMonthFileNamed(scratch, program.dataDir, program.state.MonthNames(m));
-  return request.tableKind == 2 ? scratch.PEEntries : scratch.DetailedSIEntries;
-}
-
-bool EntryMatches(const SearchRequest& request, const EntryRecord& entry) {
-  if (request.searchKind == 1) return entry.Account == request.account;
-  return entry.PaidTo == request.name;
+void ForEachMatch(Program& program, const SearchRequest& request,
+                  const std::function<void(const std::string& month, const EntryRecord& entry)>& found) {
+  // Each month is read into a scratch state of its own; the working month
+  // in program.state is left as it is.
+  auto scratch = std::make_unique<LedgerState>();
+  for (int m = request.startIndex;; m = m % 12 + 1) {
+    const std::string& month = program.state.MonthNames(m);
+    ReadMonthFileNamed(*scratch, program.dataDir, month);
+    const EntryTable& table = request.tableKind == 2 ? scratch->PEEntries : scratch->DetailedSIEntries;
+    for (int slot = 1; slot <= table.Count; ++slot) {
+      if (EntryMatches(request, table(slot))) found(month, table(slot));
+    }
+    if (m == request.endIndex) break;
+  }
 }
 
 }  // namespace tallimon

@@ -3,6 +3,7 @@
 // reading of one month's entries from disk and the matching rule.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "shell/program.h"
@@ -30,16 +31,13 @@ bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm);
 // reads the month's current entries (deleted ones are never written).
 void SaveWorkingMonth(Program& program);
 
-// The month after m in the fiscal year, 12 wrapping to 1.
-inline int NextMonthIndex(int m) { return m % 12 + 1; }
-
-// Loads month m of the fiscal year from its file into the scratch state and
-// returns the table the search looks at. Read faults are not retried: they
+// Reads the months from the start month to the end month from their files
+// (past the year's last month the first follows) and calls found with the
+// month's name for each matching entry, in slot order. An account search
+// compares the account; a name search the 30-character "paid to" text
+// exactly (case and blanks included). Read faults are not retried: they
 // abandon the search and reopen the reports menu through the error trap.
-const EntryTable& ReadSearchMonth(Program& program, LedgerState& scratch, const SearchRequest& request, int m);
-
-// An account search compares the account; a name search the 30-character
-// "paid to" text exactly (case and blanks included).
-bool EntryMatches(const SearchRequest& request, const EntryRecord& entry);
+void ForEachMatch(Program& program, const SearchRequest& request,
+                  const std::function<void(const std::string& month, const EntryRecord& entry)>& found);
 
 }  // namespace tallimon

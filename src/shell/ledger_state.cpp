@@ -15,14 +15,10 @@ void ClearMonthData(LedgerState& state) {
 void BuildMonthNames(LedgerState& state) {
   static const char* const kNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  for (int m = 1; m <= 12; ++m) state.MonthNames(m) = kNames[m - 1];
-  // Rotate left StartMonth - 1 times; twelve rotations are the identity.
+  // The calendar turned left StartMonth - 1 times (twelve turns are none);
+  // a starting month of 1 or less keeps it as it is.
   const int turns = state.StartMonth > 1 ? (state.StartMonth - 1) % 12 : 0;
-  for (int n = 0; n < turns; ++n) {
-    std::string first = state.MonthNames(1);
-    for (int m = 1; m < 12; ++m) state.MonthNames(m) = state.MonthNames(m + 1);
-    state.MonthNames(12) = first;
-  }
+  for (int m = 1; m <= 12; ++m) state.MonthNames(m) = kNames[(m - 1 + turns) % 12];
 }
 
 int MonthIndex(const LedgerState& state, const std::string& month) {

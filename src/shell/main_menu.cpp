@@ -160,38 +160,34 @@ bool MainMenuPass(Program& program, MenuMemory& memory) {
   }
   switch (choice) {
     case 1:
+      // The dialog clears the screen itself.
       SelectWorkingMonth(program);
-      break;
+      return true;
     case 2:
       OpenMenu(program, PurchasesExpensesMenu);
-      screen.ClearPage();
       break;
     case 3:
       OpenMenu(program, DetailedSalesIncomeMenu);
-      screen.ClearPage();
       break;
     case 4:
       OpenMenu(program, QuickSIMenu);
-      screen.ClearPage();
       break;
     case 5:
       OpenReportsMenu(program, ScreenReportsMenu);
-      screen.ClearPage();
       break;
     case 6:
       OpenReportsMenu(program, PrintedReportsMenu);
-      screen.ClearPage();
       break;
     case 7:
       NewYearSetUp(program);
       BuildMonthNames(state);
       if (state.HasWorkingMonth()) state.MonthColumn = 2 * MonthIndex(state, state.WorkingMonth);
-      screen.ClearPage();
       break;
     default:  // 0 ("R") or 8 (Enter on the R line)
       Quit(program);
       return false;
   }
+  screen.ClearPage();
   return true;
 }
 
@@ -204,8 +200,6 @@ void StartUp(Program& program) {
   screen.SetEscTrap(false);
   ClearAllPages(program, 2, 1, 0);
   screen.SetColour(7, 0);
-  state.WorkingMonth = "   ";
-  state.PreviousMonth = "   ";
   ShowSplash(screen);
   RetryStep(program, [&] { ReadTitlesFile(state, program.dataDir); });
   screen.Pause(2);

@@ -1,4 +1,7 @@
+// The run's state and devices, put together.
 #include "shell/program.h"
+
+#include <utility>
 
 namespace tallimon {
 
