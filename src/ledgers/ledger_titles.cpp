@@ -38,6 +38,17 @@ void DrawPETitlesScreen(Program& program) {
   screen.SetColour(7, 0);
 }
 
+void DrawSITitleLine(Program& program, int account, double figure) {
+  TextScreen& screen = program.screen;
+  screen.PlaceCursor(account + 1, 20);
+  screen.SetColour(15);
+  screen.Write(FormatWithMask(" ##. ", {static_cast<double>(account)}));
+  screen.SetColour(10);
+  screen.Write(FormatWithMask("\\             \\", {program.state.SITitles(account)}));
+  screen.SetColour(0, 7);
+  WriteFigure(screen, FormatWithMask("  ########.##", {figure}), 40, kLastFigureCol);
+}
+
 double DrawDetailedTitlesScreen(Program& program) {
   TextScreen& screen = program.screen;
   const LedgerState& state = program.state;
@@ -46,13 +57,7 @@ double DrawDetailedTitlesScreen(Program& program) {
   screen.WriteLine("Detailed Sales/Income - Titles        Detailed Totals");
   double sum = 0;
   for (int i = 1; i <= kSIAccounts; ++i) {
-    screen.PlaceCursor(i + 1, 20);
-    screen.SetColour(15);
-    screen.Write(FormatWithMask(" ##. ", {static_cast<double>(i)}));
-    screen.SetColour(10);
-    screen.Write(FormatWithMask("\\             \\", {state.SITitles(i)}));
-    screen.SetColour(0, 7);
-    WriteFigure(screen, FormatWithMask("  ########.##", {state.DetailedMonthTotals(i)}), 40, kLastFigureCol);
+    DrawSITitleLine(program, i, state.DetailedMonthTotals(i));
     sum += state.DetailedMonthTotals(i);
   }
   screen.SetColour(15, 1);

@@ -13,6 +13,12 @@ void DrawPETitlesScreen(Program& program);
 // total box at column 60; returns the sum shown in the box.
 double DrawDetailedTitlesScreen(Program& program);
 
+// One line of an S/I titles list (row account + 1): the number, the title
+// and a month figure in black on white from column 40, whose overflow room
+// ends at column 59 where the total box starts. Used by the detailed and
+// the quick S/I menus.
+void DrawSITitleLine(Program& program, int account, double figure);
+
 // Rewrites one account's detailed total (accounts outside 1..15 are
 // ignored).
 void ShowDetailedAccount(Program& program, int account);

@@ -13,6 +13,7 @@
 #include "console/amounts.h"
 #include "console/field_editors.h"
 #include "console/menu_chooser.h"
+#include "ledgers/ledger_titles.h"
 #include "ledgers/screen_parts.h"
 #include "month/titles_editor.h"
 #include "month/working_month.h"
@@ -187,13 +188,7 @@ double DrawQuickScreen(Program& program, int lastChoice) {
 
   double grandTotal = 0;
   for (int i = 1; i <= kSIAccounts; ++i) {
-    screen.PlaceCursor(i + 1, 20);
-    screen.SetColour(15);
-    screen.Write(FormatWithMask(" ##. ", {static_cast<double>(i)}));
-    screen.SetColour(10);
-    screen.Write(FormatWithMask("\\             \\", {state.SITitles(i)}));
-    screen.SetColour(0, 7);
-    WriteFigure(screen, FormatWithMask("  ########.##", {state.QuickMonthTotals(i)}), 40, 59);
+    DrawSITitleLine(program, i, state.QuickMonthTotals(i));
     grandTotal = SnapToZero(grandTotal + state.QuickMonthTotals(i));
   }
 
