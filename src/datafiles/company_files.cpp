@@ -15,8 +15,8 @@ namespace tallimon {
 
 namespace {
 
-constexpr const char* kTitlesFile = "ACCTNAME.TMD";
-constexpr const char* kSummaryFile = "SUMMARY.TMD";
+constexpr const char* kTitlesFile = kTitlesFileName;
+constexpr const char* kSummaryFile = kSummaryFileName;
 
 RecordReader OpenRecords(const std::filesystem::path& dir, const char* name) {
   return RecordReader(ReadWholeFile(dir / name), name);
@@ -25,9 +25,6 @@ RecordReader OpenRecords(const std::filesystem::path& dir, const char* name) {
 }  // namespace
 
 void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
-  // Read once at start-up: the moment to clear away what a save killed
-  // half-way left behind.
-  RemoveStaleTempFiles(dir);
   RecordReader in = OpenRecords(dir, kTitlesFile);
   std::array<std::string, kPEAccounts + kSIAccounts> titles;
   for (std::string& title : titles) title = in.ReadText();
@@ -36,11 +33,15 @@ void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
     state.SITitles(a) = titles[static_cast<std::size_t>(kPEAccounts + a - 1)];
 }
 
-void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir) {
+std::string TitlesFileBytes(const LedgerState& state) {
   RecordWriter out;
   for (int a = 1; a <= kPEAccounts; ++a) out.Text(state.PETitles(a)).EndLine();
   for (int a = 1; a <= kSIAccounts; ++a) out.Text(state.SITitles(a)).EndLine();
-  SaveFileAtomically(dir / kTitlesFile, out.Bytes());
+  return out.Bytes();
+}
+
+void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir) {
+  SaveFileAtomically(dir / kTitlesFile, TitlesFileBytes(state));
 }
 
 void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
@@ -68,14 +69,18 @@ void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
   }
 }
 
-void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir) {
+std::string SummaryFileBytes(const LedgerState& state) {
   RecordWriter out;
   out.Text(state.CompanyName).Single(static_cast<float>(state.StartMonth)).Text(state.CurrentYear).EndLine();
   for (int m = 1; m <= 12; ++m)
     for (int a = 1; a <= kPEAccounts; ++a) out.Double(state.PETotals(a, 2 * m)).EndLine();
   for (int m = 1; m <= 12; ++m)
     for (int a = 1; a <= kSIAccounts; ++a) out.Double(state.SITotals(a, 2 * m)).EndLine();
-  SaveFileAtomically(dir / kSummaryFile, out.Bytes());
+  return out.Bytes();
+}
+
+void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir) {
+  SaveFileAtomically(dir / kSummaryFile, SummaryFileBytes(state));
 }
 
 }  // namespace tallimon

@@ -4,10 +4,18 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 
 #include "shell/ledger_state.h"
 
 namespace tallimon {
+
+inline constexpr const char* kTitlesFileName = "ACCTNAME.TMD";
+inline constexpr const char* kSummaryFileName = "SUMMARY.TMD";
+
+// The bytes each writer puts in its file.
+std::string TitlesFileBytes(const LedgerState& state);
+std::string SummaryFileBytes(const LedgerState& state);
 
 void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir);
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir);

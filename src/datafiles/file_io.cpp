@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <system_error>
 
 #include "shell/errors.h"
@@ -91,19 +93,13 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
-int SyncFolder(const std::filesystem::path& dir) {
+int SyncFolderErrno(const std::filesystem::path& dir) {
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   Descriptor folder(fd);
   // Some file systems cannot flush a folder; the rename stands regardless.
   if (::fsync(fd) != 0 && errno != EINVAL) return errno;
   return 0;
-}
-
-bool IsTempName(const std::string& name) {
-  const std::string suffix = ".TMD.tmp";
-  return name.size() > suffix.size() + 1 && name[0] == '.' &&
-         name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
 }  // namespace
@@ -127,31 +123,54 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
 }
 
 std::filesystem::path TempFileFor(const std::filesystem::path& file) {
-  return file.parent_path() / ("." + file.filename().string() + ".tmp");
+  // Unique per save: the process id and a count, so that no two saves ever
+  // share a temporary file, not even two programs on one folder.
+  static std::atomic<unsigned> count{0};
+  return file.parent_path() /
+         ("." + file.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++count) + ".tmp");
 }
 
-void SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-  const std::filesystem::path temp = TempFileFor(file);
+void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes, const std::filesystem::path& replacing) {
   // A replaced file keeps its permissions.
   mode_t mode = 0666;
   struct stat old {};
-  const bool replacing = ::stat(file.c_str(), &old) == 0;
-  if (replacing) mode = old.st_mode & 07777;
+  const bool keepMode = !replacing.empty() && ::stat(replacing.c_str(), &old) == 0;
+  if (keepMode) mode = old.st_mode & 07777;
 
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
   if (fd < 0) Fail(errno, "cannot create", temp);
   Descriptor out(fd);
   auto failAndRemove = [&](int errorNumber, const char* what) {
     if (out.Get() >= 0) out.Close();
     ::unlink(temp.c_str());
-    Fail(errorNumber, what, file);
+    Fail(errorNumber, what, replacing.empty() ? temp : replacing);
   };
   if (int e = WriteAll(fd, bytes)) failAndRemove(e, "cannot write");
-  if (replacing && ::fchmod(fd, mode) != 0) failAndRemove(errno, "cannot set permissions of");
+  if (keepMode && ::fchmod(fd, mode) != 0) failAndRemove(errno, "cannot set permissions of");
   if (::fsync(fd) != 0) failAndRemove(errno, "cannot flush");
   if (int e = out.Close()) failAndRemove(e, "cannot close");
-  if (::rename(temp.c_str(), file.c_str()) != 0) failAndRemove(errno, "cannot replace");
-  if (int e = SyncFolder(file.parent_path())) Fail(e, "cannot flush the folder of", file);
+}
+
+void SyncFolder(const std::filesystem::path& dir) {
+  if (int e = SyncFolderErrno(dir)) Fail(e, "cannot flush the folder", dir.empty() ? "." : dir);
+}
+
+void SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  const std::filesystem::path temp = TempFileFor(file);
+  WriteDurableFile(temp, bytes, file);
+  if (::rename(temp.c_str(), file.c_str()) != 0) {
+    const int e = errno;
+    ::unlink(temp.c_str());
+    Fail(e, "cannot replace", file);
+  }
+  SyncFolder(file.parent_path());
+}
+
+bool IsTempName(const std::string& name) {
+  // ".NAME.TMD.tmp" (older saves), ".NAME.TMD.<pid>-<n>.tmp", and the
+  // commit record's own ".tallimon-commit.<pid>-<n>.tmp".
+  if (name.size() < 6 || name[0] != '.' || !name.ends_with(".tmp")) return false;
+  return name.find(".TMD.") != std::string::npos || name.starts_with(".tallimon-commit.");
 }
 
 void RemoveStaleTempFiles(const std::filesystem::path& dir) {

@@ -24,8 +24,24 @@ std::string ReadWholeFile(const std::filesystem::path& file);
 // file is removed and FileError with the mapped code is thrown.
 void SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
-// The temporary file a save of this file writes first: ".NAME.tmp".
+// A fresh temporary name beside the file, unique to this save:
+// ".NAME.<pid>-<n>.tmp".
 std::filesystem::path TempFileFor(const std::filesystem::path& file);
+
+// Creates temp (which must not exist yet) holding the bytes, flushed to
+// disk. replacing, when given, is the file temp will replace: its
+// permissions are kept and failures are reported under its name. On
+// failure temp is removed and FileError thrown.
+void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes,
+                      const std::filesystem::path& replacing = {});
+
+// Flushes the folder's entries (renames, removals) to disk; FileError when
+// that fails.
+void SyncFolder(const std::filesystem::path& dir);
+
+// True for the name of a temporary file a save makes (see TempFileFor and
+// the commit record of books_store.h).
+bool IsTempName(const std::string& name);
 
 // Removes temporary files left in the folder by a save that was killed
 // half-way. The real files beside them are untouched.

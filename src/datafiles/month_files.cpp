@@ -65,24 +65,26 @@ void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
   table.Deleted = 0;
 }
 
-std::filesystem::path MonthFile(const std::filesystem::path& dir, std::string_view month) {
-  return dir / (std::string(month) + ".TMD");
-}
-
 }  // namespace
 
-void WriteMonthFile(const LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
+std::string MonthFileBytes(const LedgerState& state) {
   RecordWriter out;
   WriteEntries(out, state.PEEntries);
   WriteEntries(out, state.DetailedSIEntries);
   for (int a = 1; a <= kSIAccounts; ++a)
     for (int d = 1; d <= kDays; ++d) out.Double(state.QuickAmounts(d, a)).EndLine();
   for (int d = 1; d <= kDays; ++d) out.Text(state.DailyComments(d)).EndLine();
-  SaveFileAtomically(MonthFile(dir, month), out.Bytes());
+  return out.Bytes();
+}
+
+std::string MonthFileName(std::string_view month) { return std::string(month) + ".TMD"; }
+
+void WriteMonthFile(const LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
+  SaveFileAtomically(dir / MonthFileName(month), MonthFileBytes(state));
 }
 
 void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
-  const std::filesystem::path file = MonthFile(dir, month);
+  const std::filesystem::path file = dir / MonthFileName(month);
   RecordReader in(ReadWholeFile(file), file.filename().string());
   auto part = std::make_unique<MonthPart>();
   ReadEntries(in, part->pe, kPEAccounts);

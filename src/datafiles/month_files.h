@@ -3,12 +3,17 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 #include "shell/ledger_state.h"
 
 namespace tallimon {
 
+// The month part of the state as the bytes of its file, deleted slots left
+// out; and the file's name for a month abbreviation ("JAN" -> "JAN.TMD").
+std::string MonthFileBytes(const LedgerState& state);
+std::string MonthFileName(std::string_view month);
 // Writes the month part of the state to <month>.TMD, leaving deleted slots
 // out. The state is not changed.
 void WriteMonthFile(const LedgerState& state, const std::filesystem::path& dir, std::string_view month);

@@ -4,7 +4,7 @@
 
 #include "console/amounts.h"
 #include "ledgers/entry_tables.h"
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 
 namespace tallimon {
 

@@ -13,7 +13,7 @@
 #include "ledgers/entry_list.h"
 #include "ledgers/entry_tables.h"
 #include "ledgers/ledger_titles.h"
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 #include "ledgers/sort_entries.h"
 #include "month/titles_editor.h"
 #include "month/working_month.h"

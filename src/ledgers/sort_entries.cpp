@@ -4,7 +4,7 @@
 #include "console/field_editors.h"
 #include "console/menu_chooser.h"
 #include "ledgers/entry_list.h"
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 
 namespace tallimon {
 

@@ -9,6 +9,7 @@
 #include "console/amounts.h"
 #include "console/field_editors.h"
 #include "datafiles/company_files.h"
+#include "datafiles/books_store.h"
 #include "datafiles/month_files.h"
 #include "shell/error_trap.h"
 
@@ -69,8 +70,7 @@ void SelectWorkingMonth(Program& program) {
   const std::string leaving = state.WorkingMonth;
   if (state.HasWorkingMonth()) {
     ShowProgress(screen, "Saving " + leaving);
-    RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, leaving); });
-    RetryStep(program, [&] { WriteSummaryFile(state, program.dataDir); });
+    SaveWorkingMonth(program);
   }
 
   ShowProgress(screen, "Getting " + chosen);
@@ -95,6 +95,12 @@ void SplitSITotals(LedgerState& state) {
       state.QuickMonthTotals(a) = SnapToZero(state.QuickMonthTotals(a) + state.QuickAmounts(d, a));
     state.DetailedMonthTotals(a) = SnapToZero(state.SITotals(a, state.MonthColumn) - state.QuickMonthTotals(a));
   }
+}
+
+void SaveWorkingMonth(Program& program) {
+  const LedgerState& state = program.state;
+  if (!state.HasWorkingMonth()) return;
+  RetryStep(program, [&] { SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth); });
 }
 
 }  // namespace tallimon

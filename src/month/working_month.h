@@ -11,4 +11,8 @@ namespace tallimon {
 void SelectWorkingMonth(Program& program);
 void SplitSITotals(LedgerState& state);
 
+// Saves the working month's file and the summary as one step, through the
+// error trap's retry; nothing when no month is selected.
+void SaveWorkingMonth(Program& program);
+
 }  // namespace tallimon

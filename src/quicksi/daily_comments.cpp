@@ -7,7 +7,7 @@
 
 #include "console/amounts.h"
 #include "console/field_editors.h"
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 
 namespace tallimon {
 

@@ -14,7 +14,7 @@
 #include "console/field_editors.h"
 #include "console/menu_chooser.h"
 #include "ledgers/ledger_titles.h"
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 #include "month/titles_editor.h"
 #include "month/working_month.h"
 #include "quicksi/daily_comments.h"

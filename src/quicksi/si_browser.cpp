@@ -5,7 +5,7 @@
 
 #include <array>
 
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 #include "quicksi/si_pages.h"
 
 namespace tallimon {

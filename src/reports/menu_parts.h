@@ -1,13 +1,13 @@
 // Pieces the two reports menus share: the title row with the working
 // month and the sub-menu of the selected-entries search (the bounded
-// chooser loop comes from ledgers/screen_parts.h).
+// chooser loop comes from console/menu_box.h).
 #pragma once
 
 #include <functional>
 #include <string_view>
 
 #include "console/menu_chooser.h"
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 #include "shell/program.h"
 
 namespace tallimon {

@@ -5,7 +5,7 @@
 #include <array>
 
 #include "console/amounts.h"
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 
 namespace tallimon {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "console/amounts.h"
+#include "month/working_month.h"
 #include "reports/report_lines.h"
 #include "reports/selected_search.h"
 #include "shell/error_trap.h"

@@ -128,11 +128,6 @@ bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm) 
   return true;
 }
 
-void SaveWorkingMonth(Program& program) {
-  RetryStep(program, [&] { WriteMonthFile(program.state, program.dataDir, program.state.WorkingMonth); });
-  RetryStep(program, [&] { WriteSummaryFile(program.state, program.dataDir); });
-}
-
 void ForEachMatch(Program& program, const SearchRequest& request,
                   const std::function<void(const std::string& month, const EntryRecord& entry)>& found) {
   // Each month is read into a scratch state of its own; the working month

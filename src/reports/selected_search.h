@@ -27,10 +27,6 @@ struct SearchRequest {
 // False when the user left the form (nothing to search).
 bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm);
 
-// Writes the working month's file, then the summary file, so the search
-// reads the month's current entries (deleted ones are never written).
-void SaveWorkingMonth(Program& program);
-
 // Reads the months from the start month to the end month from their files
 // (past the year's last month the first follows) and calls found with the
 // month's name for each matching entry, in slot order. An account search

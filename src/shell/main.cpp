@@ -8,6 +8,7 @@
 #include <string>
 
 #include "console/ncurses_terminal.h"
+#include "datafiles/books_store.h"
 #include "datafiles/file_printer.h"
 #include "shell/errors.h"
 #include "shell/main_menu.h"
@@ -34,6 +35,9 @@ int Run() {
   // on the same folder if it is renamed or moved while the program runs; its
   // absolute path would then name nothing, and the next save would fail.
   const std::filesystem::path books = ".";
+  // One program per books folder, taken before any file is read or the
+  // screen is touched; held until the program ends.
+  BooksLock lock(books);
   NcursesTerminal terminal;
   FilePrinter printer(books / "PRINTER.TXT");
   SystemClock clock;
@@ -47,6 +51,9 @@ int Run() {
 int main() {
   try {
     return tallimon::Run();
+  } catch (const tallimon::BooksBusy& busy) {
+    std::cerr << "tallimon: " << busy.what() << '\n';
+    return 3;
   } catch (const tallimon::ProgramEnd& end) {
     tallimon::RestoreTerminalNow();
     std::cerr << end.what() << '\n';

@@ -5,9 +5,10 @@
 #include <string_view>
 
 #include "console/menu_chooser.h"
+#include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
-#include "datafiles/new_year.h"
+#include "month/new_year_setup.h"
 #include "ledgers/entry_menus.h"
 #include "month/month_end_totals.h"
 #include "month/working_month.h"
@@ -103,11 +104,7 @@ void PleaseSelectWorkingMonth(TextScreen& screen) {
 
 void Quit(Program& program) {
   program.screen.SetColour(7, 0);
-  LedgerState& state = program.state;
-  if (state.HasWorkingMonth()) {
-    RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, state.WorkingMonth); });
-    RetryStep(program, [&] { WriteSummaryFile(state, program.dataDir); });
-  }
+  SaveWorkingMonth(program);
   ClearAllPages(program, 0, 1, 2);
 }
 
@@ -201,6 +198,9 @@ void StartUp(Program& program) {
   ClearAllPages(program, 2, 1, 0);
   screen.SetColour(7, 0);
   ShowSplash(screen);
+  // Under the books' lock, before anything is read: finish a save that was
+  // killed after it was decided, and clear away what one killed earlier left.
+  RetryStep(program, [&] { RecoverBooks(program.dataDir); });
   RetryStep(program, [&] { ReadTitlesFile(state, program.dataDir); });
   screen.Pause(2);
   RetryStep(program, [&] { ReadSummaryFile(state, program.dataDir); });
@@ -222,8 +222,7 @@ void MainMenu(Program& program) {
 void SaveOnClose(Program& program) {
   const LedgerState& state = program.state;
   if (!state.HasWorkingMonth()) return;
-  WriteMonthFile(state, program.dataDir, state.WorkingMonth);
-  WriteSummaryFile(state, program.dataDir);
+  SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth);
 }
 
 int RunTallimon(Program& program) {

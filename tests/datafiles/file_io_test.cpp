@@ -3,6 +3,9 @@
 #include "datafiles/file_io.h"
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -121,14 +124,24 @@ TEST(SaveFileAtomicallyTest, AFolderThatIsNotThereFailsWithItsCode) {
 
 TEST(RemoveStaleTempFilesTest, RemovesOnlyTheTempFilesOfDataFiles) {
   TempDir dir;
-  for (const char* name : {".JAN.TMD.tmp", ".SUMMARY.TMD.tmp", "JAN.TMD", ".profile", "notes.tmp"})
-    WriteBytes(dir.Path() / name, "x");
+  const std::vector<std::string> temps = {".JAN.TMD.tmp", ".SUMMARY.TMD.tmp", ".JAN.TMD.412-3.tmp",
+                                          ".tallimon-commit.412-5.tmp"};
+  const std::vector<std::string> kept = {"JAN.TMD", ".profile", "notes.tmp", ".tallimon-commit", ".tallimon.lock"};
+  for (const auto& name : temps) WriteBytes(dir.Path() / name, "x");
+  for (const auto& name : kept) WriteBytes(dir.Path() / name, "x");
   RemoveStaleTempFiles(dir.Path());
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / ".JAN.TMD.tmp"));
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / ".SUMMARY.TMD.tmp"));
-  for (const char* name : {"JAN.TMD", ".profile", "notes.tmp"})
-    EXPECT_TRUE(std::filesystem::exists(dir.Path() / name)) << name;
-  EXPECT_EQ(TempFileFor(dir.Path() / "JAN.TMD"), dir.Path() / ".JAN.TMD.tmp");
+  for (const auto& name : temps) EXPECT_FALSE(std::filesystem::exists(dir.Path() / name)) << name;
+  for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.Path() / name)) << name;
+}
+
+TEST(TempFileForTest, EachSaveGetsAFreshTemporaryName) {
+  TempDir dir;
+  const auto first = TempFileFor(dir.Path() / "JAN.TMD");
+  const auto second = TempFileFor(dir.Path() / "JAN.TMD");
+  EXPECT_NE(first, second);
+  EXPECT_EQ(first.parent_path(), dir.Path());
+  EXPECT_TRUE(IsTempName(first.filename().string())) << first;
+  EXPECT_TRUE(first.filename().string().starts_with(".JAN.TMD.")) << first;
 }
 
 TEST(FilePrinterTest, AppendsCrLfLinesAndReopensForEachReport) {

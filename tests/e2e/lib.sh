@@ -213,7 +213,8 @@ age_books() { touch -d '2000-01-01 00:00:00' "$E2E_BOOKS"/*; }
 
 # written_books: the names of the files written since age_books, sorted.
 written_books() {
-  find "$E2E_BOOKS" -maxdepth 1 -type f -newermt '2001-01-01' -printf '%f\n' | sort
+  # The lock file is the folder's own, written at every start.
+  find "$E2E_BOOKS" -maxdepth 1 -type f ! -name .tallimon.lock -newermt '2001-01-01' -printf '%f\n' | sort
 }
 
 # empty_month_file: a month file with no entries, no quick amounts and no

@@ -93,6 +93,6 @@ tm send-keys -t e2e -l 'echo "$((6 * 7))"'
 tm send-keys -t e2e Enter
 shell_answers() { screen_text | grep -qx '42 *'; }
 check "the shell takes typed commands again" wait_until shell_answers
-check "no working month: no file written" diff -r "$E2E_SRC/data/starter" "$E2E_BOOKS"
+check "no working month: no file written" diff -r -x .tallimon.lock "$E2E_SRC/data/starter" "$E2E_BOOKS"
 
 e2e_finish

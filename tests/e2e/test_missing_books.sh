@@ -10,7 +10,8 @@ e2e_launch
 
 check_exit_restored 1 "no books"
 check "the message is left on the terminal" wait_for_text "File is missing. Refer to manual and check disk."
-no_files() { [ -z "$(ls -A "$E2E_BOOKS")" ]; }
+# Only the lock file, which every start takes before it reads anything.
+no_files() { [ -z "$(ls -A "$E2E_BOOKS" | grep -vx .tallimon.lock)" ]; }
 check "nothing written in the folder" no_files
 
 e2e_finish

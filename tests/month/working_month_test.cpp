@@ -220,8 +220,8 @@ TEST_F(WorkingMonthTest, ADiskFaultWhileSavingIsRetriedAfterAKey) {
   t.state.PEEntries.Count = 1;
   t.state.PEEntries(1) = Entry(3, "Hill Farm", 2, 12.5);
   t.state.PETotals(2, 2) = 12.5;
-  // The summary is the second save: by the time it fails, the month left
-  // must already be on disk.
+  // The month left and the summary are saved as one step: while the summary
+  // cannot be written, the month file on disk must still be the old one.
   FailFirstSave fault(t, "SUMMARY.TMD");
   std::string julAtTrap;
   fault.onTrap = [&] { julAtTrap = ReadBytes(t.dir.Path() / "JUL.TMD"); };
@@ -230,7 +230,8 @@ TEST_F(WorkingMonthTest, ADiskFaultWhileSavingIsRetriedAfterAKey) {
 
   EXPECT_EQ(fault.trapWaits, 1);
   EXPECT_EQ(Cut(fault.RowAtTrap(16), 17, 10), "Saving JUL");
-  ASSERT_EQ(SplitCrLf(julAtTrap).size(), 499u);
+  EXPECT_EQ(SplitCrLf(julAtTrap).size(), 498u);
+  EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "JUL.TMD")).size(), 499u);
   const auto summary = SplitCrLf(ReadBytes(t.dir.Path() / "SUMMARY.TMD"));
   ASSERT_EQ(summary.size(), 901u);
   EXPECT_EQ(summary[2], "12.5");

@@ -1,6 +1,6 @@
 // The menu box and its header, the bounded menu choice, the action heading,
 // run-on figures and page clearing shared by the titles-and-menu screens.
-#include "ledgers/screen_parts.h"
+#include "console/menu_box.h"
 
 namespace tallimon {
 

@@ -3,7 +3,7 @@
 // every total 0 and twelve empty month files. The titles file is kept, so
 // titles carry over from year to year. A dialog that is backed out of
 // changes nothing, not even the name and year typed into it.
-#include "datafiles/new_year.h"
+#include "month/new_year_setup.h"
 
 #include <cctype>
 #include <string>

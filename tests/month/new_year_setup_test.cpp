@@ -1,6 +1,6 @@
 // The new-year set-up through the scripted terminal: the dialog, the
 // thirteen fresh files, and the ways out that must change nothing.
-#include "datafiles/new_year.h"
+#include "month/new_year_setup.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,182 @@
+// Commits of several files, their recovery at start-up, and the books lock.
+//
+// The commit record, ".tallimon-commit", is a small text file:
+//   tallimon commit 1
+//   <temporary name> <file name>      one line per file
+//   end
+// It is itself written under a temporary name, flushed and renamed into
+// place, so it is either absent or whole; the "end" line is checked all the
+// same. Names are plain file names of the books folder, never paths.
+#include "datafiles/books_store.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <utility>
+
+#include "datafiles/company_files.h"
+#include "datafiles/file_io.h"
+#include "datafiles/month_files.h"
+#include "shell/errors.h"
+
+namespace tallimon {
+
+namespace {
+
+constexpr const char* kRecordHeader = "tallimon commit 1";
+constexpr const char* kRecordEnd = "end";
+
+bool IsPlainName(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos &&
+         name.find('\0') == std::string::npos;
+}
+
+// The pairs (temporary, file) of a whole record; empty when the record is
+// not whole or names anything but plain names with temporary ones first.
+std::vector<std::pair<std::string, std::string>> ParseRecord(const std::string& text) {
+  std::vector<std::pair<std::string, std::string>> pairs;
+  std::istringstream in(text);
+  std::string line;
+  if (!std::getline(in, line) || line != kRecordHeader) return {};
+  while (std::getline(in, line)) {
+    if (line == kRecordEnd) return pairs;
+    const std::size_t space = line.find(' ');
+    if (space == std::string::npos) return {};
+    std::string temp = line.substr(0, space);
+    std::string file = line.substr(space + 1);
+    if (!IsPlainName(temp) || !IsPlainName(file) || !IsTempName(temp) || IsTempName(file)) return {};
+    pairs.emplace_back(std::move(temp), std::move(file));
+  }
+  return {};
+}
+
+[[noreturn]] void Fail(int errorNumber, const std::string& what, const std::filesystem::path& file) {
+  throw FileError(FailureCodeForErrno(errorNumber), what + " " + file.string() + ": " + std::strerror(errorNumber));
+}
+
+void RenameInto(const std::filesystem::path& dir, const std::string& temp, const std::string& file) {
+  if (::rename((dir / temp).c_str(), (dir / file).c_str()) != 0) Fail(errno, "cannot replace", dir / file);
+}
+
+void RemoveRecord(const std::filesystem::path& dir) {
+  const std::filesystem::path record = dir / kCommitRecordName;
+  if (::unlink(record.c_str()) != 0 && errno != ENOENT) Fail(errno, "cannot remove", record);
+}
+
+}  // namespace
+
+void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>& files) {
+  if (files.empty()) return;
+  if (files.size() == 1) {
+    // One file needs no record: its rename is already one step.
+    SaveFileAtomically(dir / files[0].name, files[0].bytes);
+    return;
+  }
+  // Whatever stands in a file's place must be a file that a rename can
+  // replace; found out now, before the commit is decided, not half-way.
+  for (const FileImage& image : files) {
+    struct stat st {};
+    const std::filesystem::path target = dir / image.name;
+    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+      Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "cannot replace what is not a file:", target);
+  }
+  std::vector<std::string> temps;
+  auto dropTemps = [&] {
+    for (const std::string& temp : temps) ::unlink((dir / temp).c_str());
+  };
+  std::string record = std::string(kRecordHeader) + "\n";
+  try {
+    for (const FileImage& image : files) {
+      const std::filesystem::path temp = TempFileFor(dir / image.name);
+      WriteDurableFile(temp, image.bytes, dir / image.name);
+      temps.push_back(temp.filename().string());
+      record += temps.back() + " " + image.name + "\n";
+    }
+    record += std::string(kRecordEnd) + "\n";
+    // The record goes in place by a rename of its own, so a kill can never
+    // leave half a record: from here on the commit is decided.
+    const std::filesystem::path recordTemp = TempFileFor(dir / kCommitRecordName);
+    WriteDurableFile(recordTemp, record);
+    RenameInto(dir, recordTemp.filename().string(), kCommitRecordName);
+  } catch (...) {
+    dropTemps();
+    throw;
+  }
+  SyncFolder(dir);
+  for (std::size_t i = 0; i < files.size(); ++i) RenameInto(dir, temps[i], files[i].name);
+  SyncFolder(dir);
+  // Should the removal not reach the disk, the next start finds a record
+  // whose temporaries are gone and has nothing to do but remove it.
+  RemoveRecord(dir);
+}
+
+void RecoverBooks(const std::filesystem::path& dir) {
+  const std::filesystem::path record = dir / kCommitRecordName;
+  std::error_code ec;
+  if (std::filesystem::exists(record, ec)) {
+    const auto pairs = ParseRecord(ReadWholeFile(record));
+    // A temporary already renamed is gone; the rest are still to go.
+    for (const auto& [temp, file] : pairs)
+      if (std::filesystem::exists(dir / temp, ec)) RenameInto(dir, temp, file);
+    SyncFolder(dir);
+    RemoveRecord(dir);
+  }
+  RemoveStaleTempFiles(dir);
+}
+
+void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
+  CommitFiles(dir, {FileImage{MonthFileName(month), MonthFileBytes(state)},
+                    FileImage{kSummaryFileName, SummaryFileBytes(state)}});
+}
+
+BooksBusy::BooksBusy(const std::filesystem::path& dir, pid_t holder)
+    : std::runtime_error(
+          holder > 0 ? "the books in " + dir.string() + " are open in another Tallimon (process " +
+                           std::to_string(holder) + "); close it there first"
+                     : "the books in " + dir.string() + " are open in another Tallimon; close it there first"),
+      holder_(holder) {}
+
+BooksLock::BooksLock(const std::filesystem::path& dir) {
+  const std::filesystem::path file = dir / kLockFileName;
+  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+  bool canWrite = fd >= 0;
+  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
+    // A folder we may not write to: lock its lock file if it has one;
+    // without one nobody can be saving there.
+    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == EACCES)) return;
+  }
+  if (fd < 0) Fail(errno, "cannot open the lock file", file);
+  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    const int e = errno;
+    if (e == EWOULDBLOCK) {
+      char text[32] = {};
+      const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
+      ::close(fd);
+      throw BooksBusy(dir, n > 0 ? static_cast<pid_t>(std::atol(text)) : 0);
+    }
+    ::close(fd);
+    Fail(e, "cannot lock", file);
+  }
+  fd_ = fd;
+  if (canWrite) {
+    const std::string pid = std::to_string(::getpid()) + "\n";
+    // Only a help for the message: a failure here changes nothing.
+    if (::ftruncate(fd, 0) == 0) {
+      [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    }
+  }
+}
+
+BooksLock::~BooksLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+}  // namespace tallimon
