@@ -101,6 +101,7 @@ void SaveWorkingMonth(Program& program) {
   const LedgerState& state = program.state;
   if (!state.HasWorkingMonth()) return;
   RetryStep(program, [&] { SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth); });
+  if (program.afterSave) program.afterSave();
 }
 
 }  // namespace tallimon

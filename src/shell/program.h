@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -30,6 +31,10 @@ struct Program {
   Clock& clock;
   // Menus that remember their highlight across visits, by menu name.
   std::map<std::string, MenuMemory> menus;
+  // Called after each save of the working month and the summary has put
+  // both on disk; the stress trials compare the books on disk with the
+  // books in memory here. Empty in the real program.
+  std::function<void()> afterSave;
 };
 
 }  // namespace tallimon
