@@ -114,6 +114,13 @@ bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm) 
       case Step::End:
         if (!EditMonthField(program, kEndRow, endBuffer, exitKey)) step = Step::Leave;
         else step = exitKey == ExitKey::Up ? Step::Start : Step::Done;
+        // Up from the search field skips the start month, which may then
+        // still be blank: it is refused like any wrong month, and the user
+        // types it where it belongs.
+        if (step == Step::Done && MonthIndex(program.state, startBuffer) == 0) {
+          screen.Beep();
+          step = Step::Start;
+        }
         break;
       default:
         break;
