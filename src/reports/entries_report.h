@@ -4,11 +4,13 @@
 
 #include <string_view>
 
-#include "shell/program.h"
+#include "reports/report_lines.h"
 
 namespace tallimon {
 
 // kindName is "P/E" or "Detailed S/I"; slots 1..table.Count are listed.
+void WriteAllEntries(const ReportRun& run, const EntryTable& table, std::string_view kindName);
+// The same from the printed reports menu.
 void PrintAllEntries(Program& program, const EntryTable& table, std::string_view kindName);
 
 }  // namespace tallimon

@@ -7,7 +7,7 @@
 
 #include "console/amounts.h"
 #include "reports/report_lines.h"
-#include "shell/error_trap.h"
+#include "shell/program.h"
 
 namespace tallimon {
 namespace {
@@ -31,128 +31,128 @@ struct Sums {
 // Prints the account's line unless its title is blank; only a printed
 // account counts towards the sums and the page.
 template <typename Titles, typename Totals>
-bool PrintAccountLine(Program& program, int account, const Titles& titles, const Totals& totals, Sums& sums) {
+bool PrintAccountLine(const ReportRun& run, int account, const Titles& titles, const Totals& totals, Sums& sums) {
   const std::string& title = titles(account);
   if (title == kBlankTitle) return false;
-  const int column = program.state.MonthColumn;
+  const int column = run.state.MonthColumn;
   const double current = totals(account, column);
   const double prior = totals(account, column - 1);
-  PrintReportLine(program, FormatWithMask("###.      \\            \\  ########,.##  ########,.##  ########,.##",
-                                          {static_cast<double>(account), title, current, prior, prior + current}));
+  run.Line(FormatWithMask("###.      \\            \\  ########,.##  ########,.##  ########,.##",
+                          {static_cast<double>(account), title, current, prior, prior + current}));
   sums.Add(prior, current);
   return true;
 }
 
 // A subtotal or total line: the mask holds its label.
-void PrintSumLine(Program& program, std::string_view mask, double current, double prior, double both) {
-  PrintReportLine(program, FormatWithMask(mask, {current, prior, both}));
+void PrintSumLine(const ReportRun& run, std::string_view mask, double current, double prior, double both) {
+  run.Line(FormatWithMask(mask, {current, prior, both}));
 }
 
 }  // namespace
 
-void PageHeading(Program& program, std::string_view title, int page) {
-  PrintCompanyHeading(program);
-  PrintReportLine(
-      program, HeadingDateLine(program, std::string(title) + program.state.WorkingMonth, "Page " + PlainNumber(page)));
-  PrintReportLine(program, "");
-  PrintReportLine(program, "Acct #    Account              Current         Prior           YTD");
-  PrintReportLine(program, kRule);
+void PageHeading(const ReportRun& run, std::string_view title, int page) {
+  PrintCompanyHeading(run);
+  run.Line(HeadingDateLine(run, std::string(title) + run.state.WorkingMonth, "Page " + PlainNumber(page)));
+  run.Line("");
+  run.Line("Acct #    Account              Current         Prior           YTD");
+  run.Line(kRule);
 }
 
-void PrintPEMonthYtdReport(Program& program) {
-  EscTrapArmed trap(program);
-  const LedgerState& state = program.state;
+void WritePEMonthYtdReport(const ReportRun& run) {
+  const LedgerState& state = run.state;
   const char* const title = "Month YTD P/E Report for ";
   int page = 1;
   Sums low;   // accounts 1-48
   Sums high;  // accounts 49-60
-  PageHeading(program, title, page);
+  PageHeading(run, title, page);
   int lines = kHeadingLines;
   for (int account = 1; account <= kPEAccounts; ++account) {
-    if (PrintAccountLine(program, account, state.PETitles, state.PETotals, account <= 48 ? low : high)) ++lines;
+    if (PrintAccountLine(run, account, state.PETitles, state.PETotals, account <= 48 ? low : high)) ++lines;
     if (account == 48) {
-      PrintReportLine(program, kRule);
-      PrintSumLine(program, "          Subtotal  1-48  ########,.##  ########,.##  ########,.##", low.current,
-                   low.prior, SnapToZero(low.prior + low.current));
-      PrintReportLine(program, "");
+      run.Line(kRule);
+      PrintSumLine(run, "          Subtotal  1-48  ########,.##  ########,.##  ########,.##", low.current, low.prior,
+                   SnapToZero(low.prior + low.current));
+      run.Line("");
       lines += 3;
     }
     if (account == kPEAccounts) {
-      PrintReportLine(program, kRule);
-      PrintSumLine(program, "          Subtotal 49-60  ########,.##  ########,.##  ########,.##", high.current,
-                   high.prior, SnapToZero(high.prior + high.current));
-      PrintReportLine(program, "");
-      PrintReportLine(program, kDoubleRule);
-      PrintSumLine(program, "          Total  1-60     ########,.##  ########,.##  ########,.##",
+      run.Line(kRule);
+      PrintSumLine(run, "          Subtotal 49-60  ########,.##  ########,.##  ########,.##", high.current, high.prior,
+                   SnapToZero(high.prior + high.current));
+      run.Line("");
+      run.Line(kDoubleRule);
+      PrintSumLine(run, "          Total  1-60     ########,.##  ########,.##  ########,.##",
                    SnapToZero(low.current + high.current), SnapToZero(low.prior + high.prior),
                    SnapToZero(low.prior + low.current + high.prior + high.current));
     }
     if (lines >= kPageFull) {
-      PrintReportLine(program, "\f");
+      run.Line("\f");
       ++page;
       if (account < kPEAccounts) {
-        PageHeading(program, title, page);
+        PageHeading(run, title, page);
         lines = kHeadingLines;
       }
     }
   }
-  PrintReportLine(program, "\f");
+  run.Line("\f");
 }
 
-void PrintSIMonthYtdReport(Program& program) {
-  EscTrapArmed trap(program);
-  const LedgerState& state = program.state;
+void WriteSIMonthYtdReport(const ReportRun& run) {
+  const LedgerState& state = run.state;
   Sums sums;
-  PageHeading(program, "Month YTD S/I Report for ", 1);
+  PageHeading(run, "Month YTD S/I Report for ", 1);
   for (int account = 1; account <= kSIAccounts; ++account)
-    PrintAccountLine(program, account, state.SITitles, state.SITotals, sums);
-  PrintReportLine(program, kDoubleRule);
-  PrintSumLine(program, "          Total  1-15     ########,.##  ########,.##  ########,.##", sums.current, sums.prior,
+    PrintAccountLine(run, account, state.SITitles, state.SITotals, sums);
+  run.Line(kDoubleRule);
+  PrintSumLine(run, "          Total  1-15     ########,.##  ########,.##  ########,.##", sums.current, sums.prior,
                SnapToZero(sums.prior + sums.current));
-  PrintReportLine(program, "");
-  PrintReportLine(program, "\f");
+  run.Line("");
+  run.Line("\f");
 }
 
-void PrintPLMonthYtdReport(Program& program) {
-  EscTrapArmed trap(program);
-  const LedgerState& state = program.state;
+void WritePLMonthYtdReport(const ReportRun& run) {
+  const LedgerState& state = run.state;
   const char* const title = "Month YTD P/L Report for ";
   int page = 1;
   Sums income;
   Sums expenses;
-  PageHeading(program, title, page);
+  PageHeading(run, title, page);
   int lines = kHeadingLines;
   for (int account = 1; account <= kSIAccounts; ++account)
-    if (PrintAccountLine(program, account, state.SITitles, state.SITotals, income)) ++lines;
-  PrintReportLine(program, kRule);
-  PrintSumLine(program, "          Subtotal  S/I   ########,.##  ########,.##  ########,.##", income.current,
-               income.prior, SnapToZero(income.prior + income.current));
-  PrintReportLine(program, "");
+    if (PrintAccountLine(run, account, state.SITitles, state.SITotals, income)) ++lines;
+  run.Line(kRule);
+  PrintSumLine(run, "          Subtotal  S/I   ########,.##  ########,.##  ########,.##", income.current, income.prior,
+               SnapToZero(income.prior + income.current));
+  run.Line("");
   lines += 3;
   for (int account = 1; account <= kPLAccounts; ++account) {
-    if (PrintAccountLine(program, account, state.PETitles, state.PETotals, expenses)) ++lines;
+    if (PrintAccountLine(run, account, state.PETitles, state.PETotals, expenses)) ++lines;
     if (account == kPLAccounts) {
-      PrintReportLine(program, kRule);
-      PrintSumLine(program, "          Subtotal  P/E   ########,.##  ########,.##  ########,.##", expenses.current,
+      run.Line(kRule);
+      PrintSumLine(run, "          Subtotal  P/E   ########,.##  ########,.##  ########,.##", expenses.current,
                    expenses.prior, SnapToZero(expenses.prior + expenses.current));
-      PrintReportLine(program, "");
+      run.Line("");
       lines += 3;
-      PrintReportLine(program, "");
-      PrintReportLine(program, kDoubleRule);
-      PrintSumLine(program, "          Profit/Loss     ########,.##  ########,.##  ########,.##",
+      run.Line("");
+      run.Line(kDoubleRule);
+      PrintSumLine(run, "          Profit/Loss     ########,.##  ########,.##  ########,.##",
                    SnapToZero(income.current - expenses.current), SnapToZero(income.prior - expenses.prior),
                    SnapToZero(income.current - expenses.prior - expenses.current + income.prior));
     }
     if (lines >= kPageFull) {
-      PrintReportLine(program, "\f");
+      run.Line("\f");
       ++page;
       if (account < kPLAccounts) {
-        PageHeading(program, title, page);
+        PageHeading(run, title, page);
         lines = kHeadingLines;
       }
     }
   }
-  PrintReportLine(program, "\f");
+  run.Line("\f");
 }
+
+void PrintPEMonthYtdReport(Program& program) { PrintFromMenu(program, WritePEMonthYtdReport); }
+void PrintSIMonthYtdReport(Program& program) { PrintFromMenu(program, WriteSIMonthYtdReport); }
+void PrintPLMonthYtdReport(Program& program) { PrintFromMenu(program, WritePLMonthYtdReport); }
 
 }  // namespace tallimon

@@ -8,7 +8,7 @@
 
 #include "console/amounts.h"
 #include "reports/report_lines.h"
-#include "shell/error_trap.h"
+#include "shell/program.h"
 
 namespace tallimon {
 namespace {
@@ -79,40 +79,38 @@ void ShowPLSummary(Program& program) {
   screen.ShowCursor(true);
 }
 
-void PrintPLSummary(Program& program) {
+void WritePLSummary(const ReportRun& run) {
   static const char* const kLabels[] = {"I ", "E ", "P "};
-  EscTrapArmed trap(program);
-  const LedgerState& state = program.state;
-  PrintCompanyHeading(program);
-  PrintReportLine(program, HeadingDateLine(program, "Month/Qtr/YTD P/L Summary Report", "Page 1"));
-  PrintReportLine(program, "");
-  PrintReportLine(program, "");
-  PrintReportLine(program, "       1st Qtr      2nd Qtr      3rd Qtr      4th Qtr                 Full Year");
+  const LedgerState& state = run.state;
+  PrintCompanyHeading(run);
+  run.Line(HeadingDateLine(run, "Month/Qtr/YTD P/L Summary Report", "Page 1"));
+  run.Line("");
+  run.Line("");
+  run.Line("       1st Qtr      2nd Qtr      3rd Qtr      4th Qtr                 Full Year");
   const std::string dashes(12, '-');
-  PrintReportLine(program, LineBuilder()
-                               .At(3, dashes + " " + dashes + " " + dashes + " " + dashes)
-                               .Add(std::string(14, ' '))
-                               .Add(dashes)
-                               .Text());
+  run.Line(LineBuilder()
+               .At(3, dashes + " " + dashes + " " + dashes + " " + dashes)
+               .Add(std::string(14, ' '))
+               .Add(dashes)
+               .Text());
   for (int row = 1; row <= 3; ++row)
-    PrintReportLine(program, std::string(kLabels[row - 1]) +
-                                 FormatWithMask("########,.## ", QuarterFigures(state, row)) +
-                                 FormatWithMask("             ########,.##", {FullYear(state, row)}));
+    run.Line(std::string(kLabels[row - 1]) + FormatWithMask("########,.## ", QuarterFigures(state, row)) +
+             FormatWithMask("             ########,.##", {FullYear(state, row)}));
   for (int quarter = 1; quarter <= 4; ++quarter) {
-    PrintReportLine(program, "");
-    PrintReportLine(program, "");
-    PrintReportLine(
-        program, FormatWithMask("           \\ \\          ytd          \\ \\          ytd          \\ \\          ytd",
-                                QuarterMonthNames(state, quarter)));
+    run.Line("");
+    run.Line("");
+    run.Line(FormatWithMask("           \\ \\          ytd          \\ \\          ytd          \\ \\          ytd",
+                            QuarterMonthNames(state, quarter)));
     LineBuilder rule;
     rule.At(3, "");
     for (int i = 0; i < 5; ++i) rule.Add(dashes + " ");
-    PrintReportLine(program, rule.Add(dashes).Text());
+    run.Line(rule.Add(dashes).Text());
     for (int row = 1; row <= 3; ++row)
-      PrintReportLine(
-          program, std::string(kLabels[row - 1]) + FormatWithMask(" ########,.##", MonthFigures(state, row, quarter)));
+      run.Line(std::string(kLabels[row - 1]) + FormatWithMask(" ########,.##", MonthFigures(state, row, quarter)));
   }
-  PrintReportLine(program, "\f");
+  run.Line("\f");
 }
+
+void PrintPLSummary(Program& program) { PrintFromMenu(program, WritePLSummary); }
 
 }  // namespace tallimon

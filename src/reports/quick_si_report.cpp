@@ -8,7 +8,7 @@
 #include "console/field_editors.h"
 #include "reports/menu_parts.h"
 #include "reports/report_lines.h"
-#include "shell/error_trap.h"
+#include "shell/program.h"
 
 namespace tallimon {
 namespace {
@@ -19,23 +19,21 @@ constexpr std::array<int, kColumns> kTitleAt = {16, 31, 46, 61};
 constexpr std::array<int, kColumns> kAmountAt = {18, 33, 48, 63};
 constexpr const char* kAmountMask = "########,.##";
 
-// Account numbers 1..15, or 0 for a column left out.
-using Accounts = std::array<int, kColumns>;
-
 std::string RightAlignedTitle(const std::string& title) {
   std::string trimmed = title.substr(0, title.find_last_not_of(' ') + 1);
   if (trimmed.size() >= kTitleWidth) return trimmed.substr(0, kTitleWidth);
   return std::string(kTitleWidth - trimmed.size(), ' ') + trimmed;
 }
 
-void PrintDayTable(Program& program, const Accounts& accounts) {
-  EscTrapArmed trap(program);
-  const LedgerState& state = program.state;
+}  // namespace
+
+void WriteQuickSIReport(const ReportRun& run, const QuickSIColumns& accounts) {
+  const LedgerState& state = run.state;
   std::array<double, kColumns> totals{};
-  PrintCompanyHeading(program);
-  PrintReportLine(program, HeadingDateLine(program, "Quick S/I Report for Month of " + state.WorkingMonth, "Page 1"));
-  PrintReportLine(program, "");
-  PrintReportLine(program, "");
+  PrintCompanyHeading(run);
+  run.Line(HeadingDateLine(run, "Quick S/I Report for Month of " + state.WorkingMonth, "Page 1"));
+  run.Line("");
+  run.Line("");
 
   LineBuilder titles;
   titles.Add("Day    Comment");
@@ -46,8 +44,8 @@ void PrintDayTable(Program& program, const Accounts& accounts) {
     titles.At(kTitleAt[c], RightAlignedTitle(state.SITitles(accounts[c])));
     underline.At(kTitleAt[c], std::string(kTitleWidth, '-'));
   }
-  PrintReportLine(program, titles.Text());
-  PrintReportLine(program, underline.Text());
+  run.Line(titles.Text());
+  run.Line(underline.Text());
 
   for (int day = 1; day <= kDays; ++day) {
     LineBuilder line;
@@ -58,7 +56,7 @@ void PrintDayTable(Program& program, const Accounts& accounts) {
       line.At(kAmountAt[c], FormatWithMask(kAmountMask, {amount}));
       totals[c] = SnapToZero(amount + totals[c]);
     }
-    PrintReportLine(program, line.Text());
+    run.Line(line.Text());
   }
 
   LineBuilder rule;
@@ -69,10 +67,12 @@ void PrintDayTable(Program& program, const Accounts& accounts) {
     rule.At(kAmountAt[c], std::string(12, '-'));
     sums.At(kAmountAt[c], FormatWithMask(kAmountMask, {totals[c]}));
   }
-  PrintReportLine(program, rule.Text());
-  PrintReportLine(program, sums.Text());
-  PrintReportLine(program, "\f");
+  run.Line(rule.Text());
+  run.Line(sums.Text());
+  run.Line("\f");
 }
+
+namespace {
 
 void DrawFormFrame(Program& program) {
   TextScreen& screen = program.screen;
@@ -122,13 +122,13 @@ void PrintQuickSIReport(Program& program) {
       if (field == kColumns - 1) break;
       ++field;
     }
-    Accounts accounts;
+    QuickSIColumns accounts;
     for (int c = 0; c < kColumns; ++c) accounts[c] = static_cast<int>(NumericValue(fields[c]));
     screen.SetColour(15, 1);
     screen.PlaceCursor(10, 15, false);
     screen.Write("Print Report");
     screen.SetColour(7, 0);
-    PrintDayTable(program, accounts);
+    PrintFromMenu(program, [&](const ReportRun& run) { WriteQuickSIReport(run, accounts); });
   }
 }
 

@@ -29,58 +29,60 @@ const char* const kCommentMask = "              \\                             \
 std::string MatchNumber(int count) { return FormatWithMask("####", {static_cast<double>(count)}) + "."; }
 
 std::vector<MaskValue> MatchValues(const std::string& month, const EntryRecord& entry) {
-  return {month,        static_cast<double>(entry.Day),     entry.PaidTo,
-          entry.Check,  static_cast<double>(entry.Account), entry.Amount};
+  return {month,       static_cast<double>(entry.Day),     entry.PaidTo,
+          entry.Check, static_cast<double>(entry.Account), entry.Amount};
 }
 
-void PrintSearchHeading(Program& program, const SearchRequest& request, const std::string& kindName, int page) {
-  const LedgerState& state = program.state;
-  PrintCompanyHeading(program);
-  PrintReportLine(program,
-                  HeadingDateLine(program, "Selected " + kindName + " Entries Report", "Page " + PlainNumber(page)));
-  PrintReportLine(program, LineBuilder().At(27, "From " + request.startMonth + " To " + request.endMonth).Text());
+void PrintSearchHeading(const ReportRun& run, const SearchRequest& request, const std::string& kindName, int page) {
+  const LedgerState& state = run.state;
+  PrintCompanyHeading(run);
+  run.Line(HeadingDateLine(run, "Selected " + kindName + " Entries Report", "Page " + PlainNumber(page)));
+  run.Line(LineBuilder().At(27, "From " + request.startMonth + " To " + request.endMonth).Text());
   if (request.searchKind == 1) {
     const std::string& title =
         request.tableKind == 2 ? state.PETitles(request.account) : state.SITitles(request.account);
-    PrintReportLine(program,
-                    LineBuilder().At(27, "Searching for Acct " + PlainNumber(request.account) + " - " + title).Text());
+    run.Line(LineBuilder().At(27, "Searching for Acct " + PlainNumber(request.account) + " - " + title).Text());
   } else {
-    PrintReportLine(program, LineBuilder().At(27, "Searching for Name - " + request.name).Text());
+    run.Line(LineBuilder().At(27, "Searching for Name - " + request.name).Text());
   }
-  PrintReportLine(program, "");
-  PrintReportLine(program, "####  Date    Paid to                         Check    Acct       Amount");
-  PrintReportLine(program, std::string(72, '-'));
+  run.Line("");
+  run.Line("####  Date    Paid to                         Check    Acct       Amount");
+  run.Line(std::string(72, '-'));
 }
 
-void PrintMatches(Program& program, const SearchRequest& request, const std::string& kindName) {
-  EscTrapArmed escTrap(program);
+}  // namespace
+
+void WriteSelectedEntries(const ReportRun& run, const std::filesystem::path& dir, const SearchRequest& request,
+                          const std::string& kindName) {
   double total = 0;
   int matches = 0;
   int page = 1;
-  PrintSearchHeading(program, request, kindName, page);
+  PrintSearchHeading(run, request, kindName, page);
   int lineCount = kHeadingLines;
 
-  ForEachMatch(program, request, [&](const std::string& month, const EntryRecord& entry) {
+  ForEachMatch(run.state, dir, request, [&](const std::string& month, const EntryRecord& entry) {
     ++matches;
-    PrintReportLine(program, MatchNumber(matches) + FormatWithMask(kPrintedMatchMask, MatchValues(month, entry)));
-    PrintReportLine(program, FormatWithMask(kCommentMask, {entry.Comment}));
+    run.Line(MatchNumber(matches) + FormatWithMask(kPrintedMatchMask, MatchValues(month, entry)));
+    run.Line(FormatWithMask(kCommentMask, {entry.Comment}));
     total = SnapToZero(total + entry.Amount);
     lineCount += 2;
     if (lineCount >= kPageFull) {
-      PrintReportLine(program, "\f");
+      run.Line("\f");
       ++page;
       lineCount = kHeadingLines;
-      PrintSearchHeading(program, request, kindName, page);
+      PrintSearchHeading(run, request, kindName, page);
     }
   });
 
-  PrintReportLine(program, std::string(72, '='));
-  PrintReportLine(program, LineBuilder()
-                               .At(7, "No. of Matches  " + FormatWithMask("####", {static_cast<double>(matches)}))
-                               .At(52, "Total    " + FormatWithMask("########,.##", {total}))
-                               .Text());
-  PrintReportLine(program, "\f");
+  run.Line(std::string(72, '='));
+  run.Line(LineBuilder()
+               .At(7, "No. of Matches  " + FormatWithMask("####", {static_cast<double>(matches)}))
+               .At(52, "Total    " + FormatWithMask("########,.##", {total}))
+               .Text());
+  run.Line("\f");
 }
+
+namespace {
 
 void ShowHeading(TextScreen& screen) {
   screen.SetColour(10);
@@ -98,7 +100,7 @@ void ShowMatches(Program& program, const SearchRequest& request) {
   ShowHeading(screen);
   screen.ShowCursor(false);
 
-  ForEachMatch(program, request, [&](const std::string& month, const EntryRecord& entry) {
+  ForEachMatch(program.state, program.dataDir, request, [&](const std::string& month, const EntryRecord& entry) {
     // The next screen of matches is begun only when there is one to show,
     // so the closing lines stay under the last screen.
     if (shown == 0 && matches >= 10) {
@@ -146,7 +148,7 @@ void PrintSelectedEntries(Program& program, int searchKind, int tableKind, const
   screen.SetColour(7, 0);
 
   SaveWorkingMonth(program);
-  PrintMatches(program, request, kindName);
+  PrintFromMenu(program, [&](const ReportRun& run) { WriteSelectedEntries(run, program.dataDir, request, kindName); });
 }
 
 void ShowSelectedEntries(Program& program, int searchKind, int tableKind) {

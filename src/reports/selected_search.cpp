@@ -135,14 +135,14 @@ bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm) 
   return true;
 }
 
-void ForEachMatch(Program& program, const SearchRequest& request,
+void ForEachMatch(const LedgerState& state, const std::filesystem::path& dir, const SearchRequest& request,
                   const std::function<void(const std::string& month, const EntryRecord& entry)>& found) {
   // Each month is read into a scratch state of its own; the working month
-  // in program.state is left as it is.
+  // in the books' state is left as it is.
   auto scratch = std::make_unique<LedgerState>();
   for (int m = request.startIndex;; m = m % 12 + 1) {
-    const std::string& month = program.state.MonthNames(m);
-    ReadMonthFileNamed(*scratch, program.dataDir, month);
+    const std::string& month = state.MonthNames(m);
+    ReadMonthFileNamed(*scratch, dir, month);
     const EntryTable& table = request.tableKind == 2 ? scratch->PEEntries : scratch->DetailedSIEntries;
     for (int slot = 1; slot <= table.Count; ++slot) {
       if (EntryMatches(request, table(slot))) found(month, table(slot));

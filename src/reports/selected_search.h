@@ -3,6 +3,7 @@
 // reading of one month's entries from disk and the matching rule.
 #pragma once
 
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -33,7 +34,8 @@ bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm);
 // compares the account; a name search the 30-character "paid to" text
 // exactly (case and blanks included). Read faults are not retried: they
 // abandon the search and reopen the reports menu through the error trap.
-void ForEachMatch(Program& program, const SearchRequest& request,
+// The month names come from the state, the files from the books folder dir.
+void ForEachMatch(const LedgerState& state, const std::filesystem::path& dir, const SearchRequest& request,
                   const std::function<void(const std::string& month, const EntryRecord& entry)>& found);
 
 }  // namespace tallimon
