@@ -1,6 +1,8 @@
 // The Purchases/Expenses and Detailed Sales/Income menus: one menu loop and
 // one set of actions, with everything that differs between the two kinds
-// held in a LedgerKind.
+// held in a LedgerKind. Each entry entered, deleted or edited is saved with
+// the month's file and the summary before the next key is read, so that a
+// crash loses at most the form being typed.
 #include "ledgers/entry_menus.h"
 
 #include <array>
@@ -145,6 +147,7 @@ void EnterEntries(LedgerRun& run) {
     const EntryRecord record = TextsToRecord(texts);
     AppendEntry(run.program.state, run.kind.kind, record);
     ShowPosted(run, record.Account, record.Amount);
+    SaveWorkingMonth(run.program);
   }
 }
 
@@ -226,6 +229,9 @@ void DeleteEntries(LedgerRun& run) {
     screen.Write("Deleted");
     screen.SetColour(7);
     ShowPosted(run, record.Account, -record.Amount);
+    // The file leaves the entry out; the table keeps it marked until the
+    // month is read again.
+    SaveWorkingMonth(run.program);
   }
 }
 
@@ -243,6 +249,7 @@ void EditEntries(LedgerRun& run) {
     ReplaceEntry(run.program.state, run.kind.kind, n, after);
     ShowPosted(run, before.Account, -before.Amount);
     ShowPosted(run, after.Account, after.Amount);
+    SaveWorkingMonth(run.program);
   }
 }
 

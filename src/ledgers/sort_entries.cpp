@@ -5,6 +5,7 @@
 #include "console/menu_chooser.h"
 #include "ledgers/entry_list.h"
 #include "console/menu_box.h"
+#include "month/working_month.h"
 
 namespace tallimon {
 
@@ -91,6 +92,8 @@ void SortMenu(Program& program, EntryKind kind, MenuMemory& sortMemory, const Le
         screen.PlaceCursor(15 + result, 27);
       }
       screen.WriteLine("*");
+      // The month's file keeps the entries in the order the user sees.
+      SaveWorkingMonth(program);
     }
 
     if (result == 7) ShowEntryList(program, table);

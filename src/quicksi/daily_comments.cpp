@@ -1,6 +1,7 @@
 // The daily comments screen. The listing puts days 1-10, 11-20 and 21-30 in
 // three columns on rows 4-13 and day 31 alone on row 14; the dialog in the
-// box below asks for a day and its new comment.
+// box below asks for a day and its new comment. Each stored comment is saved
+// with the month's file and the summary before the next key is read.
 #include "quicksi/daily_comments.h"
 
 #include <string>
@@ -8,22 +9,25 @@
 #include "console/amounts.h"
 #include "console/field_editors.h"
 #include "console/menu_box.h"
+#include "month/working_month.h"
 
 namespace tallimon {
 
 namespace {
 
-// Where the listing shows the comment of a day.
+// Where the listing shows the comment of a day, and how wide its column is:
+// 15 cells for days 1-30, 14 for day 31 alone on the last row.
 struct Place {
   int row;
   int col;
+  int width;
 };
 
 Place CommentPlace(int day) {
-  if (day <= 10) return {day + 3, 14};
-  if (day <= 20) return {day - 7, 34};
-  if (day <= 30) return {day - 17, 54};
-  return {14, 54};
+  if (day <= 10) return {day + 3, 14, 15};
+  if (day <= 20) return {day - 7, 34, 15};
+  if (day <= 30) return {day - 17, 54, 15};
+  return {14, 54, 14};
 }
 
 void DrawCommentsScreen(Program& program) {
@@ -101,15 +105,18 @@ void EditDailyComments(Program& program) {
     if (commentEdit.exitKey == ExitKey::Up) continue;
 
     state.DailyComments(day) = comment;
+    // The new comment is padded over its whole column, so that nothing of a
+    // longer comment read from the file stays beside it.
     const Place place = CommentPlace(day);
     screen.PlaceCursor(place.row, place.col);
     screen.SetColour(7);
-    screen.WriteLine(FormatWithMask("\\            \\", {comment}));
+    screen.WriteLine(PadTo(comment, place.width));
     screen.PlaceCursor(21, 10);
     screen.Write(std::string(52, ' '));
     screen.PlaceCursor(22, 10);
     screen.Write(std::string(52, ' '));
     dayText = "  ";
+    SaveWorkingMonth(program);
   }
 }
 

@@ -5,6 +5,8 @@
 // Every change goes through PostQuickAmount, so QuickMonthTotals(a) stays
 // the sum of the account's 31 days and SITotals(a, MonthColumn) moves by
 // the same amount (keeping the split into detailed and quick parts).
+// Each accepted form is saved with the month's file and the summary before
+// the next key is read.
 #include "quicksi/quick_si_menu.h"
 
 #include <cmath>
@@ -133,6 +135,7 @@ void BookAmounts(Program& program, double& grandTotal, bool deleting) {
     grandTotal = SnapToZero(grandTotal + change);
     ShowAccountTotal(program, form.account);
     ShowGrandTotal(program, grandTotal);
+    SaveWorkingMonth(program);
   }
 }
 
@@ -175,6 +178,7 @@ void MoveAmounts(Program& program) {
     }
     ShowAccountTotal(program, from.account);
     ShowAccountTotal(program, toAccount);
+    SaveWorkingMonth(program);
   }
 }
 

@@ -60,6 +60,35 @@ TEST(DailyComments, StoredPaddedAndListedInPlace) {
   }
 }
 
+// A comment read from a file may fill its whole listing column; the one
+// that replaces it blanks the column, so no character of the old one stays,
+// and nothing beside the column is touched.
+TEST(DailyComments, AReplacedLongCommentLeavesNothingInItsColumn) {
+  struct Case {
+    int day;
+    int row;
+    int col;
+    int width;
+  };
+  const Case cases[] = {{1, 4, 14, 15}, {15, 8, 34, 15}, {30, 13, 54, 15}, {31, 14, 54, 14}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE("day " + std::to_string(c.day));
+    QuickBooks books;
+    for (int d = 1; d <= kDays; ++d) books.state.DailyComments(d) = "ABCDEFGHIJKLMNOPQRST";
+    books.Fields({std::to_string(c.day), "Fair"});
+    books.terminal.Keys({keys::kEnter});
+    EditDailyComments(books.program);
+    const Page& page = books.Shown();
+    EXPECT_EQ(TextAt(page, c.row, c.col, c.width), "Fair" + std::string(static_cast<std::size_t>(c.width - 4), ' '));
+    EXPECT_EQ(TextAt(page, c.row, c.col - 1, 1), " ");
+    EXPECT_EQ(TextAt(page, c.row, c.col + c.width, 1), " ");
+    // The neighbouring days' comments stand as they were.
+    if (c.day <= 30) {
+      EXPECT_EQ(TextAt(page, c.row + 1 <= 13 ? c.row + 1 : c.row - 1, c.col, 15), "ABCDEFGHIJKLMNO");
+    }
+  }
+}
+
 TEST(DailyComments, EnterOnTheUntouchedCommentErasesIt) {
   QuickBooks books;
   books.state.DailyComments(7) = "old note  ";
