@@ -1,6 +1,7 @@
 // The account titles editors: a three-line dialog below the calling menu's
-// list of titles. Each stored title is redrawn in that list at once; the
-// titles file is written when the editor is left. The P/E and S/I editors
+// list of titles. Each stored title is redrawn in that list and written to
+// the titles file at once; the file is written again when the editor is
+// left. The P/E and S/I editors
 // share one loop and differ only in the data of their kind.
 #include "month/titles_editor.h"
 
@@ -107,6 +108,9 @@ void EditTitles(Program& program, const TitlesKind& kind) {
     screen.PlaceCursor(22, kDialogCol);
     screen.Write(std::string(kDialogWidth, ' '));
     numberBuffer = "  ";
+    // Each title is on disk as soon as it is stored; the file is written
+    // once more when the editor is left, as it always was.
+    RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir); });
   }
 
   RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir); });

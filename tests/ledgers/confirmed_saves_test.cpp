@@ -89,6 +89,9 @@ const Case kCases[] = {
        EXPECT_EQ(d.SITotals(3, 2), 0.0);
        EXPECT_EQ(d.SITotals(2, 2), 16.0);
      }},
+    // The titles go to their own file, compared at every key wait.
+    {"a P/E title changed", PurchasesExpensesMenu, Join({{"8", "1", "2", kEnter}, Chars("Fuel"), {kEnter, kEnter, "r"}}),
+     0, [](const LedgerState& d) { EXPECT_EQ(d.PEEntries.Count, 2); }},
     {"nothing confirmed: forms left with Esc, a cancelled delete", PurchasesExpensesMenu,
      Join({{"2"}, Chars("5"), {kEnter}, Chars("Never"), {kEsc}, {"3", "1", kEnter, "n", kEsc},
            {"4", "1", kEnter, kEsc, "r"}}),

@@ -177,13 +177,45 @@ TEST_F(TitlesEditorTest, ALongTitleFromTheFileStaysInsideTheBoxAndLeavesNoTrace)
   EXPECT_EQ(t.state.PETitles(4), PadTo("Fuel", kTitleWidth));
 }
 
+// Each stored title is in the file before the next key is read, while the
+// editor is still open; leaving writes the file once more.
+TEST_F(TitlesEditorTest, EachStoredTitleIsOnDiskBeforeTheNextKey) {
+  WriteTitlesFile(t.state, t.dir.Path());
+  std::vector<std::string> fileAtWait;
+  t.terminal.onKeyWait = [&] { fileAtWait.push_back(ReadBytes(t.dir.Path() / "ACCTNAME.TMD")); };
+  t.terminal.Keys({"4", "7", keys::kEnter});
+  t.terminal.Type("Fuel");
+  t.terminal.Keys({keys::kEnter, "2", keys::kEnter});
+  t.terminal.Type("Rent");
+  t.terminal.Keys({keys::kUp, keys::kEsc});
+  EditPETitles(t.program);
+  ASSERT_EQ(fileAtWait.size(), 16u);
+  const std::string changed = TitlesFileBytes(t.state);  // 47 changed; 2 left by Up
+  // The waits up to the title's Enter see the old file; from the next
+  // account number on, the new title is there.
+  for (std::size_t i = 0; i < 8; ++i) EXPECT_NE(fileAtWait[i], changed) << "wait " << i;
+  for (std::size_t i = 8; i < fileAtWait.size(); ++i) EXPECT_EQ(fileAtWait[i], changed) << "wait " << i;
+  EXPECT_EQ(TitlesFile(t)[46], "\"Fuel          \"");
+  EXPECT_EQ(TitlesFile(t)[1], "\"Expense 2     \"");
+}
+
 TEST_F(TitlesEditorTest, ADiskFaultWhileWritingTheFileIsRetriedAfterAKey) {
   FailFirstSave fault(t, "ACCTNAME.TMD");
+  // The fault is met when the title is stored, before the editor is left:
+  // the dialog is still open behind the trap's message.
+  std::string numberRowAtTrap;
+  std::string listedAtTrap;
+  fault.onTrap = [&] {
+    numberRowAtTrap = Cut(t.screen.RowText(20), 10, 23);
+    listedAtTrap = Cut(t.screen.RowText(4), 25, 4);
+  };
   t.terminal.Keys({"3", keys::kEnter});
   t.terminal.Type("Fuel");
   t.terminal.Keys({keys::kEnter, keys::kEsc});
   EditSITitles(t.program);
   EXPECT_EQ(fault.trapWaits, 1);
+  EXPECT_EQ(numberRowAtTrap, "Account # for editing [");
+  EXPECT_EQ(listedAtTrap, "Fuel");
   ASSERT_EQ(TitlesFile(t).size(), 75u);
   EXPECT_EQ(TitlesFile(t)[kPEAccounts + 2], "\"Fuel          \"");
 }
