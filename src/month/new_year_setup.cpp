@@ -1,8 +1,9 @@
 // "7. Create Monthly Files for a New Year": asks for the company name and
-// the year, asks twice for confirmation, then writes a summary file with
-// every total 0 and twelve empty month files. The titles file is kept, so
-// titles carry over from year to year. A dialog that is backed out of
-// changes nothing, not even the name and year typed into it.
+// the year, asks twice for confirmation, keeps a copy of the year being
+// closed in a subfolder named after it, then writes a summary file with
+// every total 0 and twelve empty month files as one step. The titles file
+// is kept, so titles carry over from year to year. A dialog that is backed
+// out of changes nothing, not even the name and year typed into it.
 #include "month/new_year_setup.h"
 
 #include <cctype>
@@ -10,7 +11,7 @@
 
 #include "console/field_editors.h"
 #include "datafiles/company_files.h"
-#include "datafiles/month_files.h"
+#include "datafiles/new_year.h"
 #include "shell/error_trap.h"
 
 namespace tallimon {
@@ -76,6 +77,12 @@ bool ConfirmErase(TextScreen& screen) {
   }
 }
 
+// The box's inside ends at column 58; the kept folder's line stands within
+// it, above the success line.
+constexpr int kKeptRow = 15;
+constexpr int kKeptCol = 20;
+constexpr int kBoxInsideLastCol = 58;
+
 void CreateYear(Program& program, const std::string& company, const std::string& year) {
   TextScreen& screen = program.screen;
   LedgerState& state = program.state;
@@ -84,28 +91,29 @@ void CreateYear(Program& program, const std::string& company, const std::string&
     screen.Write(std::string(40, ' '));
   }
 
-  state.CompanyName = company;
-  state.CurrentYear = year;
-  state.StartMonth = 1;
-  // The state is emptied first so that the ordinary writers produce the
-  // fresh files: every total 0, every month without entries.
-  ClearMonthData(state);
-  state.PETotals.Fill(0.0);
-  state.SITotals.Fill(0.0);
-  state.PLByMonth.Fill(0.0);
-  state.PLByQuarter.Fill(0.0);
+  // The new year is made aside and taken into the books only once all its
+  // files are on disk: until then the books in memory are still the old
+  // year's, and so is anything saved for them meanwhile (a window closed
+  // while a disk fault waits for its key).
+  const LedgerState fresh = FreshYear(state, company, year);
+
+  // Last year is kept whole before anything of the new year is written.
+  std::string kept;
+  RetryStep(program, [&] { kept = KeepYearBooks(program.dataDir, state.CurrentYear); });
 
   screen.PlaceCursor(11, 17);
   screen.Write("Creating : SUMMARY ");
-  RetryStep(program, [&] { WriteSummaryFile(state, program.dataDir); });
-
   for (int m = 1; m <= 12; ++m) {
-    const std::string month = state.MonthNames(m);
     screen.PlaceCursor(11, 17);
-    screen.Write("Creating : " + month + "     ");
-    RetryStep(program, [&] { WriteMonthFile(state, program.dataDir, month); });
+    screen.Write("Creating : " + fresh.MonthNames(m) + "     ");
   }
+  // The thirteen files go in place as one step.
+  RetryStep(program, [&] { WriteNewYearFiles(fresh, program.dataDir); });
+  state = fresh;
 
+  const std::string keptLine = "Last year kept in " + kept + "/";
+  screen.PlaceCursor(kKeptRow, kKeptCol);
+  screen.Write(keptLine.substr(0, kBoxInsideLastCol - kKeptCol + 1));
   screen.PlaceCursor(17, 20);
   screen.Write("New Files Created Successfully");
   screen.Pause(2);

@@ -1,9 +1,14 @@
-// The new-year set-up through the scripted terminal: the dialog, the
-// thirteen fresh files, and the ways out that must change nothing.
+// The new-year set-up through the scripted terminal: the dialog, last
+// year kept in its subfolder, the thirteen fresh files written as one step,
+// and the ways out that must change nothing.
 #include "month/new_year_setup.h"
+
+#include <algorithm>
+#include <map>
 
 #include <gtest/gtest.h>
 
+#include "datafiles/new_year.h"
 #include "month/month_books.h"
 
 namespace tallimon {
@@ -17,6 +22,7 @@ using testing::TestProgram;
 
 const char* const kCalendar[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
 
 // Old books with something in every part the set-up empties, a working
 // month selected, and a titles file that must survive.
@@ -40,7 +46,10 @@ class NewYearTest : public ::testing::Test {
     s.PLByMonth(1, 3) = 40;
     s.PLByQuarter(1, 1) = 40;
     testing::WriteBytes(t.dir.Path() / "ACCTNAME.TMD", "titles stay\r\n");
-    for (int m = 1; m <= 12; ++m) oldMonths[m - 1] = ReadBytes(t.dir.Path() / (std::string(kCalendar[m - 1]) + ".TMD"));
+    WriteSummaryFile(s, t.dir.Path());
+    // Last year's August, as its file holds it.
+    WriteMonthFile(s, t.dir.Path(), "AUG");
+    for (const std::string& name : YearBookNames()) oldBooks[name] = ReadBytes(t.dir.Path() / name);
   }
   void Complete(const std::string& name, const std::string& year) {
     t.terminal.Type(name);
@@ -49,8 +58,25 @@ class NewYearTest : public ::testing::Test {
     t.terminal.Keys({keys::kEnter, " ", "y"});
     NewYearSetUp(t.program);
   }
+  // What the folder holds: its files and subfolders by name.
+  std::vector<std::string> Listing(const std::filesystem::path& dir) const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+      std::error_code ec;
+      names.push_back(entry.path().filename().string() + (entry.is_directory(ec) ? "/" : ""));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+  // The fourteen files in dir are last year's, byte for byte.
+  void ExpectOldBooksIn(const std::filesystem::path& dir) const {
+    for (const auto& [name, bytes] : oldBooks) {
+      ASSERT_TRUE(std::filesystem::is_regular_file(dir / name)) << name;
+      EXPECT_EQ(ReadBytes(dir / name), bytes) << name;
+    }
+  }
   TestProgram t;
-  std::string oldMonths[12];
+  std::map<std::string, std::string> oldBooks;
 };
 
 TEST_F(NewYearTest, ACompletedSetUpWritesThirteenFreshFiles) {
@@ -93,6 +119,30 @@ TEST_F(NewYearTest, ACompletedSetUpWritesThirteenFreshFiles) {
   EXPECT_EQ(Cut(t.screen.RowText(11), 17, 19), "Creating : JUN     ");
   EXPECT_EQ(Cut(t.screen.RowText(6), 17, 40), std::string(40, ' '));
   EXPECT_EQ(t.terminal.pauses, 1);
+
+  // Last year, kept whole in a subfolder named after it, said inside the
+  // box above the success line.
+  ExpectOldBooksIn(t.dir.Path() / "2025");
+  EXPECT_EQ(Listing(t.dir.Path() / "2025").size(), 14u);
+  EXPECT_EQ(Cut(t.screen.RowText(15), 15, 45),
+            "\xBA    Last year kept in 2025/" + std::string(16, ' ') + "\xBA");
+  // Nothing else was left in the books folder.
+  std::vector<std::string> expected = YearBookNames();
+  expected.push_back("2025/");
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(Listing(t.dir.Path()), expected);
+}
+
+// Each set-up keeps the year it closes; a second set-up closing a year of
+// the same name keeps it beside the first.
+TEST_F(NewYearTest, EachYearClosedIsKeptInItsOwnFolder) {
+  Complete("Acme Trading", "2025");
+  const std::string closedOnce = ReadBytes(t.dir.Path() / "SUMMARY.TMD");
+  Complete("Acme Trading", "2026");
+  EXPECT_EQ(Cut(t.screen.RowText(15), 20, 25), "Last year kept in 2025-2/");
+  ExpectOldBooksIn(t.dir.Path() / "2025");
+  EXPECT_EQ(ReadBytes(t.dir.Path() / "2025-2" / "SUMMARY.TMD"), closedOnce);
+  EXPECT_EQ(ReadBytes(t.dir.Path() / "2025-2" / "ACCTNAME.TMD"), "titles stay\r\n");
 }
 
 TEST_F(NewYearTest, DeclinedSetUpsCreateAndChangeNothing) {
@@ -117,9 +167,8 @@ TEST_F(NewYearTest, DeclinedSetUpsCreateAndChangeNothing) {
     EXPECT_EQ(t.state.StartMonth, 7);
     EXPECT_EQ(t.state.PEEntries.Count, 1);
     EXPECT_EQ(t.state.PETotals(3, 4), 9.5);
-    EXPECT_FALSE(std::filesystem::exists(t.dir.Path() / "SUMMARY.TMD"));
-    for (int m = 1; m <= 12; ++m)
-      EXPECT_EQ(ReadBytes(t.dir.Path() / (std::string(kCalendar[m - 1]) + ".TMD")), oldMonths[m - 1]);
+    ExpectOldBooksIn(t.dir.Path());
+    EXPECT_EQ(Listing(t.dir.Path()).size(), 14u);  // no kept folder
     EXPECT_EQ(t.terminal.pauses, 0);
     EXPECT_EQ(t.terminal.beeps, 0);
   }
@@ -171,14 +220,63 @@ TEST_F(NewYearTest, FieldsPromptsAndKeys) {
   EXPECT_EQ(warning[12][40].fg, 12);
 }
 
-TEST_F(NewYearTest, ADiskFaultWhileWritingIsRetriedAfterAKey) {
-  std::filesystem::remove(t.dir.Path() / "MAR.TMD");
-  FailFirstSave fault(t, "MAR.TMD");
+// A fault while the thirteen files are committed: the commit record
+// cannot be put in place. At the trap last year is kept whole, every file
+// of the books is still last year's and so is the state in memory; after
+// the key the commit is made again, whole.
+TEST_F(NewYearTest, AFaultWhileWritingTheNewYearIsRetriedAfterAKey) {
+  FailFirstSave fault(t, ".tallimon-commit");
+  bool oldBooksAtTrap = false;
+  bool keptAtTrap = false;
+  std::string nameAtTrap;
+  fault.onTrap = [&] {
+    oldBooksAtTrap = true;
+    for (const auto& [name, bytes] : oldBooks)
+      if (ReadBytes(t.dir.Path() / name) != bytes) oldBooksAtTrap = false;
+    keptAtTrap = std::filesystem::exists(t.dir.Path() / "2025" / "DEC.TMD");
+    nameAtTrap = t.state.CompanyName;
+  };
   Complete("Acme Trading", "2027");
   EXPECT_EQ(fault.trapWaits, 1);
-  EXPECT_EQ(Cut(fault.RowAtTrap(11), 17, 19), "Creating : MAR     ");
-  EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "MAR.TMD")).size(), 498u);
-  EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "FEB.TMD")).size(), 498u);
+  EXPECT_TRUE(oldBooksAtTrap);
+  EXPECT_TRUE(keptAtTrap);
+  EXPECT_EQ(nameAtTrap, PadTo("Old Name", kCompanyWidth));
+  // The texts stand where they stood, the last month's on show.
+  EXPECT_EQ(Cut(fault.RowAtTrap(11), 17, 19), "Creating : JUN     ");
+  EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "SUMMARY.TMD"))[0], "\"Acme Trading        \",1,\"2027\"");
+  EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "AUG.TMD")).size(), 498u);
+  EXPECT_EQ(t.state.CompanyName, PadTo("Acme Trading", kCompanyWidth));
+  ExpectOldBooksIn(t.dir.Path() / "2025");
+}
+
+// A fault while last year is copied (a month file that cannot be opened:
+// a link to itself): nothing of the new year is written and no half-made
+// kept folder stands; after the key the copy is made again from the start.
+TEST_F(NewYearTest, AFaultWhileKeepingLastYearIsRetriedBeforeAnythingIsWritten) {
+  const std::filesystem::path jan = t.dir.Path() / "JAN.TMD";
+  std::filesystem::remove(jan);
+  std::filesystem::create_symlink("JAN.TMD", jan);
+  int trapWaits = 0;
+  std::vector<std::string> listingAtTrap;
+  std::string summaryAtTrap;
+  t.terminal.onKeyWait = [&] {
+    if (Cut(t.screen.RowText(25), 45, 24) != "Hit any key to continue.") return;
+    ++trapWaits;
+    listingAtTrap = Listing(t.dir.Path());
+    summaryAtTrap = ReadBytes(t.dir.Path() / "SUMMARY.TMD");
+    std::filesystem::remove(jan);
+    testing::WriteBytes(jan, oldBooks["JAN.TMD"]);
+    t.terminal.queue.push_front(" ");
+  };
+  Complete("Acme Trading", "2027");
+  EXPECT_EQ(trapWaits, 1);
+  std::vector<std::string> before = YearBookNames();
+  std::sort(before.begin(), before.end());
+  EXPECT_EQ(listingAtTrap, before);
+  EXPECT_EQ(summaryAtTrap, oldBooks["SUMMARY.TMD"]);
+  ExpectOldBooksIn(t.dir.Path() / "2025");
+  EXPECT_EQ(Listing(t.dir.Path()).size(), 15u);
+  EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "SUMMARY.TMD"))[0], "\"Acme Trading        \",1,\"2027\"");
 }
 
 }  // namespace
