@@ -56,7 +56,17 @@ int PrinterFailureCode(int /*errorNumber*/) { return failure::kDeviceFault; }
 namespace {
 
 [[noreturn]] void Fail(int errorNumber, const std::string& what, const std::filesystem::path& file) {
-  throw FileError(FailureCodeForErrno(errorNumber), what + " " + file.string() + ": " + std::strerror(errorNumber));
+  throw FileError(FailureCodeForErrno(errorNumber), what + " " + file.string() + ": " + std::strerror(errorNumber),
+                  file);
+}
+
+// What stands in a data file's place when it is no regular file.
+std::string KindOf(mode_t mode) {
+  if (S_ISDIR(mode)) return "a folder";
+  if (S_ISFIFO(mode)) return "a pipe";
+  if (S_ISSOCK(mode)) return "a socket";
+  if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
+  return "no file";
 }
 
 // Closes a descriptor once, on every path.
@@ -105,9 +115,18 @@ int SyncFolderErrno(const std::filesystem::path& dir) {
 }  // namespace
 
 std::string ReadWholeFile(const std::filesystem::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  // Only a regular file holds books. A folder in its place fails every read
+  // the same way, and a pipe or a device may block or never end, so none is
+  // retried: the program stops naming it. It is looked at before the open
+  // (opening a pipe would wait for a writer) and again after it, on what was
+  // opened.
+  struct stat st {};
+  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) Fail(errno, "cannot open", file);
   Descriptor in(fd);
+  if (::fstat(fd, &st) != 0) Fail(errno, "cannot read", file);
+  if (!S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
   std::string bytes;
   char buf[65536];
   for (;;) {

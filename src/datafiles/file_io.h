@@ -14,7 +14,8 @@ int FailureCodeForErrno(int errorNumber);
 int PrinterFailureCode(int errorNumber);
 
 // The whole file as bytes. Throws FileError: 53 when it does not exist,
-// otherwise the mapped code.
+// otherwise the mapped code, with the file named; NotAFile when a folder, a
+// pipe or a device stands in its place.
 std::string ReadWholeFile(const std::filesystem::path& file);
 
 // Replaces the file with the bytes so that, whatever fails, the file is

@@ -5,6 +5,34 @@
 
 namespace tallimon {
 
+namespace {
+
+// Row 25's text for a code. Every code has one, so that no fault is ever
+// shown as a bare "Hit any key to continue.": a code outside the table of
+// the printer's and the disk's faults is some other failure of a file or
+// folder step (something other than a file where a file should go, a name
+// the system refuses), which the user can only put right in the folder.
+const char* RowMessage(int code) {
+  switch (code) {
+    case failure::kDeviceTimeout:
+    case failure::kDeviceFault:
+    case failure::kOutOfPaper:
+      return "Please check printer/paper.";
+    case failure::kDiskFull:
+    case failure::kTooManyFiles:
+    case failure::kPermissionDenied:
+    case failure::kDiskNotReady:
+    case failure::kDiskMedia:
+      return "Please check disk/drive.";
+    case failure::kUnexpected:
+      return "Unexpected failure; back to main menu.";
+    default:
+      return "Please check the books folder.";
+  }
+}
+
+}  // namespace
+
 void ErrorTrap(Program& program, int code) {
   TextScreen& screen = program.screen;
   screen.SetColour(7, 4);
@@ -12,32 +40,17 @@ void ErrorTrap(Program& program, int code) {
   // A report that failed half-way lets go of the printer; the next line
   // sent opens it again.
   program.printer.EndReport();
-  switch (code) {
-    case failure::kDeviceTimeout:
-    case failure::kDeviceFault:
-    case failure::kOutOfPaper:
-      screen.PlaceCursor(25, 5);
-      screen.Write("Please check printer/paper.");
-      break;
-    case failure::kFileNotFound:
-      screen.SetColour(7, 0);
-      screen.ClearPage();
-      screen.SetColour(7, 4);
-      screen.PlaceCursor(1, 1);
-      screen.WriteLine(kFileMissingMessage);
-      screen.SetColour(7, 0);
-      throw ProgramEnd(kFileMissingMessage);
-    case failure::kDiskFull:
-    case failure::kTooManyFiles:
-    case failure::kPermissionDenied:
-    case failure::kDiskNotReady:
-    case failure::kDiskMedia:
-      screen.PlaceCursor(25, 5);
-      screen.Write("Please check disk/drive.");
-      break;
-    default:
-      break;
+  if (code == failure::kFileNotFound) {
+    screen.SetColour(7, 0);
+    screen.ClearPage();
+    screen.SetColour(7, 4);
+    screen.PlaceCursor(1, 1);
+    screen.WriteLine(kFileMissingMessage);
+    screen.SetColour(7, 0);
+    throw ProgramEnd(kFileMissingMessage);
   }
+  screen.PlaceCursor(25, 5);
+  screen.Write(RowMessage(code));
   screen.PlaceCursor(25, 45);
   screen.Write("Hit any key to continue.");
   screen.SetColour(7, 0);
@@ -67,11 +80,11 @@ void RunMenuFromMain(Program& program, const std::function<void()>& menu) {
     } catch (const ProgramEnd&) {
       throw;
     } catch (const std::exception&) {
-      // Any other failure inside the menu is trapped too, with no message of
-      // its own. Such a failure may come back each time the menu opens, so
-      // after the key the user is on the main menu, where the books in
-      // memory can still be saved by quitting.
-      ErrorTrap(program, failure::kOther);
+      // Any other failure inside the menu is trapped too. Such a failure
+      // may come back each time the menu opens, so after the key the user is
+      // on the main menu, where the books in memory can still be saved by
+      // quitting.
+      ErrorTrap(program, failure::kUnexpected);
       return;
     }
   }

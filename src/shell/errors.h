@@ -3,8 +3,10 @@
 // and nothing saved.
 #pragma once
 
+#include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace tallimon {
 
@@ -19,16 +21,21 @@ inline constexpr int kTooManyFiles = 67;
 inline constexpr int kPermissionDenied = 70;
 inline constexpr int kDiskNotReady = 71;
 inline constexpr int kDiskMedia = 72;
-inline constexpr int kOther = 75;  // any failure the trap has no message for
+inline constexpr int kOther = 75;       // any other failure of a file or folder step
+inline constexpr int kUnexpected = 51;  // a failure inside a menu that is no file's
 }  // namespace failure
 
 class FileError : public std::runtime_error {
  public:
-  FileError(int code, const std::string& detail) : std::runtime_error(detail), code_(code) {}
+  // file: the file the failure was met on, when the step knows it.
+  FileError(int code, const std::string& detail, std::filesystem::path file = {})
+      : std::runtime_error(detail), code_(code), file_(std::move(file)) {}
   int Code() const { return code_; }
+  const std::filesystem::path& File() const { return file_; }
 
  private:
   int code_;
+  std::filesystem::path file_;
 };
 
 // Ends the program: the message is shown at the top of the screen in white
@@ -46,16 +53,33 @@ class ProgramEnd : public std::runtime_error {
 class DamagedFile : public ProgramEnd {
  public:
   DamagedFile(const std::string& file, int line, const std::string& what)
-      : ProgramEnd(file + " is damaged (line " + std::to_string(line) + ": " + what +
-                   "). The program has stopped without changing it; restore that file from a backup."),
-        file_(file),
-        line_(line) {}
+      : DamagedFile(file + " is damaged (line " + std::to_string(line) + ": " + what +
+                        "). The program has stopped without changing it; restore that file from a backup.",
+                    file, line) {}
   const std::string& File() const { return file_; }
+  // 0 when the fault lies in no line of the file.
   int Line() const { return line_; }
+
+ protected:
+  DamagedFile(const std::string& message, const std::string& file, int line)
+      : ProgramEnd(message), file_(file), line_(line) {}
 
  private:
   std::string file_;
   int line_;
+};
+
+// Something other than a file where a data file belongs: a folder, a pipe,
+// a device. Reading a folder fails the same way every time, and a pipe may
+// never end, so the program stops as for a damaged file. kind: "a folder",
+// "a pipe", ...
+class NotAFile : public DamagedFile {
+ public:
+  NotAFile(const std::string& file, const std::string& kind)
+      : DamagedFile(file + " is " + kind +
+                        ", not a data file. The program has stopped without changing it; put the file back in its "
+                        "place from a backup.",
+                    file, 0) {}
 };
 
 inline const char* const kFileMissingMessage = "File is missing. Refer to manual and check disk.";

@@ -56,7 +56,7 @@ TEST(ReadWholeFileTest, GivesTheBytesOrCode53WhenMissing) {
   WriteBytes(dir.Path() / "A.TMD", std::string("x\0y\r\n", 5));
   EXPECT_EQ(ReadWholeFile(dir.Path() / "A.TMD"), std::string("x\0y\r\n", 5));
   EXPECT_EQ(CodeOf([&] { ReadWholeFile(dir.Path() / "MISSING.TMD"); }), 53);
-  EXPECT_EQ(CodeOf([&] { ReadWholeFile(dir.Path()); }), failure::kOther);
+  EXPECT_THROW(ReadWholeFile(dir.Path()), NotAFile);
 }
 
 TEST(SaveFileAtomicallyTest, ReplacesTheFileAndLeavesNoTempFile) {

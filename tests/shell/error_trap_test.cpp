@@ -11,7 +11,7 @@ using testing::TestProgram;
 
 struct TrapCase {
   int code;
-  std::string message;  // "" when the code has no message of its own
+  std::string message;
 };
 
 TEST(ErrorTrap, RetryStepShowsTheMessageOnRow25AndDoesTheStepAgain) {
@@ -19,7 +19,7 @@ TEST(ErrorTrap, RetryStepShowsTheMessageOnRow25AndDoesTheStepAgain) {
       {failure::kDiskFull, "Please check disk/drive."},   {failure::kPermissionDenied, "Please check disk/drive."},
       {failure::kDiskMedia, "Please check disk/drive."},  {failure::kTooManyFiles, "Please check disk/drive."},
       {failure::kOutOfPaper, "Please check printer/paper."}, {failure::kDeviceFault, "Please check printer/paper."},
-      {failure::kOther, ""},
+      {failure::kOther, "Please check the books folder."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.code);
@@ -41,9 +41,7 @@ TEST(ErrorTrap, RetryStepShowsTheMessageOnRow25AndDoesTheStepAgain) {
     EXPECT_EQ(row25.substr(44, 24), "Hit any key to continue.");
     EXPECT_EQ(hitKeyCell.fg, 7);
     EXPECT_EQ(hitKeyCell.bg, 4);
-    if (!c.message.empty()) {
-      EXPECT_EQ(messageCell.bg, 4);
-    }
+    EXPECT_EQ(messageCell.bg, 4);
     // Afterwards the message is blanked and the colours are normal again.
     EXPECT_EQ(t.screen.RowText(25).substr(4, 70), std::string(70, ' '));
     EXPECT_EQ(t.screen.Foreground(), 7);
@@ -95,7 +93,7 @@ TEST(ErrorTrap, AnyOtherFailureInsideAMenuIsTrappedButProgramEndIsNot) {
     throw std::out_of_range("slot 201");
   });
   EXPECT_EQ(opened, 1);  // back to the main menu, not round again
-  EXPECT_EQ(row25.substr(4, 40), std::string(40, ' '));
+  EXPECT_EQ(row25.substr(4, 40), "Unexpected failure; back to main menu.  ");
   EXPECT_EQ(row25.substr(44, 24), "Hit any key to continue.");
 
   opened = 0;

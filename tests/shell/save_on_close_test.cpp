@@ -73,11 +73,11 @@ TEST(SaveOnClose, NothingIsWrittenWithoutAWorkingMonth) {
 TEST(SaveOnClose, ClosingWhileTheNextMonthFailsToLoadSavesTheMonthInMemoryUnderItsOwnName) {
   TestProgram t;
   WriteEmptyBooks(t.dir.Path());
-  // APR cannot be read (a folder stands in its place): the error trap waits
-  // for a key, and the window closes then. The month in memory is still MAR
-  // and must not be written as APR.
+  // APR cannot be read (a link to itself stands in its place): the error
+  // trap waits for a key, and the window closes then. The month in memory is
+  // still MAR and must not be written as APR.
   std::filesystem::remove(t.dir.Path() / "APR.TMD");
-  std::filesystem::create_directory(t.dir.Path() / "APR.TMD");
+  std::filesystem::create_symlink("APR.TMD", t.dir.Path() / "APR.TMD");
   t.terminal.onKeyWait = [&t] {
     if (t.screen.RowText(25).find("Hit any key to continue.") != std::string::npos) throw TerminalClosed{SIGTERM};
   };
@@ -94,7 +94,7 @@ TEST(SaveOnClose, ClosingWhileTheNextMonthFailsToLoadSavesTheMonthInMemoryUnderI
   EXPECT_EQ(RunTallimon(t.program), 128 + SIGTERM);
 
   EXPECT_EQ(t.state.WorkingMonth, "MAR");
-  EXPECT_TRUE(std::filesystem::is_directory(t.dir.Path() / "APR.TMD"));
+  EXPECT_TRUE(std::filesystem::is_symlink(t.dir.Path() / "APR.TMD"));
   LedgerState back;
   back.WorkingMonth = "MAR";
   ReadMonthFile(back, t.dir.Path());

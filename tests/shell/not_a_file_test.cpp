@@ -1,0 +1,150 @@
+// Something other than a file where a data file belongs, and faults shown
+// on row 25: a folder or a pipe in a data file's place stops the program
+// naming it, and every fault that waits for a key says what to check.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <map>
+
+#include "datafiles/file_io.h"
+#include "shell/error_trap.h"
+#include "shell/main_menu.h"
+#include "support/scripted_terminal.h"
+
+namespace tallimon {
+namespace {
+
+using testing::ReadBytes;
+using testing::TestProgram;
+
+std::map<std::string, std::string> RegularFiles(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> files;
+  for (const auto& entry : std::filesystem::directory_iterator(dir))
+    if (entry.is_regular_file() && entry.path().filename() != ".tallimon.lock")
+      files[entry.path().filename().string()] = ReadBytes(entry.path());
+  return files;
+}
+
+// Fails the test as soon as the program waits on row 25's "Hit any key".
+void NoHitAnyKey(TestProgram& t) {
+  t.terminal.onKeyWait = [&t] {
+    ASSERT_EQ(t.screen.RowText(25).find("Hit any key"), std::string::npos) << t.screen.RowText(25);
+  };
+}
+
+TEST(NotAFile, InADataFilesPlaceItStopsTheProgramNamingTheFile) {
+  enum Kind { kFolder, kPipe };
+  struct Case {
+    const char* name;
+    const char* file;
+    Kind kind;
+    const char* keys;  // typed from the main menu ("\r" is Enter)
+    bool writesFirst;  // the step saves the working month before it reads
+  };
+  const Case cases[] = {
+      {"titles at start-up", "ACCTNAME.TMD", kFolder, "", false},
+      {"summary at start-up", "SUMMARY.TMD", kPipe, "", false},
+      {"month selected", "MAY.TMD", kFolder, "1may\r", false},
+      {"month selected, a pipe", "MAY.TMD", kPipe, "1may\r", false},
+      // JAN is selected, then the printed P/E search for account 27 reads
+      // JAN to DEC: the working month and the summary are saved first.
+      {"month read by the search", "MAR.TMD", kFolder, "1jan\r601" "27\rjan\rdec\r", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProgram t;
+    t.CopyDemoBooks();
+    const std::filesystem::path target = t.dir.Path() / c.file;
+    std::filesystem::remove(target);
+    if (c.kind == kFolder)
+      std::filesystem::create_directory(target);
+    else
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0) << errno;
+    const auto before = RegularFiles(t.dir.Path());
+    NoHitAnyKey(t);
+    t.terminal.Type(c.keys);
+
+    try {
+      RunTallimon(t.program);
+      ADD_FAILURE() << "the program did not stop";
+    } catch (const NotAFile& stop) {
+      EXPECT_EQ(stop.File(), c.file);
+      const std::string message = stop.what();
+      EXPECT_EQ(message.rfind(std::string(c.file) + (c.kind == kFolder ? " is a folder" : " is a pipe"), 0), 0u)
+          << message;
+    }
+    EXPECT_TRUE(t.terminal.Empty());
+    if (!c.writesFirst) {
+      EXPECT_EQ(RegularFiles(t.dir.Path()), before);
+    }
+    // What stood in the file's place is left as it was.
+    EXPECT_TRUE(c.kind == kFolder ? std::filesystem::is_directory(target) : std::filesystem::is_fifo(target));
+  }
+}
+
+TEST(RowMessages, EveryFaultThatWaitsForAKeySaysWhatToCheck) {
+  struct Case {
+    const char* name;
+    int code;
+    std::string message;
+  };
+  const Case cases[] = {
+      {"a folder in a file's place on saving", FailureCodeForErrno(EISDIR), "Please check the books folder."},
+      {"a name already taken", FailureCodeForErrno(EEXIST), "Please check the books folder."},
+      {"a loop of links", FailureCodeForErrno(ELOOP), "Please check the books folder."},
+      {"any other system error", FailureCodeForErrno(EINVAL), "Please check the books folder."},
+      {"a code of no table", 99, "Please check the books folder."},
+      {"disk full", failure::kDiskFull, "Please check disk/drive."},
+      {"printer", failure::kDeviceTimeout, "Please check printer/paper."},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TestProgram t;
+    std::string row25;
+    t.terminal.onKeyWait = [&] { row25 = t.screen.RowText(25); };
+    t.terminal.Keys({" "});
+    int tries = 0;
+    RetryStep(t.program, [&] {
+      if (++tries == 1) throw FileError(c.code, "test");
+    });
+    EXPECT_EQ(row25.substr(4, 40), c.message + std::string(40 - c.message.size(), ' '));
+    EXPECT_EQ(row25.substr(44, 24), "Hit any key to continue.");
+  }
+}
+
+// The save on quitting finds a folder where its temporary file would go:
+// the fault is named on row 25, and once the folder is gone the same save
+// is done again after the key.
+TEST(RowMessages, AFolderInATemporaryFilesPlaceIsReportedAndTheSaveRetried) {
+  TestProgram t;
+  t.CopyDemoBooks();
+  t.terminal.Type("1jan\r");
+  t.terminal.Keys({"r"});
+  std::vector<std::filesystem::path> folders;
+  // The next temporary names a save takes: each save counts on from here.
+  const std::string probe = TempFileFor(t.dir.Path() / "JAN.TMD").filename().string();
+  const std::string stem = probe.substr(0, probe.rfind('-') + 1);  // ".JAN.TMD.<pid>-"
+  const int next = std::stoi(probe.substr(stem.size())) + 1;
+  for (int n = next; n < next + 8; ++n) {
+    folders.push_back(t.dir.Path() / (stem + std::to_string(n) + ".tmp"));
+    std::filesystem::create_directory(folders.back());
+  }
+  std::string row25;
+  t.terminal.onKeyWait = [&] {
+    if (t.screen.RowText(25).find("Hit any key") == std::string::npos) return;
+    row25 = t.screen.RowText(25);
+    for (const auto& folder : folders) std::filesystem::remove(folder);
+    t.terminal.Keys({" "});
+  };
+  EXPECT_EQ(RunTallimon(t.program), 0);
+  EXPECT_EQ(row25.substr(4, 30), "Please check the books folder.");
+  EXPECT_TRUE(t.terminal.Empty());
+  for (const auto& entry : std::filesystem::directory_iterator(t.dir.Path()))
+    EXPECT_FALSE(IsTempName(entry.path().filename().string())) << entry.path();
+}
+
+}  // namespace
+}  // namespace tallimon
