@@ -4,7 +4,7 @@ PREFIX ?= /usr/local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure run test test-sanitize fuzz install clean
+.PHONY: all configure run test test-sanitize fuzz install clean stress
 
 all: configure
 	cmake --build $(BUILD) --target tallimon -j $(JOBS)
@@ -28,6 +28,16 @@ test-sanitize:
 	@test -f $(BUILD)-asan/CMakeCache.txt || cmake -S . -B $(BUILD)-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLIMON_SANITIZE=ON
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
+
+# Kill trials against the built program, a second program on the same
+# books, and a key monkey (tests/stress); not part of make test. Seeded, so
+# a run can be repeated: make stress TRIALS=1000 KEYS=100000 SEED=7
+TRIALS ?= 200
+KEYS ?= 100000
+SEED ?= 1
+stress: configure
+	cmake --build $(BUILD) --target stress-tools -j $(JOBS)
+	bash tests/stress/run_stress.sh $(BUILD) $(TRIALS) $(KEYS) $(SEED)
 
 install: all
 	cmake --install $(BUILD) --prefix $(PREFIX)
