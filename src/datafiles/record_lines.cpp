@@ -211,7 +211,7 @@ std::string RecordReader::ReadText() {
   return text;
 }
 
-double RecordReader::ReadDouble() {
+double RecordReader::ReadNumber(std::string& tokenText) {
   StartField();
   const std::size_t start = pos_;
   while (!AtEnd() && Peek() != ' ' && Peek() != ',' && !AtLineEnd()) {
@@ -220,6 +220,7 @@ double RecordReader::ReadDouble() {
     if (pos_ - start > kMaxNumberLength) Damaged("a number too long");
   }
   const std::string_view token(bytes_.data() + start, pos_ - start);
+  tokenText = token;
   // Blanks after a number belong to no field.
   while (!AtEnd() && Peek() == ' ') ++pos_;
   EndField();
@@ -241,14 +242,23 @@ double RecordReader::ReadDouble() {
   return value;
 }
 
+double RecordReader::ReadDouble() {
+  std::string token;
+  const double value = ReadNumber(token);
+  if (!(std::fabs(value) < kAmountBound)) Damaged("an amount too large for the books, " + token);
+  return value;
+}
+
 float RecordReader::ReadSingle() {
-  const double value = ReadDouble();
+  std::string token;
+  const double value = ReadNumber(token);
   if (std::fabs(value) > std::numeric_limits<float>::max()) Damaged("a number out of range");
   return static_cast<float>(value);
 }
 
 std::int16_t RecordReader::ReadInteger() {
-  const double value = std::round(ReadDouble());
+  std::string token;
+  const double value = std::round(ReadNumber(token));
   if (value < -32768 || value > 32767) Damaged("a number out of range");
   return static_cast<std::int16_t>(value);
 }

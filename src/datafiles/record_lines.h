@@ -19,6 +19,19 @@ namespace tallimon {
 // Longest field the reader takes; no writer of ours comes near it.
 inline constexpr std::size_t kMaxFieldLength = 255;
 
+// Every double of the books is an amount of money: an entry, a quick
+// amount, a month's total of one account. The forms take amounts below a
+// million, so the largest total real books can hold is a month of 200
+// entries plus 31 quick amounts in one account, under 2.5e8. An amount in
+// a file must stay below 1e10 (ten thousand million, forty times that):
+// then even the largest figure derived from such amounts, a year of 60
+// accounts (7.2e12) or the profit/loss of 63 of them (7.6e12), is finite,
+// is still held to a thousandth (doubles hold cents exactly up to about
+// 3.5e13) and prints as one figure of at most 22 characters. A larger
+// number, such as 1.7D+308, makes totals overflow to infinity or print
+// hundreds of digits: it is refused as damage.
+inline constexpr double kAmountBound = 1e10;
+
 class RecordReader {
  public:
   // bytes: the whole file; fileName: how error messages name it.
@@ -28,6 +41,7 @@ class RecordReader {
   // removed.
   std::string ReadText();
   // Numbers: plain or exponent form (E or D); an empty field reads 0.
+  // A double is an amount: its magnitude must be below kAmountBound.
   double ReadDouble();
   float ReadSingle();
   std::int16_t ReadInteger();
@@ -54,6 +68,8 @@ class RecordReader {
   void CheckByte() const;
   // Takes the byte at pos_ into a text field.
   void TakeTextByte(std::string& text);
+  // Any finite number; the kinds' readers check their own ranges.
+  double ReadNumber(std::string& token);
 
   std::string bytes_;
   std::string fileName_;
