@@ -192,22 +192,38 @@ void RecordReader::TakeTextByte(std::string& text) {
   if (text.size() > kMaxFieldLength) Damaged("a text too long");
 }
 
+// No text the program writes holds a double quote (the field editors
+// refuse it), so a quote out of its place means a text lost one of its
+// own. Without that said, the fields after it are read out of step and the
+// file is reported as holding some impossible entry instead.
 std::string RecordReader::ReadText() {
   StartField();
   std::string text;
   if (Peek() == '"') {
     ++pos_;
     while (!AtEnd() && Peek() != '"' && !AtLineEnd()) TakeTextByte(text);
-    if (AtEnd() || Peek() != '"') Damaged("a text has no closing quote");
+    if (AtEnd() || Peek() != '"') Damaged("a text with no closing quote");
     ++pos_;
     // Whatever follows the closing quote up to the field's end is not text.
-    while (!AtEnd() && Peek() != ',' && !AtLineEnd()) ++pos_;
+    // But a quote there, or a text that ends in a comma just before its
+    // quote, means the quote taken as closing opened the next field: this
+    // text's own closing quote is missing.
+    bool junk = false;
+    bool quoteInJunk = false;
+    while (!AtEnd() && Peek() != ',' && !AtLineEnd()) {
+      if (Peek() != ' ') junk = true;
+      if (Peek() == '"') quoteInJunk = true;
+      ++pos_;
+    }
+    if (quoteInJunk || (junk && text.ends_with(','))) Damaged("a text with no closing quote");
     EndField();
     return text;
   }
   while (!AtEnd() && Peek() != ',' && !AtLineEnd()) TakeTextByte(text);
   EndField();
   while (!text.empty() && text.back() == ' ') text.pop_back();
+  // A text ending in a quote is a quoted one that lost its opening quote.
+  if (text.ends_with('"')) Damaged("a text with no opening quote");
   return text;
 }
 
