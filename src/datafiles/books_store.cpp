@@ -91,6 +91,8 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
     for (const std::string& temp : temps) ::unlink((dir / temp).c_str());
   };
   std::string record = std::string(kRecordHeader) + "\n";
+  // ".tallimon-commit.<pid>-<n>.tmp", a temporary name like any other.
+  const std::filesystem::path recordTemp = TempFileFor(dir / (kCommitRecordName + 1));
   try {
     for (const FileImage& image : files) {
       const std::filesystem::path temp = TempFileFor(dir / image.name);
@@ -101,11 +103,11 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
     record += std::string(kRecordEnd) + "\n";
     // The record goes in place by a rename of its own, so a kill can never
     // leave half a record: from here on the commit is decided.
-    const std::filesystem::path recordTemp = TempFileFor(dir / kCommitRecordName);
     WriteDurableFile(recordTemp, record);
     RenameInto(dir, recordTemp.filename().string(), kCommitRecordName);
   } catch (...) {
     dropTemps();
+    ::unlink(recordTemp.c_str());
     throw;
   }
   SyncFolder(dir);
@@ -128,6 +130,9 @@ void RecoverBooks(const std::filesystem::path& dir) {
     RemoveRecord(dir);
   }
   RemoveStaleTempFiles(dir);
+  // A copy of last year that a killed new-year set-up left half-made; the
+  // kept folder itself only ever appears whole.
+  std::filesystem::remove_all(dir / kKeepStagingName, ec);
 }
 
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month) {

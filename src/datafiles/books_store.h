@@ -30,6 +30,9 @@ struct FileImage {
 
 inline constexpr const char* kCommitRecordName = ".tallimon-commit";
 inline constexpr const char* kLockFileName = ".tallimon.lock";
+// Where the new-year set-up assembles its copy of last year before the copy
+// is renamed into the folder named after the year.
+inline constexpr const char* kKeepStagingName = ".tallimon-keep.tmp";
 
 // Replaces the named files in dir as one step (see above). Throws FileError
 // with the mapped failure code; a failure before the record is in place

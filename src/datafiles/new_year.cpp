@@ -23,7 +23,7 @@ namespace {
 // Where a kept year is put together before it gets its name. Only a
 // set-up killed half-way leaves it behind; it holds nothing but copies, and
 // the next set-up (under the books' lock) clears it.
-constexpr const char* kStagingName = ".tallimon-keep.tmp";
+constexpr const char* kStagingName = kKeepStagingName;
 constexpr std::size_t kKeptNameLimit = 16;
 
 [[noreturn]] void Fail(int errorNumber, const std::string& what, const std::filesystem::path& path) {

@@ -58,6 +58,27 @@ TEST(CommitFilesTest, AFailureBeforeTheRecordChangesNothing) {
   EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"JAN.TMD", "SUMMARY.TMD"}));
 }
 
+TEST(CommitFilesTest, AFailingRecordLeavesNoTemporaryOfItsOwn) {
+  TempDir dir;
+  WriteBytes(dir.Path() / "JAN.TMD", "old jan");
+  WriteBytes(dir.Path() / "SUMMARY.TMD", "old summary");
+  // The record cannot be renamed into place: a folder holds its name.
+  std::filesystem::create_directory(dir.Path() / kCommitRecordName);
+  WriteBytes(dir.Path() / kCommitRecordName / "x", "x");
+  EXPECT_THROW(CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new"}}), FileError);
+  EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{".tallimon-commit", "JAN.TMD", "SUMMARY.TMD"}));
+}
+
+TEST(RecoverBooksTest, DropsAHalfMadeCopyOfLastYear) {
+  TempDir dir;
+  std::filesystem::create_directory(dir.Path() / kKeepStagingName);
+  WriteBytes(dir.Path() / kKeepStagingName / "JAN.TMD", "half");
+  WriteBytes(dir.Path() / ".tallimon-commit.9-4.tmp", "tallimon commit 1\n");
+  RecoverBooks(dir.Path());
+  EXPECT_TRUE(FolderNames(dir.Path()).empty());
+}
+
 // The states a kill can leave, laid out by hand: temporaries written, the
 // record whole or not, some files already renamed.
 TEST(RecoverBooksTest, FinishesAWholeRecordAndDropsEverythingElse) {
