@@ -28,6 +28,27 @@ std::optional<std::string> ReadIfThere(const std::filesystem::path& file) {
 
 }  // namespace
 
+void GenerateReadableBooks(const std::filesystem::path& dir, const BooksShape& shape) {
+  GenerateBooks(dir, shape);
+  for (const char* month : kMonths) {
+    const std::filesystem::path file = dir / MonthFileName(month);
+    std::string bytes = *ReadIfThere(file);
+    bool changed = false;
+    std::size_t lineStart = 0;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      if (bytes[i] == '\n') lineStart = i + 1;
+      if (bytes[i] != '"') continue;
+      const bool opens = i == lineStart || bytes[i - 1] == ',';
+      const bool closes = i + 1 == bytes.size() || bytes[i + 1] == ',' || bytes[i + 1] == '\r';
+      if (!opens && !closes) {
+        bytes[i] = '\'';
+        changed = true;
+      }
+    }
+    if (changed) std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
+  }
+}
+
 const std::vector<std::string>& YearFileNames() {
   static const std::vector<std::string> names = [] {
     std::vector<std::string> list{kTitlesFileName, kSummaryFileName};

@@ -9,9 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "generate_books.h"
 #include "shell/ledger_state.h"
 
 namespace tallimon::stress {
+
+// GenerateBooks, with any double quote inside a text turned into a single
+// one: the generator's payee list holds one, which the files cannot hold
+// (no form lets it be typed, and the reader rightly refuses it as damage).
+void GenerateReadableBooks(const std::filesystem::path& dir, const BooksShape& shape);
 
 // ACCTNAME.TMD, SUMMARY.TMD and JAN.TMD .. DEC.TMD.
 const std::vector<std::string>& YearFileNames();

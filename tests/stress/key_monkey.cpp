@@ -3,12 +3,14 @@
 //   tallimon-key-monkey [--keys N] [--seed N] [--entries N] [--plant-fault SAVE]
 //
 // Random keys (weighted toward what menus and forms take: digits, letters,
-// Enter, Esc, arrows, PgUp/PgDn, space, y/n, now and then a month's name)
+// Enter, Esc, arrows, PgUp/PgDn, space, y/n, now and then a month's name,
+// mostly where the screen asks for one)
 // drive the real program, RunTallimon and its main menu, over generated
 // books in a temporary folder. After every save of the working month the
-// books on disk must equal the books in memory: the month file and the
-// summary read back with the program's readers against the month part and
-// the stored totals (deleted entries left out), and every month's stored
+// books on disk must equal the books in memory: the month file, the
+// summary and the titles read back with the program's readers against the
+// month part, the stored totals (deleted entries left out) and the titles,
+// and every month's stored
 // totals must equal the sums of its live entries and quick amounts. When
 // the program ends (a quit) it is started again on what it left, until the
 // keys are spent. A failure names the seed and the key index, so that the
@@ -20,6 +22,7 @@
 #include <deque>
 #include <exception>
 #include <iostream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -56,7 +59,7 @@ class KeyMonkey {
     shape.entries = entries;
     shape.quickDays = 20;
     shape.startMonth = static_cast<int>(seed % 12) + 1;
-    GenerateBooks(books_.dir.Path(), shape);
+    GenerateReadableBooks(books_.dir.Path(), shape);
     books_.terminal.onKeyWait = [this] { Feed(); };
     books_.program.afterSave = [this] { CheckAfterSave(); };
   }
@@ -128,6 +131,7 @@ class KeyMonkey {
     // Printed reports pile up in memory; nobody reads them here.
     if (books_.printer.lines.size() > 20000) books_.printer.lines.clear();
     if (!queue.empty() || fed_ >= total_) return;
+    CountArea();
     static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                           "jul", "aug", "sep", "oct", "nov", "dec", "xyz"};
     // Weights of the key families.
@@ -174,6 +178,7 @@ class KeyMonkey {
       case 11: burst.push_back(keys::kBackspace); break;
       default:
         for (const char* c = kMonths[pick(13)]; *c != '\0'; ++c) burst.push_back(std::string(1, *c));
+        if (pick(4) != 0) burst.push_back(keys::kEnter);
         break;
     }
     for (const std::string& key : burst) {
@@ -194,6 +199,48 @@ class KeyMonkey {
     return true;
   }
 
+  // Where the keys go, by a text the screen shows there.
+  void CountArea() {
+    static const std::pair<const char*, const char*> kAreas[] = {
+        {"Entering P/E", "P/E forms"},
+        {"Deleting P/E", "P/E forms"},
+        {"Editing P/E", "P/E forms"},
+        {"Purchase/Expense Menu", "P/E menu"},
+        {"Entering Detailed S/I", "S/I forms"},
+        {"Deleting Detailed S/I", "S/I forms"},
+        {"Editing Detailed S/I", "S/I forms"},
+        {"Detailed Sales/Income Menu", "S/I menu"},
+        {"Daily Sales/Income Comments", "comments"},
+        {" Quick S/I", "quick forms"},
+        {"Quick Sales/Income Menu", "quick menu"},
+        {"Create Monthly files", "new year"},
+        {"Select a new working month", "month choice"},
+        {"Main Menu ", "main menu"},
+        {"Reports Menu", "reports"},
+    };
+    std::string page;
+    for (const auto& row : books_.terminal.lastShown)
+      for (const Cell& cell : row) page += static_cast<char>(cell.ch);
+    for (const auto& [text, area] : kAreas)
+      if (page.find(text) != std::string::npos) {
+        ++areas_[area];
+        return;
+      }
+    ++areas_["elsewhere"];
+  }
+
+ public:
+  std::string AreaFigures() const {
+    std::string text;
+    long all = 0;
+    for (const auto& [area, n] : areas_) all += n;
+    for (const auto& [area, n] : areas_)
+      text += " " + area + " " + std::to_string(all > 0 ? (100 * n + all / 2) / all : 0) + "%,";
+    if (!text.empty()) text.pop_back();
+    return text;
+  }
+
+ private:
   void Fail(const std::string& text) {
     if (failures_.size() < 20) failures_.push_back({KeysUsed(), text});
   }
@@ -213,6 +260,7 @@ class KeyMonkey {
     try {
       ReadMonthFileNamed(*disk, dir, memory.WorkingMonth);
       ReadSummaryFile(*disk, dir);
+      ReadTitlesFile(*disk, dir);
     } catch (const std::exception& error) {
       Fail(std::string("after a save the books do not read: ") + error.what());
       return;
@@ -247,6 +295,10 @@ class KeyMonkey {
           problems.push_back("quick amount day " + std::to_string(d) + " account " + std::to_string(a) +
                              " differs from memory");
     }
+    for (int a = 1; a <= kPEAccounts; ++a)
+      if (memory.PETitles(a) != disk->PETitles(a)) problems.push_back("P/E title " + std::to_string(a) + " differs from memory");
+    for (int a = 1; a <= kSIAccounts; ++a)
+      if (memory.SITitles(a) != disk->SITitles(a)) problems.push_back("S/I title " + std::to_string(a) + " differs from memory");
     if (memory.CompanyName != disk->CompanyName || memory.CurrentYear != disk->CurrentYear ||
         memory.StartMonth != disk->StartMonth)
       problems.push_back("the summary's company line differs from memory");
@@ -285,6 +337,7 @@ class KeyMonkey {
   int quits_ = 0;
   std::mt19937_64 engine_;
   std::deque<std::string> recent_;
+  std::map<std::string, long> areas_;
   std::vector<MonkeyFailure> failures_;
   TestProgram books_;
 };
@@ -319,6 +372,7 @@ int main(int argc, char** argv) {
   std::printf("Key monkey: %ld keys (seed %llu), %ld saves checked, %d starts, %d quits, %zu failures, %.1f s\n",
               monkey.KeysUsed(), static_cast<unsigned long long>(seed), monkey.Saves(), monkey.Starts(),
               monkey.Quits(), failures.size(), seconds);
+  std::printf("  where the keys went:%s\n", monkey.AreaFigures().c_str());
   for (const MonkeyFailure& f : failures)
     std::printf("  FAIL at key %ld (replay: --seed %llu --keys %ld): %s\n", f.keyIndex,
                 static_cast<unsigned long long>(seed), f.keyIndex, f.text.c_str());

@@ -2,6 +2,7 @@
 //
 //   tallimon-kill-trials BINARY [--trials N] [--seed N] [--slow-ms N]
 //                        [--slow-disk LIB] [--keep DIR] [--verbose]
+//                        [--only TRIAL] [--kind NAME]... [--plant-mixed]
 //
 // Each trial makes generated books, drives the real program on a
 // pseudo-terminal up to the key that starts a save (a quit, a month change,
@@ -13,13 +14,17 @@
 // as a whole either the old set or the new one; a change the program had
 // come back from (the next form or menu on the screen, waiting for a key)
 // must be on disk. Everything random comes from the seed, so a run can be
-// repeated.
+// repeated, or one trial of it (--only; --keep DIR keeps its folders).
+// --plant-mixed puts the old summary back after trials that ended all new,
+// to see the checks catch a mixed set.
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
@@ -33,6 +38,7 @@
 #include <vector>
 
 #include "books_check.h"
+#include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "generate_books.h"
 #include "pty_program.h"
@@ -57,8 +63,8 @@ struct Step {
   std::string text;
 };
 
-enum class Kind { Quit, MonthChange, Entry, EntryDelete, QuickAmount, QuickDelete, Comment, NewYear };
-constexpr int kKinds = 8;
+enum class Kind { Quit, MonthChange, Entry, EntryDelete, IncomeEntry, QuickAmount, QuickDelete, QuickMove, Comment, NewYear };
+constexpr int kKinds = 10;
 
 const char* KindName(Kind kind) {
   switch (kind) {
@@ -66,6 +72,8 @@ const char* KindName(Kind kind) {
     case Kind::MonthChange: return "month change";
     case Kind::Entry: return "entry entered";
     case Kind::EntryDelete: return "entry deleted";
+    case Kind::IncomeEntry: return "detailed S/I entry";
+    case Kind::QuickMove: return "quick amount moved";
     case Kind::QuickAmount: return "quick amount";
     case Kind::QuickDelete: return "quick amount deleted";
     case Kind::Comment: return "daily comment";
@@ -73,6 +81,10 @@ const char* KindName(Kind kind) {
   }
   return "?";
 }
+
+// The names --kind takes.
+const char* const kKindFlags[kKinds] = {"quit",  "month-change", "entry",       "entry-delete", "si-entry",
+                                        "quick", "quick-delete", "quick-move", "comment",      "new-year"};
 
 bool IsConfirmedChange(Kind kind) {
   return kind != Kind::Quit && kind != Kind::MonthChange && kind != Kind::NewYear;
@@ -118,16 +130,16 @@ void SelectMonth(std::vector<Step>& steps, const std::string& month) {
   steps.push_back({month + vtkeys::kEnter, 3, 49, " Working Month: " + Upper(month) + " "});
 }
 
-// The P/E form: Date, Paid to, Comment, Cash/Check, Account, Amount.
-std::vector<std::string> ExpenseFields(Dice& dice) {
+// The entry form: Date, Paid to, Comment, Cash/Check, Account, Amount.
+std::vector<std::string> EntryFields(Dice& dice, int accounts) {
   const char* const payees[] = {"Zenith Fuel Co", "Acme Supply", "Corner Bakery", "Post Office", ""};
   return {std::to_string(dice.Between(1, 31)), payees[dice.Between(0, 4)], dice.Between(0, 1) ? "trial" : "",
-          dice.Between(0, 1) ? std::to_string(dice.Between(100, 9999)) : "", std::to_string(dice.Between(1, 60)),
+          dice.Between(0, 1) ? std::to_string(dice.Between(100, 9999)) : "", std::to_string(dice.Between(1, accounts)),
           dice.Amount()};
 }
 
-void EnterExpense(std::vector<Step>& steps, Dice& dice, bool confirm) {
-  const auto fields = ExpenseFields(dice);
+void EnterExpense(std::vector<Step>& steps, Dice& dice, bool confirm, int accounts = 60) {
+  const auto fields = EntryFields(dice, accounts);
   for (std::size_t i = 0; i + 1 < fields.size(); ++i) steps.push_back({fields[i] + vtkeys::kEnter});
   if (confirm)
     steps.push_back({fields.back() + vtkeys::kEnter, 19, 25, "Date       [  ]"});
@@ -139,7 +151,7 @@ BooksShape MakeShape(Kind kind, Dice& dice) {
   BooksShape shape;
   shape.seed = static_cast<std::uint32_t>(dice.Between(1, 1000000));
   shape.entries = dice.Between(5, 120);
-  shape.quickDays = dice.Between(kind == Kind::QuickDelete ? 1 : 0, 31);
+  shape.quickDays = dice.Between(kind == Kind::QuickDelete || kind == Kind::QuickMove ? 1 : 0, 31);
   shape.startMonth = dice.Between(1, 12);
   return shape;
 }
@@ -193,6 +205,17 @@ Scenario MakeScenario(Kind kind, const BooksShape& shape, Dice& dice, const fs::
       sc.back = [](const VtScreen& s) { return s.At(19, 25, "Date       [  ]") && s.At(18, 5, "Entering P/E"); };
       sc.toQuit = toQuitFrom({{vtkeys::kEnter, 19, 5, "1. Select a new working month"}, {"R", 13, 15, "R. Return"}});
       break;
+    case Kind::IncomeEntry:
+      SelectMonth(sc.setup, month);
+      sc.setup.push_back({"3", 17, 5, "Detailed Sales/Income Menu"});
+      sc.setup.push_back({"2", 19, 25, "Date       [  ]"});
+      EnterExpense(sc.setup, dice, false, 15);
+      sc.trigger = vtkeys::kEnter;
+      sc.back = [](const VtScreen& s) {
+        return s.At(19, 25, "Date       [  ]") && s.At(18, 5, "Entering Detailed S/I");
+      };
+      sc.toQuit = toQuitFrom({{vtkeys::kEnter, 17, 5, "Detailed Sales/Income Menu"}, {"R", 13, 15, "R. Return"}});
+      break;
     case Kind::EntryDelete:
       SelectMonth(sc.setup, month);
       sc.setup.push_back({"2", 17, 5, "Purchase/Expense Menu"});
@@ -203,16 +226,20 @@ Scenario MakeScenario(Kind kind, const BooksShape& shape, Dice& dice, const fs::
       sc.toQuit = toQuitFrom({{vtkeys::kEnter, 19, 5, "1. Select a new working month"}, {"R", 13, 15, "R. Return"}});
       break;
     case Kind::QuickAmount:
-    case Kind::QuickDelete: {
+    case Kind::QuickDelete:
+    case Kind::QuickMove: {
       SelectMonth(sc.setup, month);
       sc.setup.push_back({"4", 17, 5, "Quick Sales/Income Menu"});
       const bool enter = kind == Kind::QuickAmount;
-      const std::string title = enter ? "Entering Quick S/I" : "Deleting Quick S/I";
-      sc.setup.push_back({enter ? "2" : "3", 18, 5, title});
+      const bool move = kind == Kind::QuickMove;
+      const std::string title = enter ? "Entering Quick S/I" : move ? "Moving Quick S/I" : "Deleting Quick S/I";
+      sc.setup.push_back({enter ? "2" : move ? "4" : "3", 18, 5, title});
+      // The move's From fields stand one column left of the other forms'.
+      const int labels = move ? 24 : 25;
       int day = dice.Between(1, 31);
       int account = dice.Between(1, 15);
       std::string amount = dice.Amount();
-      if (!enter) {
+      if (!enter) {  // a delete or a move
         // Some or all of an amount the month holds.
         auto part = std::make_unique<LedgerState>();
         ReadMonthFileNamed(*part, books, Upper(month));
@@ -230,9 +257,21 @@ Scenario MakeScenario(Kind kind, const BooksShape& shape, Dice& dice, const fs::
       }
       sc.setup.push_back({std::to_string(day) + vtkeys::kEnter});
       sc.setup.push_back({std::to_string(account) + vtkeys::kEnter});
-      sc.setup.push_back({amount, 21, 34, amount});
+      if (move) {
+        int toDay = day, toAccount = account;
+        while (toDay == day && toAccount == account) {
+          toDay = dice.Between(1, 31);
+          toAccount = dice.Between(1, 15);
+        }
+        sc.setup.push_back({amount + vtkeys::kEnter, 19, 59, "  "});
+        sc.setup.push_back({std::to_string(toDay) + vtkeys::kEnter});
+        const std::string to = std::to_string(toAccount);
+        sc.setup.push_back({to, 20, 59, to});
+      } else {
+        sc.setup.push_back({amount, 21, labels + 9, amount});
+      }
       sc.trigger = vtkeys::kEnter;
-      sc.back = [title](const VtScreen& s) { return s.At(19, 25, "Date    [  ]") && s.At(18, 5, title); };
+      sc.back = [title, labels](const VtScreen& s) { return s.At(19, labels, "Date    [  ]") && s.At(18, 5, title); };
       sc.toQuit = toQuitFrom({{vtkeys::kEnter, 19, 5, "1. Select a New Working Month"}, {"R", 13, 15, "R. Return"}});
       break;
     }
@@ -308,7 +347,7 @@ bool RunSteps(PtyProgram& program, const std::vector<Step>& steps, std::string& 
 void ResetFolder(const fs::path& dir, const BooksShape& shape) {
   fs::remove_all(dir);
   fs::create_directories(dir);
-  GenerateBooks(dir, shape);
+  GenerateReadableBooks(dir, shape);
 }
 
 bool SameFiles(const YearFiles& a, const YearFiles& b) { return a == b; }
@@ -335,6 +374,7 @@ struct KindFigures {
   int leftovers = 0;
   int restartFailed = 0;
   int lastYearMissing = 0;
+  int halfCopies = 0;
 };
 
 struct Failure {
@@ -349,6 +389,11 @@ int main(int argc, char** argv) {
   int trials = 100;
   std::uint64_t seed = 1;
   fs::path keep;
+  int only = 0;
+  bool plantMixed = false;
+  //                   quit month P/E del S/I quick del move comment year
+  int weights[kKinds] = {2, 2, 3, 2, 1, 2, 1, 1, 1, 1};
+  bool kindChosen = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     auto value = [&]() -> std::string {
@@ -364,6 +409,20 @@ int main(int argc, char** argv) {
     else if (arg == "--slow-disk") env.slowDisk = value();
     else if (arg == "--keep") keep = value();
     else if (arg == "--verbose") env.verbose = true;
+    else if (arg == "--only") only = std::atoi(value().c_str());
+    else if (arg == "--plant-mixed") plantMixed = true;
+    else if (arg == "--kind") {
+      // Only the named kinds (the option may be given more than once).
+      const std::string name = value();
+      if (!kindChosen) std::fill(std::begin(weights), std::end(weights), 0);
+      kindChosen = true;
+      const auto found = std::find(std::begin(kKindFlags), std::end(kKindFlags), name);
+      if (found == std::end(kKindFlags)) {
+        std::cerr << "tallimon-kill-trials: no kind '" << name << "'\n";
+        return 2;
+      }
+      weights[found - std::begin(kKindFlags)] = 1;
+    }
     else if (env.binary.empty()) env.binary = arg;
     else {
       std::cerr << "usage: tallimon-kill-trials BINARY [--trials N] [--seed N] [--slow-ms N] [--slow-disk LIB]\n";
@@ -390,10 +449,9 @@ int main(int argc, char** argv) {
   // the program waiting again; the kill lands uniformly within 1.3 times it.
   std::map<Kind, double> windowMs;
 
-  for (int t = 1; t <= trials; ++t) {
+  for (int t = only > 0 ? only : 1; t <= (only > 0 ? only : trials); ++t) {
     Dice dice(seed * 1000003ULL + static_cast<std::uint64_t>(t));
     // The confirmed changes are the most and the most varied.
-    const int weights[kKinds] = {2, 2, 3, 2, 2, 1, 1, 1};
     std::discrete_distribution<int> pick(std::begin(weights), std::end(weights));
     std::mt19937 pickEngine(static_cast<std::uint32_t>(dice.Between(0, 1 << 30)));
     const Kind kind = static_cast<Kind>(pick(pickEngine));
@@ -443,6 +501,15 @@ int main(int argc, char** argv) {
       }
       if (kind != Kind::MonthChange) after = ReadYearFiles(refDir);
       madeLastYear = kind == Kind::NewYear && !SubFolders(refDir).empty();
+    }
+    if (!keep.empty()) {
+      // What the trial held the books against, for a look afterwards.
+      for (const auto& [side, files] : {std::pair{"before", &before}, std::pair{"after", &after}}) {
+        fs::remove_all(keep / side);
+        fs::create_directories(keep / side);
+        for (const auto& [name, bytes] : *files)
+          if (bytes) std::ofstream(keep / side / name, std::ios::binary) << *bytes;
+      }
     }
     // A quit or a month change after confirmed work was saved at once
     // rewrites the same bytes; every other save changes the books.
@@ -502,6 +569,12 @@ int main(int argc, char** argv) {
       }
     }
     if (recovered.empty()) recovered = ReadYearFiles(killDir);
+    if (plantMixed && recovered == after && before.at(kSummaryFileName) != after.at(kSummaryFileName)) {
+      // A planted fault, to see the checks catch one: the old summary
+      // beside the new month file.
+      std::ofstream(killDir / kSummaryFileName, std::ios::binary) << *before.at(kSummaryFileName);
+      recovered = ReadYearFiles(killDir);
+    }
 
     const auto problems = ParseProblems(killDir);
     if (!problems.empty()) {
@@ -536,6 +609,15 @@ int main(int argc, char** argv) {
       ++fig.lost;
       fail("lost: the program had come back from the save, but the books on disk are the old ones");
     }
+    if (kind == Kind::NewYear && !isNew) {
+      // Killed before the new year was decided: a copy of last year may or
+      // may not stand, but never half a one.
+      for (const fs::path& sub : SubFolders(killDir))
+        if (!SameFiles(ReadYearFiles(sub), before)) {
+          ++fig.halfCopies;
+          fail("half a copy of last year left in " + sub.filename().string());
+        }
+    }
     if (isNew && madeLastYear) {
       bool kept = false;
       for (const fs::path& sub : SubFolders(killDir))
@@ -547,7 +629,7 @@ int main(int argc, char** argv) {
     }
     if (env.verbose)
       std::cerr << "trial " << t << " " << KindName(kind) << ": kill at " << delayMs << " ms of " << window
-                << (done ? " (done)" : "") << (isOld && !isNew ? " old" : isNew ? " new" : " MIXED") << "\n";
+                << (done ? " (done)" : "") << (sameBytes && isOld ? " same" : isOld ? " old" : isNew ? " new" : " MIXED") << "\n";
   }
 
   const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -565,7 +647,7 @@ int main(int argc, char** argv) {
   for (int k = 0; k < kKinds; ++k) {
     const Kind kind = static_cast<Kind>(k);
     const KindFigures& f = figures[kind];
-    const int other = f.unreadable + f.disagree + f.leftovers + f.restartFailed + f.lastYearMissing;
+    const int other = f.unreadable + f.disagree + f.leftovers + f.restartFailed + f.lastYearMissing + f.halfCopies;
     std::printf("  %-22s %6d %7d %6d %6d %6d %6d %6d %6d %5d%s\n", KindName(kind), f.trials, f.killedInWindow,
                 f.doneBeforeKill, f.allOld, f.allNew, f.same, f.mixed, f.lost, other,
                 IsConfirmedChange(kind) ? "  (confirmed change)" : "");
@@ -582,6 +664,7 @@ int main(int argc, char** argv) {
     total.leftovers += f.leftovers;
     total.restartFailed += f.restartFailed;
     total.lastYearMissing += f.lastYearMissing;
+    total.halfCopies += f.halfCopies;
   }
   std::printf("  %-22s %6d %7d %6d %6d %6d %6d %6d %6d\n", "all", total.trials, total.killedInWindow,
               total.doneBeforeKill, total.allOld, total.allNew, total.same, total.mixed, total.lost);
@@ -590,8 +673,9 @@ int main(int argc, char** argv) {
   std::printf("  mixed sets: %d   lost confirmed changes: %d\n", total.mixed, total.lost);
   std::printf("  unreadable files: %d   summaries disagreeing with their month: %d   leftovers after restart: %d\n",
               total.unreadable, total.disagree, total.leftovers);
-  std::printf("  restarts that failed: %d   new years without last year kept: %d   trials not run: %d\n",
-              total.restartFailed, total.lastYearMissing, setupFailures);
+  std::printf("  restarts that failed: %d   new years without last year kept whole: %d   half copies of last "
+              "year: %d\n  trials not run: %d\n",
+              total.restartFailed, total.lastYearMissing, total.halfCopies, setupFailures);
   std::printf("  time: %.1f s\n", seconds);
   int shown = 0;
   for (const Failure& f : failures) {
@@ -603,6 +687,7 @@ int main(int argc, char** argv) {
   }
   const bool ok = total.mixed == 0 && total.lost == 0 && total.unreadable == 0 && total.disagree == 0 &&
                   total.leftovers == 0 && total.restartFailed == 0 && total.lastYearMissing == 0 &&
+                  total.halfCopies == 0 &&
                   setupFailures == 0;
   return ok ? 0 : 1;
 }

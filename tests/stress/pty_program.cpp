@@ -143,10 +143,21 @@ bool PtyProgram::Idle() {
   if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'S') return false;
   std::ifstream sys(proc + "/syscall");
   std::string first;
-  if (!(sys >> first) || first == "running") return false;
-  char* end = nullptr;
-  const long number = std::strtol(first.c_str(), &end, 10);
-  return *end == '\0' && IsKeyWait(number);
+  if (sys >> first) {
+    if (first == "running") return false;
+    char* end = nullptr;
+    const long number = std::strtol(first.c_str(), &end, 10);
+    return *end == '\0' && IsKeyWait(number);
+  }
+  // Where the system call is hidden (no ptrace rights), the kernel function
+  // the process sleeps in tells as much; failing that, asleep with all its
+  // input read has to do.
+  std::ifstream wchan(proc + "/wchan");
+  std::string where;
+  if (wchan >> where && where != "0")
+    return where.find("poll") != std::string::npos || where.find("select") != std::string::npos ||
+           where.find("wait_woken") != std::string::npos || where.find("n_tty_read") != std::string::npos;
+  return true;
 }
 
 bool PtyProgram::WaitFor(const std::function<bool(const VtScreen&)>& check, int timeoutMs) {

@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
     BooksShape shape;
     shape.seed = seed * 100 + static_cast<unsigned>(round);
     shape.entries = 40;
-    GenerateBooks(books, shape);
+    GenerateReadableBooks(books, shape);
     fs::path secondPath = books;
     if (midSave) {
       secondPath = base / "link";
