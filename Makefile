@@ -39,8 +39,12 @@ stress: configure
 	cmake --build $(BUILD) --target stress-tools -j $(JOBS)
 	bash tests/stress/run_stress.sh $(BUILD) $(TRIALS) $(KEYS) $(SEED)
 
-install: all
-	cmake --install $(BUILD) --prefix $(PREFIX)
+# The prefix is built into the program (--help names the starter books
+# under it), so the build is configured for it before it is installed.
+install: configure
+	cmake -S . -B $(BUILD) -DCMAKE_INSTALL_PREFIX=$(abspath $(PREFIX))
+	cmake --build $(BUILD) --target tallimon -j $(JOBS)
+	cmake --install $(BUILD) --strip
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz

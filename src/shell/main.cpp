@@ -1,12 +1,19 @@
-// The entry point: wires the real terminal, the printer file, the system
-// clock and the current directory into a Program and runs it. Takes no
-// arguments; the books are the files of the directory it is started in.
-#include <ctime>
+// The entry point. With no arguments (or only -C DIR) it wires the real
+// terminal, the printer file, the system clock and the books folder into a
+// Program and opens the screens; with a command or --help/--version it
+// hands over to the command line, which never starts curses.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <iostream>
 #include <string>
 
+#include "cli/books_access.h"
+#include "cli/command_line.h"
+#include "cli/system_clock.h"
 #include "console/ncurses_terminal.h"
 #include "datafiles/books_store.h"
 #include "datafiles/file_printer.h"
@@ -17,23 +24,15 @@
 namespace tallimon {
 namespace {
 
-// Today's date from the system, as report headings print it.
-class SystemClock : public Clock {
- public:
-  std::string DateText() override {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char text[16];
-    if (std::strftime(text, sizeof text, "%m-%d-%Y", &local) == 0) return "00-00-0000";
-    return text;
-  }
-};
-
-int Run() {
+int RunScreens(const std::filesystem::path& folder) {
   // The books folder by a relative name, so that the program keeps working
   // on the same folder if it is renamed or moved while the program runs; its
   // absolute path would then name nothing, and the next save would fail.
+  // -C DIR makes DIR the current folder first.
+  if (folder != "." && ::chdir(folder.c_str()) != 0) {
+    std::cerr << "tallimon: cannot open the books folder " << folder.string() << ": " << std::strerror(errno) << '\n';
+    return exit_status::kFailed;
+  }
   const std::filesystem::path books = ".";
   // One program per books folder, taken before any file is read or the
   // screen is touched; held until the program ends.
@@ -48,12 +47,23 @@ int Run() {
 }  // namespace
 }  // namespace tallimon
 
-int main() {
+int main(int argc, char* argv[]) {
+  tallimon::CommandOptions options;
   try {
-    return tallimon::Run();
+    options = tallimon::ParseCommandLine(argc, argv);
+  } catch (const tallimon::UsageError& error) {
+    return tallimon::ReportUsageError(error.what(), std::cerr);
+  }
+  if (!tallimon::OpensScreens(options)) {
+    std::ios::sync_with_stdio(false);
+    tallimon::SystemClock clock;
+    return tallimon::RunCommand(options, std::cout, std::cerr, clock);
+  }
+  try {
+    return tallimon::RunScreens(options.books);
   } catch (const tallimon::BooksBusy& busy) {
     std::cerr << "tallimon: " << busy.what() << '\n';
-    return 3;
+    return tallimon::exit_status::kBooksBusy;
   } catch (const tallimon::ProgramEnd& end) {
     tallimon::RestoreTerminalNow();
     std::cerr << end.what() << '\n';

@@ -15,6 +15,7 @@
 #include "quicksi/quick_si_menu.h"
 #include "reports/reports_menus.h"
 #include "shell/error_trap.h"
+#include "shell/version.h"
 
 namespace tallimon {
 namespace {
@@ -49,7 +50,7 @@ void ShowSplash(TextScreen& screen) {
   screen.PlaceCursor(8, 30);
   screen.Write("Tallimon");
   screen.PlaceCursor(9, 30);
-  screen.Write("3.0");
+  screen.Write(kVersion);
   screen.SetColour(14);
   screen.PlaceCursor(12, 24);
   screen.Write("An Easy Accounting System");
@@ -63,7 +64,7 @@ void DrawTitleRows(Program& program) {
   const LedgerState& state = program.state;
   screen.PlaceCursor(1, 15);
   screen.SetColour(1, 7);
-  screen.WriteLine("       The Tallimon     Ver: 3.0             ");
+  screen.WriteLine(std::string("       The Tallimon     Ver: ") + kVersion + "             ");
   screen.SetColour(7, 0);
   screen.PlaceCursor(2, 15);
   screen.Write("Company Name: ");

@@ -1,0 +1,84 @@
+// Opening the books for a command, the working month and the fiscal
+// calendar.
+#include "cli/books_access.h"
+
+#include <cctype>
+#include <charconv>
+#include <system_error>
+
+#include "cli/cli_text.h"
+#include "datafiles/company_files.h"
+#include "datafiles/month_files.h"
+#include "month/working_month.h"
+
+namespace tallimon {
+
+namespace {
+
+const char* const kCalendarNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+// The folder as given, once it is known to be one: the lock file would
+// otherwise fail with a message about the lock, not the folder.
+const std::filesystem::path& ExistingFolder(const std::filesystem::path& dir) {
+  std::error_code ec;
+  if (!std::filesystem::is_directory(dir, ec)) throw CommandFailure("no books folder " + dir.string());
+  return dir;
+}
+
+int CalendarIndex(const std::string& name) {
+  for (int c = 0; c < 12; ++c)
+    if (name == kCalendarNames[c]) return c + 1;
+  return 0;
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysIn(int year, int month) {
+  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+}  // namespace
+
+CommandBooks::CommandBooks(const std::filesystem::path& dir)
+    : dir_(dir), lock_(ExistingFolder(dir)), state_(std::make_unique<LedgerState>()) {
+  RecoverBooks(dir_);
+  ReadTitlesFile(*state_, dir_);
+  ReadSummaryFile(*state_, dir_);
+  BuildMonthNames(*state_);
+}
+
+int MonthTyped(const LedgerState& state, const std::string& typed) {
+  std::string upper = typed;
+  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return MonthIndex(state, upper);
+}
+
+void LoadWorkingMonth(LedgerState& state, const std::filesystem::path& dir, int m) {
+  ReadMonthFileNamed(state, dir, state.MonthNames(m));
+  state.WorkingMonth = state.MonthNames(m);
+  state.MonthColumn = 2 * m;
+  SplitSITotals(state);
+}
+
+std::array<CalendarMonth, 13> FiscalCalendar(const LedgerState& state) {
+  const std::string_view yearText = TrimBlanks(state.CurrentYear);
+  int year = 0;
+  const auto parsed = std::from_chars(yearText.data(), yearText.data() + yearText.size(), year);
+  if (yearText.empty() || parsed.ec != std::errc() || parsed.ptr != yearText.data() + yearText.size() || year < 1 ||
+      year > 9998)
+    throw CommandFailure(std::string(kSummaryFileName) + " gives the year \"" + state.CurrentYear +
+                         "\", which is no calendar year");
+  std::array<CalendarMonth, 13> calendar{};
+  const int first = CalendarIndex(state.MonthNames(1));
+  for (int m = 1; m <= 12; ++m) {
+    CalendarMonth& c = calendar[static_cast<std::size_t>(m)];
+    c.month = CalendarIndex(state.MonthNames(m));
+    c.year = c.month < first ? year + 1 : year;
+    c.days = DaysIn(c.year, c.month);
+  }
+  return calendar;
+}
+
+}  // namespace tallimon

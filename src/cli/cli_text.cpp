@@ -1,0 +1,107 @@
+// Amount texts and the character-set conversions of the commands.
+#include "cli/cli_text.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "console/cp437.h"
+
+namespace tallimon {
+
+long long Cents(double amount) {
+  if (!std::isfinite(amount)) return 0;
+  // The shortest digits that read back as the amount, in plain notation.
+  char buf[400];
+  const auto result = std::to_chars(buf, buf + sizeof buf, std::fabs(amount), std::chars_format::fixed);
+  const std::string_view text(buf, static_cast<std::size_t>(result.ptr - buf));
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  long long cents = 0;
+  for (char c : whole) cents = cents * 10 + (c - '0');
+  for (std::size_t i = 0; i < 2; ++i) cents = cents * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  if (fraction.size() > 2 && fraction[2] >= '5') ++cents;
+  return amount < 0 ? -cents : cents;
+}
+
+std::string CentsText(long long cents) {
+  const long long magnitude = std::llabs(cents);
+  std::string text = cents < 0 ? "-" : "";
+  text += std::to_string(magnitude / 100);
+  text += '.';
+  text += static_cast<char>('0' + magnitude % 100 / 10);
+  text += static_cast<char>('0' + magnitude % 10);
+  return text;
+}
+
+std::string_view TrimTrailing(std::string_view text) {
+  const std::size_t end = text.find_last_not_of(' ');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+std::string_view TrimBlanks(std::string_view text) {
+  text = TrimTrailing(text);
+  const std::size_t start = text.find_first_not_of(' ');
+  return start == std::string_view::npos ? std::string_view() : text.substr(start);
+}
+
+std::string Utf8FromCp437(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    if (b >= 32 && b < 127) {
+      out += static_cast<char>(b);
+      continue;
+    }
+    const unsigned code = Cp437ToUnicode(b);
+    if (code < 0x80) {
+      out += static_cast<char>(code);
+      continue;
+    }
+    if (code < 0x800) {
+      out += static_cast<char>(0xC0 | (code >> 6));
+    } else {
+      out += static_cast<char>(0xE0 | (code >> 12));
+      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+    }
+    out += static_cast<char>(0x80 | (code & 0x3F));
+  }
+  return out;
+}
+
+std::optional<std::string> Cp437FromUtf8(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size();) {
+    const unsigned char lead = static_cast<unsigned char>(text[i]);
+    unsigned code = 0;
+    std::size_t length = 1;
+    if (lead < 0x80) {
+      code = lead;
+    } else if ((lead & 0xE0) == 0xC0) {
+      code = lead & 0x1F;
+      length = 2;
+    } else if ((lead & 0xF0) == 0xE0) {
+      code = lead & 0x0F;
+      length = 3;
+    } else if ((lead & 0xF8) == 0xF0) {
+      code = lead & 0x07;
+      length = 4;
+    } else {
+      return std::nullopt;
+    }
+    if (i + length > text.size()) return std::nullopt;
+    for (std::size_t k = 1; k < length; ++k) {
+      const unsigned char next = static_cast<unsigned char>(text[i + k]);
+      if ((next & 0xC0) != 0x80) return std::nullopt;
+      code = (code << 6) | (next & 0x3F);
+    }
+    const int byte = UnicodeToCp437(code);
+    if (byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
+    i += length;
+  }
+  return out;
+}
+
+}  // namespace tallimon

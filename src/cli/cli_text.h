@@ -1,0 +1,28 @@
+// Texts the commands write: amounts to the cent, the books' code-page-437
+// bytes as UTF-8 and back, and blank-padded fields trimmed.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tallimon {
+
+// The amount in whole cents, rounded half away from zero from its shortest
+// decimal form, as the reports' masks round it (1234567.885 -> ...788.89).
+long long Cents(double amount);
+// Cents as a plain decimal with a point and two places: "-18.50", "0.00".
+std::string CentsText(long long cents);
+
+// The text without its trailing blanks (the books pad their texts).
+std::string_view TrimTrailing(std::string_view text);
+// The text without blanks at either end.
+std::string_view TrimBlanks(std::string_view text);
+
+// The books' bytes (code page 437, as the screen shows them) as UTF-8.
+std::string Utf8FromCp437(std::string_view bytes);
+// Typed UTF-8 as the books' bytes; nothing when a character has no place
+// in code page 437 or the UTF-8 is not valid.
+std::optional<std::string> Cp437FromUtf8(std::string_view text);
+
+}  // namespace tallimon

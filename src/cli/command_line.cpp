@@ -1,0 +1,257 @@
+// Options, help and dispatch of the command line.
+#include "cli/command_line.h"
+
+#include <getopt.h>
+
+#include <algorithm>
+#include <exception>
+#include <string_view>
+
+#include "cli/books_access.h"
+#include "cli/check_command.h"
+#include "cli/export_commands.h"
+#include "cli/install_paths.h"
+#include "cli/print_command.h"
+#include "datafiles/books_store.h"
+#include "shell/errors.h"
+#include "shell/version.h"
+
+namespace tallimon {
+
+namespace {
+
+enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate };
+
+const option kLongOptions[] = {
+    {"books", required_argument, nullptr, 'C'},
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"repair", no_argument, nullptr, kRepair},
+    {"month", required_argument, nullptr, kMonth},
+    {"accounts", required_argument, nullptr, kAccounts},
+    {"account", required_argument, nullptr, kAccount},
+    {"name", required_argument, nullptr, kName},
+    {"from", required_argument, nullptr, kFrom},
+    {"to", required_argument, nullptr, kTo},
+    {"date", required_argument, nullptr, kDate},
+    {nullptr, 0, nullptr, 0},
+};
+
+// The option a getopt_long error is about, as the user wrote it.
+std::string OptionText(int argc, char* argv[], int code) {
+  if (code > 0 && code < 256 && (optind > argc || std::string_view(argv[optind - 1]).substr(0, 2) != "--"))
+    return std::string("-") + static_cast<char>(code);
+  const std::string text = argv[std::min(optind, argc) - 1];
+  return text.substr(0, text.find('='));
+}
+
+void WriteHelp(std::ostream& out) {
+  out << "Usage: tallimon [-C DIR]                  open the books on the full screen\n"
+         "       tallimon [-C DIR] COMMAND [OPTION...]\n"
+         "\n"
+         "Tallimon keeps a small business's books for one fiscal year: purchases and\n"
+         "expenses, sales and income, monthly totals and reports. With no command it\n"
+         "opens the full screen (80x25) on the books in the current folder.\n"
+         "\n"
+         "Options:\n"
+         "  -C, --books DIR    work on the books in DIR instead of the current folder\n"
+         "  -h, --help         show this help and exit\n"
+         "  -V, --version      show the version and exit\n"
+         "\n"
+         "Commands (none needs a terminal):\n"
+         "  check [--repair]   compare each month total in SUMMARY.TMD with its month\n"
+         "                     file and list those that differ; --repair rewrites them\n"
+         "                     from the month files\n"
+         "  export journal     the whole year as a journal for ledger and hledger\n"
+         "  export csv         every entry and quick amount as CSV, for a spreadsheet\n"
+         "  print REPORT       a printed report, exactly as PRINTER.TXT would get it\n"
+         "\n"
+         "Reports for print, as the printed reports menu names them:\n";
+  for (const ReportName& r : kReportNames) {
+    std::string line = "  " + std::string(r.name);
+    line.resize(17, ' ');
+    out << line << r.menuLine << "\n";
+  }
+  out << "\n"
+         "Options of print:\n"
+         "  --month MON        the working month, JAN ... DEC (every report needs it\n"
+         "                     but pl-summary and the selected entries)\n"
+         "  --accounts A,B,C,D quick-si's four columns: S/I account numbers, 0 for none\n"
+         "  --account N        pe-selected, si-selected: the entries of account N,\n"
+         "  --name TEXT        or those paid to exactly TEXT\n"
+         "  --from MON         the first and last month searched (by default the\n"
+         "  --to MON           whole year)\n"
+         "  --date MM-DD-YYYY  the date in the headings instead of today's\n"
+         "\n"
+         "Exit status: 0 done; 1 the books disagree (check); 2 a wrong option, or a\n"
+         "damaged or missing file; 3 the books are open in another Tallimon.\n"
+         "\n"
+         "Starter books (copy them into an empty folder to begin your own):\n"
+         "  "
+      << StarterBooksFolder()
+      << "\n"
+         "Demo books:\n"
+         "  "
+      << DemoBooksFolder()
+      << "\n"
+         "The manual: man tallimon\n";
+}
+
+// The first option given that the command does not take, or "".
+std::string StrayOption(const CommandOptions& o, bool repair, bool print) {
+  if (!repair && o.repair) return "--repair";
+  if (!print) {
+    if (o.month) return "--month";
+    if (o.accounts) return "--accounts";
+    if (o.account) return "--account";
+    if (o.name) return "--name";
+    if (o.from) return "--from";
+    if (o.to) return "--to";
+    if (o.date) return "--date";
+  }
+  return "";
+}
+
+int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& clock) {
+  if (options.words.empty()) {
+    const std::string stray = StrayOption(options, false, false);
+    throw UsageError(stray + " belongs to a command");
+  }
+  const std::string& command = options.words[0];
+  if (command == "check") {
+    if (const std::string stray = StrayOption(options, true, false); !stray.empty())
+      throw UsageError("check takes no " + stray);
+    if (options.words.size() > 1) throw UsageError("check takes no argument '" + options.words[1] + "'");
+    return CheckBooks(options.books, options.repair, out);
+  }
+  if (command == "export") {
+    if (const std::string stray = StrayOption(options, false, false); !stray.empty())
+      throw UsageError("export takes no " + stray);
+    if (options.words.size() != 2 || (options.words[1] != "journal" && options.words[1] != "csv"))
+      throw UsageError("export needs 'journal' or 'csv'");
+    CommandBooks books(options.books);
+    if (options.words[1] == "journal")
+      ExportJournal(books, out);
+    else
+      ExportCsv(books, out);
+    out.flush();
+    if (!out) throw CommandFailure("cannot write to standard output");
+    return exit_status::kOk;
+  }
+  if (command == "print") {
+    if (const std::string stray = StrayOption(options, false, true); !stray.empty())
+      throw UsageError("print takes no " + stray);
+    return PrintReport(options, out, clock);
+  }
+  throw UsageError("no command is named '" + command + "'");
+}
+
+}  // namespace
+
+CommandOptions ParseCommandLine(int argc, char* argv[]) {
+  CommandOptions options;
+  opterr = 0;
+  optind = 0;  // a fresh scan, also when called again
+  for (;;) {
+    int index = 0;
+    const int code = getopt_long(argc, argv, ":C:hV", kLongOptions, &index);
+    if (code == -1) break;
+    switch (code) {
+      case 'C':
+        options.books = optarg;
+        break;
+      case 'h':
+        options.help = true;
+        break;
+      case 'V':
+        options.version = true;
+        break;
+      case kRepair:
+        options.repair = true;
+        break;
+      case kMonth:
+        options.month = optarg;
+        break;
+      case kAccounts:
+        options.accounts = optarg;
+        break;
+      case kAccount:
+        options.account = optarg;
+        break;
+      case kName:
+        options.name = optarg;
+        break;
+      case kFrom:
+        options.from = optarg;
+        break;
+      case kTo:
+        options.to = optarg;
+        break;
+      case kDate:
+        options.date = optarg;
+        break;
+      case ':':
+        throw UsageError("option " + OptionText(argc, argv, optopt) + " needs a value");
+      default: {
+        const std::string text = OptionText(argc, argv, optopt);
+        if (optopt != 0 && text.starts_with("--")) throw UsageError("option " + text + " takes no value");
+        throw UsageError("unknown option " + text);
+      }
+    }
+  }
+  for (int i = optind; i < argc; ++i) options.words.emplace_back(argv[i]);
+  return options;
+}
+
+bool OpensScreens(const CommandOptions& o) {
+  return o.words.empty() && !o.help && !o.version && StrayOption(o, false, false).empty();
+}
+
+int ReportUsageError(const std::string& message, std::ostream& err) {
+  err << "tallimon: " << message << "\nTry 'tallimon --help' for more information.\n";
+  return exit_status::kFailed;
+}
+
+int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& err, Clock& clock) {
+  try {
+    if (options.help) {
+      WriteHelp(out);
+      return exit_status::kOk;
+    }
+    if (options.version) {
+      out << kVersion << "\n";
+      return exit_status::kOk;
+    }
+    return RunChosenCommand(options, out, clock);
+  } catch (const UsageError& error) {
+    return ReportUsageError(error.what(), err);
+  } catch (const CommandFailure& error) {
+    err << "tallimon: " << error.what() << "\n";
+    return error.Status();
+  } catch (const BooksBusy& busy) {
+    err << "tallimon: " << busy.what() << "\n";
+    return exit_status::kBooksBusy;
+  } catch (const std::exception& error) {
+    // A damaged file names itself and its line; a missing one its path.
+    err << "tallimon: " << error.what() << "\n";
+    return exit_status::kFailed;
+  }
+}
+
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Clock& clock) {
+  std::vector<std::string> copies = args;
+  copies.insert(copies.begin(), "tallimon");
+  std::vector<char*> argv;
+  for (std::string& arg : copies) argv.push_back(arg.data());
+  argv.push_back(nullptr);
+  CommandOptions options;
+  try {
+    options = ParseCommandLine(static_cast<int>(copies.size()), argv.data());
+  } catch (const UsageError& error) {
+    return ReportUsageError(error.what(), err);
+  }
+  if (OpensScreens(options)) return ReportUsageError("no command given", err);
+  return RunCommand(options, out, err, clock);
+}
+
+}  // namespace tallimon

@@ -1,0 +1,34 @@
+// The command line: parse the arguments, run --help, --version or a
+// command, and give its exit status. The screens are not reached from
+// here: main opens them when OpensScreens says so.
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "cli/command_options.h"
+#include "shell/devices.h"
+
+namespace tallimon {
+
+// getopt_long over the arguments (argv[0] is the program); options may
+// stand before or after the command's words. Throws UsageError.
+CommandOptions ParseCommandLine(int argc, char* argv[]);
+
+// No command and no option but -C / --books: the full screen.
+bool OpensScreens(const CommandOptions& options);
+
+// --help, --version or the command, its output on out and its messages
+// on err (one line: "tallimon: ...", and for a wrong option or argument
+// the hint to --help). Returns the exit status (exit_status).
+int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& err, Clock& clock);
+
+// A usage error's message and the hint to --help, on err; returns 2.
+int ReportUsageError(const std::string& message, std::ostream& err);
+
+// Parses and runs, for tests; the arguments without the program's name.
+// The screens are never opened: with no command this is a usage error.
+int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std::ostream& err, Clock& clock);
+
+}  // namespace tallimon

@@ -1,0 +1,29 @@
+// tallimon print REPORT: a report of the printed reports menu on standard
+// output, byte for byte as the menu appends it to PRINTER.TXT.
+#pragma once
+
+#include <ostream>
+#include <string_view>
+
+#include "cli/command_options.h"
+#include "shell/devices.h"
+
+namespace tallimon {
+
+// The report names, in the order of the printed reports menu, each with
+// the menu line it stands for (for --help).
+struct ReportName {
+  const char* name;
+  const char* menuLine;
+};
+extern const ReportName kReportNames[9];
+
+// Prints the report named by options.words[1] for the books in
+// options.books: the month-end totals formed first, as the menu's
+// "Creating Reports..." forms them, and --month taken as the working month
+// (its file read and its S/I totals split, as selecting it does). The
+// headings carry the clock's date, or --date's. Throws UsageError for a
+// wrong report or option, otherwise as CommandBooks does.
+int PrintReport(const CommandOptions& options, std::ostream& out, Clock& clock);
+
+}  // namespace tallimon

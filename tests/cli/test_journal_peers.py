@@ -1,0 +1,115 @@
+"""tallimon export journal read by the real ledger and hledger: for the demo
+books, for generated years starting in January and in July, and for awkward
+books, each tool's balance of every account in every month of the fiscal
+year equals the month total in SUMMARY.TMD to the cent (expenses as debits,
+income as credits), and neither tool says a word on stderr."""
+
+import collections
+import os
+import subprocess
+import sys
+import tempfile
+from decimal import Decimal
+
+import books_fixture as bf
+
+ZERO = Decimal("0.00")
+
+
+def declared_accounts(journal):
+    """{journal account name: ("P/E" or "S/I", number)} from the
+    declarations, each preceded by its "; P/E account N" line."""
+    names, kind = {}, None
+    for line in journal.splitlines():
+        if line.startswith("; P/E account ") or line.startswith("; S/I account "):
+            kind = (line[2:5], int(line.split()[-1]))
+        elif line.startswith("account ") and kind:
+            names[line[len("account "):]] = kind
+            kind = None
+    return names
+
+
+def tool_output(args):
+    done = subprocess.run(args, capture_output=True, text=True, env=dict(os.environ, LANG="C.UTF-8"))
+    if done.returncode != 0 or done.stderr.strip():
+        sys.exit("FAIL: %s said (exit %d):\n%s" % (" ".join(args), done.returncode, done.stderr))
+    return done.stdout
+
+
+def ledger_balances(path):
+    out = tool_output(["ledger", "-f", path, "register", "--monthly",
+                       "--format", "%(format_date(date, \"%Y-%m\"))\t%(account)\t%(quantity(scrub(display_amount)))\n"])
+    sums = collections.defaultdict(Decimal)
+    for line in out.splitlines():
+        month, account, amount = line.split("\t")
+        sums[(account, month)] += Decimal(amount)
+    return sums
+
+
+def hledger_balances(path, begin, end):
+    import csv
+    out = tool_output(["hledger", "-f", path, "balance", "--monthly", "--flat", "--no-total", "--output-format", "csv",
+                       "--begin", begin, "--end", end])
+    rows = list(csv.reader(out.splitlines()))
+    months = rows[0][1:]
+    sums = {}
+    for row in rows[1:]:
+        for month, amount in zip(months, row[1:]):
+            sums[(row[0], month)] = Decimal(amount or "0")
+    return sums
+
+
+def check_books(folder, tools):
+    journal = bf.tallimon(folder, "export", "journal").decode("utf-8")
+    path = os.path.join(folder, "books.journal")
+    open(path, "w", encoding="utf-8").write(journal)
+    start, year, totals = bf.read_summary(folder)
+    months = ["%04d-%02d" % ym for ym in bf.fiscal_months(start, year)]
+    accounts = declared_accounts(journal)
+    if len(accounts) != 75 or len(set(accounts.values())) != 75:
+        sys.exit("FAIL: %s: the journal declares %d accounts, not the 75 of the books" % (folder, len(accounts)))
+    ny, nm = bf.fiscal_months(start, year)[11]
+    end = "%04d-%02d-01" % (ny + nm // 12, nm % 12 + 1)
+    results = {}
+    if "ledger" in tools:
+        results["ledger"] = ledger_balances(path)
+    if "hledger" in tools:
+        results["hledger"] = hledger_balances(path, months[0] + "-01", end)
+    wrong = 0
+    for tool, balances in results.items():
+        for name, (kind, number) in accounts.items():
+            for m, month in enumerate(months, start=1):
+                total = totals[(kind, number, m)]
+                want = total if kind == "P/E" else -total
+                got = balances.get((name, month), ZERO)
+                if got != want:
+                    wrong += 1
+                    if wrong <= 10:
+                        print("%s: %s %s %s %d (%s) in %s: %s, the books %s" %
+                              (folder, tool, kind, "account", number, name, month, got, want))
+        nonzero = sum(1 for v in totals.values() if v != 0)
+        print("%s: %s checked on %d accounts x 12 months (%d non-zero totals)" %
+              (os.path.basename(folder), tool, len(accounts), nonzero))
+    return wrong
+
+
+def main():
+    have, missing = bf.peers_or_skip(["ledger", "hledger"])
+    if not have:
+        return bf.SKIP
+    with tempfile.TemporaryDirectory() as tmp:
+        sets = [
+            bf.demo_books(os.path.join(tmp, "demo")),
+            bf.generated_books(os.path.join(tmp, "gen-jan"), seed=3),
+            bf.generated_books(os.path.join(tmp, "gen-jul"), seed=4, start_month=7),
+            bf.awkward_books(os.path.join(tmp, "awkward")),
+        ]
+        wrong = sum(check_books(folder, have) for folder in sets)
+    if wrong:
+        print("FAIL: %d month balances differ from the books" % wrong)
+        return 1
+    return bf.SKIP if missing else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# The manual, doc/tallimon.1, renders through groff with every warning on
+# and not a word on stderr, and it describes every command and report that
+# --help lists.
+set -u
+bin=$1
+src=$2
+page="$src/doc/tallimon.1"
+if ! command -v groff >/dev/null 2>&1; then
+  echo "SKIP: groff is not installed (apt-get install groff-base)"
+  exit 77
+fi
+warnings=$(groff -ww -man -Tutf8 "$page" 2>&1 >/dev/null)
+if [ -n "$warnings" ]; then
+  echo "FAIL: groff -ww warns about $page:"
+  echo "$warnings"
+  exit 1
+fi
+text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
+status=0
+reports=$("$bin" --help | awk '/^Reports for print/ { on = 1; next } on && /^$/ { on = 0 } on { print $1 }')
+[ -n "$reports" ] || { echo "FAIL: --help lists no reports"; exit 1; }
+for word in check --repair "export journal" "export csv" print --books --help --version $reports; do
+  if ! grep -qF -- "$word" <<<"$text"; then
+    echo "FAIL: the manual never mentions $word"
+    status=1
+  fi
+done
+[ "$status" -eq 0 ] && echo "the manual renders cleanly and covers $(wc -w <<<"$reports") reports"
+exit "$status"
