@@ -192,10 +192,9 @@ void RecordReader::TakeTextByte(std::string& text) {
   if (text.size() > kMaxFieldLength) Damaged("a text too long");
 }
 
-// No text the program writes holds a double quote (the field editors
-// refuse it), so a quote out of its place means a text lost one of its
-// own. Without that said, the fields after it are read out of step and the
-// file is reported as holding some impossible entry instead.
+// A text that lost one of its quotes is told as such: otherwise the fields
+// after it are read out of step, and the file is reported for some
+// impossible entry further on, or not at all.
 std::string RecordReader::ReadText() {
   StartField();
   std::string text;
@@ -205,24 +204,24 @@ std::string RecordReader::ReadText() {
     if (AtEnd() || Peek() != '"') Damaged("a text with no closing quote");
     ++pos_;
     // Whatever follows the closing quote up to the field's end is not text.
-    // But a quote there, or a text that ends in a comma just before its
-    // quote, means the quote taken as closing opened the next field: this
-    // text's own closing quote is missing.
+    // But when the text ends in a comma and something follows, the quote
+    // taken as closing was the opening quote of the next field
+    // ("Shop rent ,"1041  ",27,...): this text's own closing quote is lost.
     bool junk = false;
-    bool quoteInJunk = false;
     while (!AtEnd() && Peek() != ',' && !AtLineEnd()) {
       if (Peek() != ' ') junk = true;
-      if (Peek() == '"') quoteInJunk = true;
       ++pos_;
     }
-    if (quoteInJunk || (junk && text.ends_with(','))) Damaged("a text with no closing quote");
+    const std::size_t last = text.find_last_not_of(' ');
+    if (junk && last != std::string::npos && text[last] == ',') Damaged("a text with no closing quote");
     EndField();
     return text;
   }
   while (!AtEnd() && Peek() != ',' && !AtLineEnd()) TakeTextByte(text);
   EndField();
   while (!text.empty() && text.back() == ' ') text.pop_back();
-  // A text ending in a quote is a quoted one that lost its opening quote.
+  // An unquoted text ending in a quote is a quoted one that lost its
+  // opening quote.
   if (text.ends_with('"')) Damaged("a text with no opening quote");
   return text;
 }

@@ -9,6 +9,7 @@
 
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
+#include "datafiles/record_lines.h"
 #include "shell/errors.h"
 #include "support/scripted_terminal.h"
 
@@ -65,6 +66,19 @@ TEST(LostQuotes, EachQuoteOfALineLostIsNamedWithTheLine) {
     }
     EXPECT_GE(quote, 2) << c.file << " line " << c.line << " holds no quoted text";
   }
+}
+
+// A quote inside a text (which the forms never let in) still reads as the
+// record syntax says: the text ends at it, the rest of the field is
+// skipped, and the fields after it stay in step.
+TEST(LostQuotes, AQuoteInsideATextIsNoLostQuote) {
+  RecordReader in("28,\"Phone \"Direct\"         \",\"weekend market\",\"cash  \",8,101.58\r\n", "JAN.TMD");
+  EXPECT_EQ(in.ReadInteger(), 28);
+  EXPECT_EQ(in.ReadText(), "Phone ");
+  EXPECT_EQ(in.ReadText(), "weekend market");
+  EXPECT_EQ(in.ReadText(), "cash  ");
+  EXPECT_EQ(in.ReadInteger(), 8);
+  EXPECT_EQ(in.ReadDouble(), 101.58);
 }
 
 }  // namespace
