@@ -91,7 +91,20 @@ void RunMenuFromMain(Program& program, const std::function<void()>& menu) {
 }
 
 void PrintReportLine(Program& program, std::string_view text) {
-  program.screen.CheckEscTrap();
+  try {
+    program.screen.CheckEscTrap();
+  } catch (const TerminalClosed&) {
+    // Told to stop (or the window closed) half-way through a report: its
+    // page is ended as the Esc abort ends it, so that the next report starts
+    // on a fresh sheet; the books are saved on the way out as on any stop.
+    // There is no screen left to report a printer fault on, and it must not
+    // keep the books from being saved.
+    try {
+      program.printer.PrintLine("\f");
+    } catch (const FileError&) {
+    }
+    throw;
+  }
   program.printer.PrintLine(text);
 }
 

@@ -34,7 +34,8 @@ void RetryStep(Program& program, const std::function<void()>& step);
 void RunMenuFromMain(Program& program, const std::function<void()>& menu);
 
 // One line of a printed report: a step boundary for the Esc key trap, then
-// the line to the printer.
+// the line to the printer. A stop signal found at the boundary
+// (TerminalClosed) ends the page with a form feed before it goes on up.
 void PrintReportLine(Program& program, std::string_view text);
 
 // The Esc abort's work before the main menu loop starts again: the printer
