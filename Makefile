@@ -32,7 +32,7 @@ test-sanitize:
 # Kill trials against the built program, a second program on the same
 # books, and a key monkey (tests/stress); not part of make test. Seeded, so
 # a run can be repeated: make stress TRIALS=1000 KEYS=100000 SEED=7
-TRIALS ?= 200
+TRIALS ?= 500
 KEYS ?= 100000
 SEED ?= 1
 stress: configure

@@ -11,7 +11,9 @@
 // summary and the titles read back with the program's readers against the
 // month part, the stored totals (deleted entries left out) and the titles,
 // and every month's stored
-// totals must equal the sums of its live entries and quick amounts. When
+// totals must equal the sums of its live entries and quick amounts. At
+// every wait for a key memory and disk must agree as well: a confirmed
+// change is saved before the next key is read. When
 // the program ends (a quit) it is started again on what it left, until the
 // keys are spent. A failure names the seed and the key index, so that the
 // same run can be made again and stopped there. --plant-fault N spoils the
@@ -90,6 +92,8 @@ class KeyMonkey {
 
   long KeysUsed() const { return fed_ - static_cast<long>(books_.terminal.queue.size()); }
   long Saves() const { return saves_; }
+  long KeyWaits() const { return keyWaits_; }
+  long KeyWaitReads() const { return keyWaitReads_; }
   int Starts() const { return starts_; }
   int Quits() const { return quits_; }
   const std::vector<MonkeyFailure>& Failures() const { return failures_; }
@@ -130,7 +134,10 @@ class KeyMonkey {
     std::deque<std::string>& queue = books_.terminal.queue;
     // Printed reports pile up in memory; nobody reads them here.
     if (books_.printer.lines.size() > 20000) books_.printer.lines.clear();
-    if (!queue.empty() || fed_ >= total_) return;
+    if (!queue.empty()) return;
+    ++keyWaits_;
+    CheckAtKeyWait();
+    if (fed_ >= total_) return;
     CountArea();
     static const char* const kMonths[] = {"jan", "feb", "mar", "apr", "may", "jun",
                                           "jul", "aug", "sep", "oct", "nov", "dec", "xyz"};
@@ -256,14 +263,50 @@ class KeyMonkey {
       changed->QuickAmounts(1, 1) += 0.01;
       WriteMonthFile(*changed, dir, memory.WorkingMonth);
     }
+    const auto problems = MemoryAgainstDisk(true);
+    if (!problems.empty()) Fail("after a save of " + memory.WorkingMonth + ": " + problems.front());
+    CheckBooksOnDisk("after a save of " + memory.WorkingMonth);
+    RememberBytes();
+  }
+
+  // The bytes memory would write, as of the last time they matched the
+  // disk: while they stay so, nothing needs reading.
+  void RememberBytes() {
+    const LedgerState& memory = books_.program.state;
+    known_ = (memory.HasWorkingMonth() ? MonthFileBytes(memory) : std::string()) + SummaryFileBytes(memory) +
+             TitlesFileBytes(memory);
+  }
+
+  // At every wait for a key: each confirmed change is on disk before the
+  // next key is read, so memory and disk agree here too (the company line
+  // aside, which the new-year dialog takes over before its last answer).
+  void CheckAtKeyWait() {
+    const LedgerState& memory = books_.program.state;
+    std::string now = (memory.HasWorkingMonth() ? MonthFileBytes(memory) : std::string()) +
+                      SummaryFileBytes(memory) + TitlesFileBytes(memory);
+    if (now == known_) return;
+    ++keyWaitReads_;
+    const auto problems = MemoryAgainstDisk(false);
+    if (!problems.empty()) {
+      Fail("waiting for a key in " + memory.WorkingMonth + ", memory holds what the disk does not: " +
+           problems.front());
+      return;
+    }
+    known_ = std::move(now);
+  }
+
+  // The working month's file, the summary and the titles read back with the
+  // program's readers against memory; one line per difference.
+  std::vector<std::string> MemoryAgainstDisk(bool companyLine) {
+    const LedgerState& memory = books_.program.state;
+    const auto& dir = books_.program.dataDir;
     auto disk = std::make_unique<LedgerState>();
     try {
-      ReadMonthFileNamed(*disk, dir, memory.WorkingMonth);
+      if (memory.HasWorkingMonth()) ReadMonthFileNamed(*disk, dir, memory.WorkingMonth);
       ReadSummaryFile(*disk, dir);
       ReadTitlesFile(*disk, dir);
     } catch (const std::exception& error) {
-      Fail(std::string("after a save the books do not read: ") + error.what());
-      return;
+      return {std::string("the books do not read: ") + error.what()};
     }
     std::vector<std::string> problems;
     auto compareEntries = [&](const char* side, const EntryTable& mem, const EntryTable& file) {
@@ -285,22 +328,26 @@ class KeyMonkey {
         }
       }
     };
-    compareEntries("P/E", memory.PEEntries, disk->PEEntries);
-    compareEntries("S/I", memory.DetailedSIEntries, disk->DetailedSIEntries);
-    for (int d = 1; d <= kDays; ++d) {
-      if (memory.DailyComments(d) != disk->DailyComments(d))
-        problems.push_back("comment of day " + std::to_string(d) + " differs from memory");
-      for (int a = 1; a <= kSIAccounts; ++a)
-        if (Cents(memory.QuickAmounts(d, a)) != Cents(disk->QuickAmounts(d, a)))
-          problems.push_back("quick amount day " + std::to_string(d) + " account " + std::to_string(a) +
-                             " differs from memory");
+    if (memory.HasWorkingMonth()) {
+      compareEntries("P/E", memory.PEEntries, disk->PEEntries);
+      compareEntries("S/I", memory.DetailedSIEntries, disk->DetailedSIEntries);
+      for (int d = 1; d <= kDays; ++d) {
+        if (memory.DailyComments(d) != disk->DailyComments(d))
+          problems.push_back("comment of day " + std::to_string(d) + " differs from memory");
+        for (int a = 1; a <= kSIAccounts; ++a)
+          if (Cents(memory.QuickAmounts(d, a)) != Cents(disk->QuickAmounts(d, a)))
+            problems.push_back("quick amount day " + std::to_string(d) + " account " + std::to_string(a) +
+                               " differs from memory");
+      }
     }
     for (int a = 1; a <= kPEAccounts; ++a)
-      if (memory.PETitles(a) != disk->PETitles(a)) problems.push_back("P/E title " + std::to_string(a) + " differs from memory");
+      if (memory.PETitles(a) != disk->PETitles(a))
+        problems.push_back("P/E title " + std::to_string(a) + " differs from memory");
     for (int a = 1; a <= kSIAccounts; ++a)
-      if (memory.SITitles(a) != disk->SITitles(a)) problems.push_back("S/I title " + std::to_string(a) + " differs from memory");
-    if (memory.CompanyName != disk->CompanyName || memory.CurrentYear != disk->CurrentYear ||
-        memory.StartMonth != disk->StartMonth)
+      if (memory.SITitles(a) != disk->SITitles(a))
+        problems.push_back("S/I title " + std::to_string(a) + " differs from memory");
+    if (companyLine && (memory.CompanyName != disk->CompanyName || memory.CurrentYear != disk->CurrentYear ||
+                        memory.StartMonth != disk->StartMonth))
       problems.push_back("the summary's company line differs from memory");
     for (int m = 1; m <= 12; ++m) {
       for (int a = 1; a <= kPEAccounts; ++a)
@@ -312,8 +359,7 @@ class KeyMonkey {
           problems.push_back("S/I total account " + std::to_string(a) + " month " + std::to_string(m) +
                              " differs from memory");
     }
-    if (!problems.empty()) Fail("after a save of " + memory.WorkingMonth + ": " + problems.front());
-    CheckBooksOnDisk("after a save of " + memory.WorkingMonth);
+    return problems;
   }
 
   void CheckBooksOnDisk(const std::string& when) {
@@ -338,6 +384,9 @@ class KeyMonkey {
   std::mt19937_64 engine_;
   std::deque<std::string> recent_;
   std::map<std::string, long> areas_;
+  std::string known_;
+  long keyWaits_ = 0;
+  long keyWaitReads_ = 0;
   std::vector<MonkeyFailure> failures_;
   TestProgram books_;
 };
@@ -372,6 +421,8 @@ int main(int argc, char** argv) {
   std::printf("Key monkey: %ld keys (seed %llu), %ld saves checked, %d starts, %d quits, %zu failures, %.1f s\n",
               monkey.KeysUsed(), static_cast<unsigned long long>(seed), monkey.Saves(), monkey.Starts(),
               monkey.Quits(), failures.size(), seconds);
+  std::printf("  memory against disk at %ld waits for a key (%ld of them read the files)\n", monkey.KeyWaits(),
+              monkey.KeyWaitReads());
   std::printf("  where the keys went:%s\n", monkey.AreaFigures().c_str());
   for (const MonkeyFailure& f : failures)
     std::printf("  FAIL at key %ld (replay: --seed %llu --keys %ld): %s\n", f.keyIndex,

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "books_check.h"
+#include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "generate_books.h"
@@ -375,6 +376,8 @@ struct KindFigures {
   int restartFailed = 0;
   int lastYearMissing = 0;
   int halfCopies = 0;
+  int recordsLeft = 0;  // a whole commit record the restart had to carry out
+  int tempsLeft = 0;    // temporaries (no record) the restart had to drop
 };
 
 struct Failure {
@@ -549,6 +552,14 @@ int main(int argc, char** argv) {
     }
     if (done) ++fig.doneBeforeKill;
     else ++fig.killedInWindow;
+    // What the kill left for the next start to put right.
+    bool recordLeft = false, tempsLeft = false;
+    for (const std::string& name : Leftovers(killDir)) {
+      if (name == kCommitRecordName) recordLeft = true;
+      else tempsLeft = true;
+    }
+    fig.recordsLeft += recordLeft;
+    fig.tempsLeft += tempsLeft && !recordLeft;
 
     // Start again on what the kill left; its start-up recovers.
     YearFiles recovered;
@@ -665,11 +676,15 @@ int main(int argc, char** argv) {
     total.restartFailed += f.restartFailed;
     total.lastYearMissing += f.lastYearMissing;
     total.halfCopies += f.halfCopies;
+    total.recordsLeft += f.recordsLeft;
+    total.tempsLeft += f.tempsLeft;
   }
   std::printf("  %-22s %6d %7d %6d %6d %6d %6d %6d %6d\n", "all", total.trials, total.killedInWindow,
               total.doneBeforeKill, total.allOld, total.allNew, total.same, total.mixed, total.lost);
   std::printf("  (in save: killed before the program was back; after: it was back, or had ended;\n"
               "   old/new: the whole set as before/after the save; same: a save of bytes already on disk)\n");
+  std::printf("  kills that left a commit record for the restart to finish: %d; only temporaries to drop: %d\n",
+              total.recordsLeft, total.tempsLeft);
   std::printf("  mixed sets: %d   lost confirmed changes: %d\n", total.mixed, total.lost);
   std::printf("  unreadable files: %d   summaries disagreeing with their month: %d   leftovers after restart: %d\n",
               total.unreadable, total.disagree, total.leftovers);

@@ -5,7 +5,7 @@
 # The same seed gives the same trials; raise TRIALS and KEYS for a longer run.
 set -u
 build=${1:?usage: run_stress.sh BUILD_DIR [TRIALS] [KEYS] [SEED] [SLOW_MS]}
-trials=${2:-200}
+trials=${2:-500}
 keys=${3:-100000}
 seed=${4:-1}
 slow=${5:-4}
@@ -31,6 +31,7 @@ run second "$tools/tallimon-second-program" "$build/tallimon" --slow-disk "$tool
 run monkey "$tools/tallimon-key-monkey" --keys "$keys" --seed "$seed"
 
 echo "== summary (seed $seed, $((SECONDS - start)) s)"
-grep -h -E '^Kill trials|mixed sets|^Second program|^Key monkey' "$out"/kill.txt "$out"/second.txt "$out"/monkey.txt
+grep -h -E '^Kill trials|^  kind |^  all |commit record|mixed sets|unreadable|restarts|^Second program|^Key monkey|memory against' \
+  "$out"/kill.txt "$out"/second.txt "$out"/monkey.txt
 [ "$status" -eq 0 ] && echo "stress: all trials passed" || echo "stress: FAILURES above"
 exit "$status"
