@@ -44,6 +44,10 @@ bool IsKeyWait(long number) {
 
 PtyProgram::PtyProgram(const std::filesystem::path& binary, const std::filesystem::path& dir,
                        const std::map<std::string, std::string>& env) {
+  // With standard input closed (a CI job) the pty would take descriptor
+  // 0 and be closed again in the child; hold the three low ones first.
+  for (int fd = 0; fd <= 2; ++fd)
+    if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDWR);
   winsize size{};
   size.ws_row = VtScreen::kRows;
   size.ws_col = VtScreen::kCols;
@@ -51,13 +55,12 @@ PtyProgram::PtyProgram(const std::filesystem::path& binary, const std::filesyste
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
+    close(master_);
     setsid();
     ioctl(slave_, TIOCSCTTY, 0);
-    dup2(slave_, 0);
-    dup2(slave_, 1);
-    dup2(slave_, 2);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (slave_ != fd) dup2(slave_, fd);
     if (slave_ > 2) close(slave_);
-    close(master_);
     if (chdir(dir.c_str()) != 0) _exit(126);
     setenv("TERM", "xterm", 1);
     setenv("LANG", "C.UTF-8", 1);

@@ -134,7 +134,7 @@ int main(int argc, char** argv) {
     if (midSave) {
       env["LD_PRELOAD"] = slowDisk.string();
       env["TALLIMON_SLOW_MS"] = "0";
-      env["TALLIMON_HOLD_FSYNC_MS"] = "4000";
+      env["TALLIMON_HOLD_FSYNC_MS"] = "30000";  // killed long before
     }
     const auto wholeBefore = ReadYearFiles(books);
     PtyProgram first(binary, books, env);
