@@ -125,9 +125,9 @@ void ExportJournal(const CommandBooks& books, std::ostream& out) {
     text += '\n';
     text += IsoDate(line);
     const bool cash = line.kind == BookLineKind::QuickSI || PaidInCash(line.check);
-    if (!line.check.empty()) text += " (" + SafeCode(line.check) + ")";
-    const std::string payee =
-        line.kind == BookLineKind::QuickSI ? "Quick S/I" : SafePayee(line.payee, !line.check.empty());
+    // A check number is the code; "CASH" is no number.
+    if (!cash) text += " (" + SafeCode(line.check) + ")";
+    const std::string payee = line.kind == BookLineKind::QuickSI ? "Quick S/I" : SafePayee(line.payee, !cash);
     if (!payee.empty()) text += " " + payee;
     text += '\n';
     if (!line.comment.empty()) text += "    ; " + SafeNote(line.comment) + "\n";

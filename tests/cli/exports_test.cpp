@@ -1,0 +1,129 @@
+// The exports' dates, names and fields on small books whose fiscal year
+// starts in July 2027, so that FEB is February 2028, a leap month: a day
+// the calendar lacks goes on the month's last day with the typed day kept,
+// titles become safe and distinct account names, and zero quick amounts
+// are left out. The tools that read the exports are run on larger books in
+// test_journal_peers.py and test_csv_export.py.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "datafiles/company_files.h"
+#include "datafiles/month_files.h"
+#include "support/scripted_terminal.h"
+
+namespace tallimon::testing {
+namespace {
+
+EntryRecord Entry(int day, const std::string& paidTo, const std::string& comment, const std::string& check, int account,
+                  double amount) {
+  return EntryRecord{static_cast<std::int16_t>(day), PadTo(paidTo, kPaidToWidth),        PadTo(comment, kCommentWidth),
+                     PadTo(check, kCheckWidth),      static_cast<std::int16_t>(account), amount};
+}
+
+class Exports : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LedgerState books;
+    books.CompanyName = PadTo("Leap Year Cafe", kCompanyWidth);
+    books.CurrentYear = "2027";
+    books.StartMonth = 7;
+    BuildMonthNames(books);
+    for (int a = 1; a <= kPEAccounts; ++a) books.PETitles(a) = PadTo("Expense " + std::to_string(a), kTitleWidth);
+    for (int a = 1; a <= kSIAccounts; ++a) books.SITitles(a) = PadTo("Income " + std::to_string(a), kTitleWidth);
+    books.PETitles(5) = PadTo("", kTitleWidth);
+    books.PETitles(6) = PadTo("Misc", kTitleWidth);
+    books.PETitles(7) = PadTo("Misc", kTitleWidth);
+    books.SITitles(2) = PadTo("Sales: shop", kTitleWidth);
+    books.SITitles(3) = PadTo("Walk  in", kTitleWidth);
+    WriteTitlesFile(books, t.dir.Path());
+    WriteSummaryFile(books, t.dir.Path());
+    for (int m = 1; m <= 12; ++m) {
+      LedgerState month;
+      const std::string name = books.MonthNames(m);
+      if (name == "JUL") {
+        month.QuickAmounts(31, 3) = 5.5;
+        month.DailyComments(31) = "Rain, wind";
+      }
+      if (name == "FEB") {
+        month.PEEntries(1) = Entry(30, "Late filer", "on time", "1001", 5, 12.345);
+        month.PEEntries(2) = Entry(3, "Corner Shop", "", "cash", 7, -2);
+        month.PEEntries.Count = 2;
+      }
+      if (name == "APR") {
+        month.DetailedSIEntries(1) = Entry(31, "Walk-in", "", "", 2, 40);
+        month.DetailedSIEntries.Count = 1;
+      }
+      WriteMonthFile(month, t.dir.Path(), name);
+    }
+  }
+  std::string Export(const std::string& kind) {
+    FixedClock clock;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"-C", t.dir.Path().string(), "export", kind}, out, err, clock), 0) << err.str();
+    return out.str();
+  }
+
+  TestProgram t;
+};
+
+TEST_F(Exports, CsvRowsInTheFiscalYearsOrder) {
+  EXPECT_EQ(Export("csv"),
+            "month,date,kind,payee,comment,check,account number,account title,amount\r\n"
+            "JUL,2027-07-31,Quick S/I,,\"Rain, wind\",,3,Walk  in,5.50\r\n"
+            "FEB,2028-02-03,P/E,Corner Shop,,cash,7,Misc,-2.00\r\n"
+            "FEB,2028-02-29,P/E,Late filer,on time (entered as FEB 30),1001,5,,12.35\r\n"
+            "APR,2028-04-30,Detailed S/I,Walk-in,(entered as APR 31),,2,Sales: shop,40.00\r\n");
+}
+
+TEST_F(Exports, JournalNamesAccountsAndDatesTransactions) {
+  const std::string journal = Export("journal");
+  for (const char* declared :
+       {"; P/E account 5\naccount Expenses:5\n", "; P/E account 6\naccount Expenses:Misc\n",
+        "; P/E account 7\naccount Expenses:Misc (7)\n", "; S/I account 2\naccount Income:Sales- shop\n",
+        "; S/I account 3\naccount Income:Walk in\n", "account Assets:Cash\naccount Assets:Bank\n"})
+    EXPECT_NE(journal.find(declared), std::string::npos) << declared;
+  const char* const transactions[] = {
+      "\n2027-07-31 Quick S/I\n"
+      "    ; Rain, wind\n"
+      "    Assets:Cash                                         5.50\n"
+      "    Income:Walk in                                     -5.50\n",
+      "\n2028-02-03 Corner Shop\n"
+      "    Expenses:Misc (7)                                  -2.00\n"
+      "    Assets:Cash                                         2.00\n",
+      "\n2028-02-29 (1001) Late filer\n"
+      "    ; on time\n"
+      "    ; entered as FEB 30\n"
+      "    Expenses:5                                         12.35\n"
+      "    Assets:Bank                                       -12.35\n",
+      "\n2028-04-30 Walk-in\n"
+      "    ; entered as APR 31\n"
+      "    Assets:Cash                                        40.00\n"
+      "    Income:Sales- shop                                -40.00\n",
+  };
+  // After the declarations, exactly these, in this order.
+  std::string expected;
+  for (const char* transaction : transactions) expected += transaction;
+  const std::size_t first = journal.find("\n2027-");
+  ASSERT_NE(first, std::string::npos) << journal;
+  EXPECT_EQ(journal.substr(first), expected);
+}
+
+TEST_F(Exports, AYearThatIsNoCalendarYearIsRefused) {
+  LedgerState books;
+  ReadTitlesFile(books, t.dir.Path());
+  ReadSummaryFile(books, t.dir.Path());
+  books.CurrentYear = "next";
+  WriteSummaryFile(books, t.dir.Path());
+  for (const char* kind : {"journal", "csv"}) {
+    FixedClock clock;
+    std::ostringstream out, err;
+    EXPECT_EQ(RunCommandLine({"-C", t.dir.Path().string(), "export", kind}, out, err, clock), 2);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(err.str(), "tallimon: SUMMARY.TMD gives the year \"next\", which is no calendar year\n");
+  }
+}
+
+}  // namespace
+}  // namespace tallimon::testing
