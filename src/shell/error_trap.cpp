@@ -2,6 +2,7 @@
 #include "shell/error_trap.h"
 
 #include <string>
+#include <system_error>
 
 namespace tallimon {
 
@@ -31,9 +32,48 @@ const char* RowMessage(int code) {
   }
 }
 
-}  // namespace
+// The folder as the user would find it: its full path, without "." or a
+// trailing "/"; as given when the system cannot say (it may be gone).
+std::string FolderText(const std::filesystem::path& dir) {
+  const std::filesystem::path folder = dir.empty() ? "." : dir;
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::canonical(folder, ec);
+  if (ec) full = std::filesystem::absolute(folder, ec).lexically_normal();
+  if (ec) return folder.string();
+  std::string text = full.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
 
-void ErrorTrap(Program& program, int code) {
+// The line after "File is missing...": which file, in which folder, and how
+// new books are begun. A name of the program's own (a temporary file, the
+// commit record, all starting with ".") is missing only when the folder
+// itself has gone.
+std::string MissingFileLine(const Program& program, const std::filesystem::path& file) {
+  const std::string name = file.filename().string();
+  const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : program.dataDir;
+  if (name.empty() || name.front() == '.') return "The books folder " + FolderText(folder) + " was not found.";
+  return name + " was not found in " + FolderText(folder) +
+         ". To start new books, copy the starter books into this folder (tallimon --help shows where they are).";
+}
+
+// Writes the text from the cursor's row on, broken between words to the
+// screen's width.
+void WriteWrapped(TextScreen& screen, const std::string& text) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    std::size_t end = std::min(text.size(), start + kScreenCols);
+    if (end < text.size()) {
+      const std::size_t blank = text.rfind(' ', end);
+      if (blank != std::string::npos && blank > start) end = blank;
+    }
+    screen.WriteLine(std::string_view(text).substr(start, end - start));
+    start = end;
+    while (start < text.size() && text[start] == ' ') ++start;
+  }
+}
+
+void Trap(Program& program, int code, const std::filesystem::path& file) {
   TextScreen& screen = program.screen;
   screen.SetColour(7, 4);
   screen.SetEscTrap(false);
@@ -46,8 +86,10 @@ void ErrorTrap(Program& program, int code) {
     screen.SetColour(7, 4);
     screen.PlaceCursor(1, 1);
     screen.WriteLine(kFileMissingMessage);
+    const std::string detail = MissingFileLine(program, file);
+    WriteWrapped(screen, detail);
     screen.SetColour(7, 0);
-    throw ProgramEnd(kFileMissingMessage);
+    throw ProgramEnd(kFileMissingMessage, detail);
   }
   screen.PlaceCursor(25, 5);
   screen.Write(RowMessage(code));
@@ -59,13 +101,24 @@ void ErrorTrap(Program& program, int code) {
   screen.Write(std::string(70, ' '));
 }
 
+}  // namespace
+
+void ErrorTrap(Program& program, int code) { Trap(program, code, {}); }
+
+void ErrorTrap(Program& program, const FileError& error) { Trap(program, error.Code(), error.File()); }
+
+void NameTheFolder(const Program& program, DamagedFile& damaged) {
+  if (damaged.Detail().empty())
+    damaged.SetDetail("The file is " + damaged.File() + " in the folder " + FolderText(program.dataDir) + ".");
+}
+
 void RetryStep(Program& program, const std::function<void()>& step) {
   for (;;) {
     try {
       step();
       return;
     } catch (const FileError& error) {
-      ErrorTrap(program, error.Code());
+      ErrorTrap(program, error);
     }
   }
 }
@@ -76,7 +129,7 @@ void RunMenuFromMain(Program& program, const std::function<void()>& menu) {
       menu();
       return;
     } catch (const FileError& error) {
-      ErrorTrap(program, error.Code());
+      ErrorTrap(program, error);
     } catch (const ProgramEnd&) {
       throw;
     } catch (const std::exception&) {

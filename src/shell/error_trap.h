@@ -8,7 +8,8 @@
 //  - anything else (a printer fault while a report prints, a failure inside
 //    an entry menu) unwinds to the main menu's call of that menu, which runs
 //    inside RunMenuFromMain: after the key the menu is opened afresh.
-// Code 53 (file missing) ends the program with its message, saving nothing.
+// Code 53 (file missing) ends the program with its message and a line
+// naming the file and the folder, saving nothing.
 // The Esc abort (EscAbortSignal) is caught at the top of the main menu loop.
 #pragma once
 
@@ -24,6 +25,12 @@ namespace tallimon {
 // continue.", a key, the row blanked again. Throws ProgramEnd for code 53.
 // Switches the Esc key trap off.
 void ErrorTrap(Program& program, int code);
+// The same for a failed file step; a missing file is named with its folder.
+void ErrorTrap(Program& program, const FileError& error);
+
+// Gives a damaged file's stop its second line, naming the file and the
+// books folder, on the way out of the run.
+void NameTheFolder(const Program& program, DamagedFile& damaged);
 
 // Runs a main-program step until it succeeds, through the error trap.
 void RetryStep(Program& program, const std::function<void()>& step);

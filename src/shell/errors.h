@@ -38,11 +38,28 @@ class FileError : public std::runtime_error {
   std::filesystem::path file_;
 };
 
-// Ends the program: the message is shown at the top of the screen in white
-// on red and again on the terminal after it is restored.
+// Ends the program with a non-zero exit status: the message is shown at the
+// top of the screen in white on red and again on the terminal after it is
+// restored. The detail, when there is one, is a second line naming the file
+// and the folder; what() gives both lines.
 class ProgramEnd : public std::runtime_error {
  public:
-  explicit ProgramEnd(const std::string& message) : std::runtime_error(message) {}
+  explicit ProgramEnd(const std::string& message, const std::string& detail = "")
+      : std::runtime_error(message), message_(message) {
+    SetDetail(detail);
+  }
+  const char* what() const noexcept override { return text_.c_str(); }
+  const std::string& Message() const { return message_; }
+  const std::string& Detail() const { return detail_; }
+  void SetDetail(const std::string& detail) {
+    detail_ = detail;
+    text_ = detail.empty() ? message_ : message_ + "\n" + detail;
+  }
+
+ private:
+  std::string message_;
+  std::string detail_;
+  std::string text_;
 };
 
 // A data file that cannot be what the program wrote: a count out of range,

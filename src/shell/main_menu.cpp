@@ -237,6 +237,11 @@ int RunTallimon(Program& program) {
     // a failing save goes up to main, which says so on the terminal.
     SaveOnClose(program);
     return 128 + closed.signal;
+  } catch (DamagedFile& damaged) {
+    // Ends the program as a missing file does (main gives it a non-zero
+    // status), and says where the file is.
+    NameTheFolder(program, damaged);
+    throw;
   }
 }
 
