@@ -226,7 +226,7 @@ std::string RecordReader::ReadText() {
   return text;
 }
 
-double RecordReader::ReadNumber(std::string& tokenText) {
+double RecordReader::ReadNumber(std::string_view& tokenText) {
   StartField();
   const std::size_t start = pos_;
   while (!AtEnd() && Peek() != ' ' && Peek() != ',' && !AtLineEnd()) {
@@ -258,21 +258,21 @@ double RecordReader::ReadNumber(std::string& tokenText) {
 }
 
 double RecordReader::ReadDouble() {
-  std::string token;
+  std::string_view token;
   const double value = ReadNumber(token);
-  if (!(std::fabs(value) < kAmountBound)) Damaged("an amount too large for the books, " + token);
+  if (!(std::fabs(value) < kAmountBound)) Damaged("an amount too large for the books, " + std::string(token));
   return value;
 }
 
 float RecordReader::ReadSingle() {
-  std::string token;
+  std::string_view token;
   const double value = ReadNumber(token);
   if (std::fabs(value) > std::numeric_limits<float>::max()) Damaged("a number out of range");
   return static_cast<float>(value);
 }
 
 std::int16_t RecordReader::ReadInteger() {
-  std::string token;
+  std::string_view token;
   const double value = std::round(ReadNumber(token));
   if (value < -32768 || value > 32767) Damaged("a number out of range");
   return static_cast<std::int16_t>(value);

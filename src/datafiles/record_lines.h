@@ -4,9 +4,10 @@
 //
 // The reader treats the whole file as one stream of fields, so it does not
 // care where the lines break, and a blank line holds no field; anything it
-// cannot take as the field asked for (the end of the file, an unclosed
-// quote, a NUL byte, a field too long or a number out of range) throws
-// DamagedFile naming the file and the line.
+// cannot take as the field asked for (the end of the file, a text that
+// lost one of its quotes, a NUL byte, a field too long, a number out of
+// range or an amount too large for any books) throws DamagedFile naming
+// the file and the line.
 #pragma once
 
 #include <cstddef>
@@ -68,8 +69,9 @@ class RecordReader {
   void CheckByte() const;
   // Takes the byte at pos_ into a text field.
   void TakeTextByte(std::string& text);
-  // Any finite number; the kinds' readers check their own ranges.
-  double ReadNumber(std::string& token);
+  // Any finite number; the kinds' readers check their own ranges. token:
+  // the field as the file holds it.
+  double ReadNumber(std::string_view& token);
 
   std::string bytes_;
   std::string fileName_;

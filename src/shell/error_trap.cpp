@@ -1,6 +1,7 @@
 // The error trap and the Esc abort.
 #include "shell/error_trap.h"
 
+#include <algorithm>
 #include <string>
 #include <system_error>
 
