@@ -702,7 +702,7 @@ int main(int argc, char** argv) {
   }
   const bool ok = total.mixed == 0 && total.lost == 0 && total.unreadable == 0 && total.disagree == 0 &&
                   total.leftovers == 0 && total.restartFailed == 0 && total.lastYearMissing == 0 &&
-                  total.halfCopies == 0 &&
+                  total.halfCopies == 0 && failures.empty() &&
                   setupFailures == 0;
   return ok ? 0 : 1;
 }
