@@ -1,16 +1,21 @@
-// NcursesTerminal: the one place that talks to curses. Cells are drawn into
-// stdscr and ncurses sends only what changed. Keys are read with a timeout
-// inside curses, so an idle program sleeps in the kernel.
+// NcursesTerminal: the one place that talks to curses. Curses sets the
+// terminal up, decodes its keys, follows its size and puts it back at the
+// end; the cells go out through TerminalOutput with the codes terminfo
+// gives: only what changed, and nothing undone after each update (curses'
+// own update costs several times the CPU per key and ends every update with
+// an attribute reset). An idle program sleeps in poll on the keyboard and
+// on a pipe that the stop and resize signals write to: no timer wakes it.
 #include "console/ncurses_terminal.h"
 
 #include <curses.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <csignal>
@@ -31,8 +36,6 @@ namespace {
 constexpr short kCgaToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                    COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-enum class ColourMode { kNone, kEight, kSixteen };
-
 // The run's curses state. Signal handlers and the terminate handler need to
 // reach it, so it lives at file scope; at most one terminal exists at a time.
 struct CursesState {
@@ -48,6 +51,8 @@ struct CursesState {
   std::size_t restoreLength = 0;
   std::terminate_handler previousTerminate = nullptr;
   bool exitHooked = false;
+  int wake[2] = {-1, -1};      // the signals' pipe: read end, write end
+  struct sigaction winch {};  // curses' own resize handler, called first
 };
 
 CursesState tty;
@@ -87,14 +92,34 @@ std::string TermName() {
   return term != nullptr ? term : "(unset)";
 }
 
+// Without the $<n> padding marks, which only very old terminals need.
+std::string Unpadded(const char* cap) {
+  std::string text;
+  if (cap == nullptr) return text;
+  for (const char* p = cap; *p != '\0'; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end != nullptr) {
+        p = end;
+        continue;
+      }
+    }
+    text.push_back(*p);
+  }
+  return text;
+}
+
 void WriteAll(const char* bytes, std::size_t length) {
   while (length > 0) {
     ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) return;
     bytes += n;
     length -= static_cast<std::size_t>(n);
   }
 }
+
+void WriteAll(const std::string& bytes) { WriteAll(bytes.data(), bytes.size()); }
 
 // Async-signal-safe: raw bytes and tcsetattr only.
 void RestoreFromSignal() {
@@ -104,21 +129,40 @@ void RestoreFromSignal() {
   }
 }
 
+// Wakes the key wait: one byte into the signals' pipe.
+void Wake() {
+  const int saved = errno;
+  if (tty.wake[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] ssize_t ignored = write(tty.wake[1], &byte, 1);
+  }
+  errno = saved;
+}
+
+void DrainWake() {
+  char bytes[64];
+  while (read(tty.wake[0], bytes, sizeof bytes) > 0) {
+  }
+}
+
 // SIGTERM, SIGHUP, SIGINT, SIGQUIT: the program is asked to end. The key
-// wait notices the flag and throws TerminalClosed, so the books are saved
-// before the program ends, as quitting would save them.
+// wait wakes, sees the flag and throws TerminalClosed, so the books are
+// saved before the program ends, as quitting would save them.
 volatile std::sig_atomic_t stopSignal = 0;
 
-void OnStopSignal(int sig) { stopSignal = sig; }
+void OnStopSignal(int sig) {
+  stopSignal = sig;
+  Wake();
+}
 
-// How long one wait for a key lasts at most before the stop flag is looked
-// at again.
-constexpr int kStopCheckMs = 500;
-
-// The keyboard is gone: the terminal hung up or the descriptor is dead.
-bool InputGone() {
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  return poll(&input, 1, 0) < 0 || (input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0;
+// SIGWINCH: curses notes the new size, then the key wait wakes to fetch it.
+void OnResizeSignal(int sig, siginfo_t* info, void* context) {
+  if ((tty.winch.sa_flags & SA_SIGINFO) != 0) {
+    if (tty.winch.sa_sigaction != nullptr) tty.winch.sa_sigaction(sig, info, context);
+  } else if (tty.winch.sa_handler != SIG_DFL && tty.winch.sa_handler != SIG_IGN) {
+    tty.winch.sa_handler(sig);
+  }
+  Wake();
 }
 
 // A crash: put the terminal back, then let the signal do what it does
@@ -201,43 +245,96 @@ void BuildGlyphs() {
   set("\x07\xF9\xFA", ACS_BULLET);
 }
 
+// How curses' colours reach the palette: the codes below need no colour
+// pairs, but curses' own clearing of the screen (at the start and after a
+// resize) paints black as before.
 void SetUpColours() {
   tty.colours = ColourMode::kNone;
   if (!has_colors() || start_color() == ERR) return;
-  // Pair 0 becomes black on black, so pair = fg * 8 + bg covers every cell.
   assume_default_colors(COLOR_BLACK, COLOR_BLACK);
   bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 128;
   if (!sixteen && (COLORS < 8 || COLOR_PAIRS < 64)) return;
-  int foregrounds = sixteen ? 16 : 8;
-  for (int fg = 0; fg < foregrounds; ++fg) {
-    for (int bg = 0; bg < 8; ++bg) {
-      if (fg == 0 && bg == 0) continue;
-      short fore = static_cast<short>(kCgaToCurses[fg & 7] + (fg >= 8 ? 8 : 0));
-      init_pair(static_cast<short>(fg * 8 + bg), fore, kCgaToCurses[bg]);
-    }
-  }
   tty.colours = sixteen ? ColourMode::kSixteen : ColourMode::kEight;
 }
 
-// Attributes and colour pair of a cell's colours: blink for 16..31,
-// backgrounds 8..15 as 0..7, bold for bright colours where only eight exist.
-void CellLook(const Cell& cell, attr_t& attrs, short& pair) {
-  int fg = cell.fg & 15;
-  int bg = cell.bg & 7;
-  attrs = (cell.fg & 16) != 0 ? A_BLINK : A_NORMAL;
-  switch (tty.colours) {
-    case ColourMode::kSixteen:
-      pair = static_cast<short>(fg * 8 + bg);
-      break;
-    case ColourMode::kEight:
-      pair = static_cast<short>((fg & 7) * 8 + bg);
-      if (fg >= 8) attrs |= A_BOLD;
-      break;
-    case ColourMode::kNone:
-      pair = 0;
-      if (fg >= 8) attrs |= A_BOLD;
-      if (bg != 0) attrs |= A_REVERSE;
-      break;
+// A colour code from setaf (ANSI order) or, on older entries, setf (CGA
+// order), for a palette colour 0..15.
+std::string ColourCode(const char* ansi, const char* cga, int colour) {
+  const int base = colour & 7;
+  if (ansi != nullptr) return Unpadded(tiparm(ansi, kCgaToCurses[base] + (colour >= 8 ? 8 : 0)));
+  return Unpadded(tiparm(cga, base + (colour >= 8 ? 8 : 0)));
+}
+
+std::string Utf8(wchar_t wc) {
+  std::string bytes;
+  const auto c = static_cast<unsigned>(wc);
+  if (c < 0x80) {
+    bytes.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return bytes;
+}
+
+// The terminal's codes from terminfo, for TerminalOutput.
+TerminalCodes LoadCodes() {
+  TerminalCodes codes;
+  const char* cup = Cap("cup");
+  codes.moveTo = [cup](int row, int col) { return Unpadded(tiparm(cup, row, col)); };
+  if (const char* cuf = Cap("cuf")) codes.right = [cuf](int n) { return Unpadded(tiparm(cuf, n)); };
+  if (const char* hpa = Cap("hpa")) codes.column = [hpa](int col) { return Unpadded(tiparm(hpa, col)); };
+  codes.left1 = Unpadded(Cap("cub1"));
+  codes.normal = Unpadded(Cap("sgr0"));
+  codes.bold = Unpadded(Cap("bold"));
+  codes.blink = Unpadded(Cap("blink"));
+  codes.reverse = Unpadded(Cap("rev"));
+  codes.altOn = Unpadded(Cap("smacs"));
+  codes.altOff = Unpadded(Cap("rmacs"));
+  codes.cursorOn = Unpadded(Cap("cnorm"));
+  codes.cursorOff = Unpadded(Cap("civis"));
+  const char* setaf = Cap("setaf");
+  const char* setab = Cap("setab");
+  const char* setf = Cap("setf");
+  const char* setb = Cap("setb");
+  codes.colours = tty.colours;
+  if ((setaf == nullptr || setab == nullptr) && (setf == nullptr || setb == nullptr)) {
+    codes.colours = ColourMode::kNone;
+  }
+  if (codes.colours != ColourMode::kNone) {
+    const bool ansi = setaf != nullptr && setab != nullptr;
+    const int foregrounds = codes.colours == ColourMode::kSixteen ? 16 : 8;
+    for (int c = 0; c < foregrounds; ++c) codes.foreground[c] = ColourCode(ansi ? setaf : nullptr, setf, c);
+    for (int c = 0; c < 8; ++c) codes.background[c] = ColourCode(ansi ? setab : nullptr, setb, c);
+  }
+  codes.moveNeedsNormal = tigetflag(const_cast<char*>("msgr")) <= 0;
+  codes.spareCorner = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  for (int b = 0; b < 256; ++b) {
+    Glyph& glyph = codes.glyphs[b];
+    if (tty.utf8) {
+      glyph.bytes = Utf8(tty.wide[b]);
+    } else {
+      const chtype shown = tty.narrow[b];
+      glyph.bytes = std::string(1, static_cast<char>(shown & A_CHARTEXT));
+      glyph.alternate = (shown & A_ALTCHARSET) != 0 && !codes.altOn.empty();
+    }
+  }
+  return codes;
+}
+
+// The size notice, wrapped to the window, drawn by curses on a cleared
+// screen.
+void DrawSizeNotice() {
+  static const char kNotice[] = "Tallimon needs a window of at least 80x25. Please make it larger.";
+  werase(stdscr);
+  attrset(A_NORMAL);
+  const auto wrapped = WrapToWidth(kNotice, COLS);
+  for (int row = 0; row < static_cast<int>(wrapped.size()) && row < LINES; ++row) {
+    mvwaddnstr(stdscr, row, 0, wrapped[static_cast<std::size_t>(row)].c_str(), COLS);
   }
 }
 
@@ -245,7 +342,11 @@ void CellLook(const Cell& cell, attr_t& attrs, short& pair) {
 
 void RestoreTerminalNow() {
   if (!active.exchange(false)) return;
-  // The cursor shape is not curses' business: put the terminal's own back.
+  // Attributes and the cursor's place were the program's own business, not
+  // curses': attributes off, and the cursor to the bottom-left corner, where
+  // curses leaves from.
+  WriteAll(Unpadded(Cap("sgr0")));
+  if (const char* cup = Cap("cup")) WriteAll(Unpadded(tiparm(cup, LINES - 1, 0)));
   if (tty.setShape != nullptr) {
     const char* bytes = ShapeReset();
     if (bytes != nullptr) WriteAll(bytes, std::strlen(bytes));
@@ -277,6 +378,13 @@ NcursesTerminal::NcursesTerminal() {
     throw std::runtime_error("the terminal of type " + TermName() +
                              " cannot place the cursor; run it in a full-screen terminal");
   }
+  if (tty.wake[0] < 0 && pipe2(tty.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
+    tty.wake[0] = tty.wake[1] = -1;
+    endwin();
+    delscreen(tty.screen);
+    tty.screen = nullptr;
+    throw std::runtime_error(std::string("cannot make the signal pipe: ") + std::strerror(errno));
+  }
   active = true;
   if (!tty.exitHooked) {
     std::atexit(OnExit);
@@ -285,13 +393,24 @@ NcursesTerminal::NcursesTerminal() {
   tty.previousTerminate = std::set_terminate(OnTerminate);
   struct sigaction action {};
   action.sa_handler = OnStopSignal;
+  action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &action, nullptr);
+  // Curses has put its resize handler in place; ours calls it, then wakes
+  // the key wait.
+  struct sigaction resize {};
+  resize.sa_sigaction = OnResizeSignal;
+  resize.sa_flags = SA_SIGINFO | SA_RESTART;
+  sigemptyset(&resize.sa_mask);
+  struct sigaction current {};
+  if (sigaction(SIGWINCH, nullptr, &current) == 0 && current.sa_sigaction != OnResizeSignal) tty.winch = current;
+  sigaction(SIGWINCH, &resize, nullptr);
   // Crash signals only where nobody (a sanitizer, a debugger) watches them.
   action.sa_handler = OnCrashSignal;
+  action.sa_flags = 0;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    struct sigaction current {};
-    if (sigaction(sig, nullptr, &current) == 0 && current.sa_handler == SIG_DFL) sigaction(sig, &action, nullptr);
+    struct sigaction now {};
+    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) sigaction(sig, &action, nullptr);
   }
 
   // Keys: every byte reaches us (Ctrl-C, Ctrl-Z and Ctrl-\ included), Enter
@@ -317,10 +436,10 @@ NcursesTerminal::NcursesTerminal() {
   AddRestore(Cap("rmkx"));
   AddRestore(Cap("rmcup"));
 
+  output_ = std::make_unique<TerminalOutput>(LoadCodes());
   curs_set(0);
-  erase();
   tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
-  if (tooSmall_) ShowSizeNotice();
+  Repaint();
 }
 
 NcursesTerminal::~NcursesTerminal() {
@@ -343,26 +462,7 @@ void NcursesTerminal::Present(const Page& page, const CursorState& cursor) {
 }
 
 void NcursesTerminal::Draw() {
-  for (int r = 0; r < kScreenRows; ++r) {
-    for (int c = 0; c < kScreenCols; ++c) {
-      const Cell& cell = page_[r][c];
-      attr_t attrs = A_NORMAL;
-      short pair = 0;
-      CellLook(cell, attrs, pair);
-      if (tty.utf8) {
-        wchar_t text[2] = {tty.wide[cell.ch], L'\0'};
-        cchar_t cc;
-        setcchar(&cc, text, attrs, pair, nullptr);
-        mvwadd_wch(stdscr, r, c, &cc);
-      } else {
-        mvwaddch(stdscr, r, c, tty.narrow[cell.ch] | attrs | COLOR_PAIR(pair));
-      }
-    }
-  }
-  wmove(stdscr, cursor_.row - 1, cursor_.col - 1);
-  curs_set(cursor_.visible ? 1 : 0);
-  wnoutrefresh(stdscr);
-  doupdate();
+  WriteAll(output_->Update(page_, cursor_));
   SetCursorShape(cursor_);
   drawn_ = true;
 }
@@ -379,33 +479,22 @@ void NcursesTerminal::SetCursorShape(const CursorState& cursor) {
   shape_ = shape;
 }
 
-void NcursesTerminal::ShowSizeNotice() {
-  static const char kNotice[] = "Tallimon needs a window of at least 80x25. Please make it larger.";
-  curs_set(0);
+// Curses clears the whole window (and learns its size); then either the
+// notice or, big enough, the last page cell for cell.
+void NcursesTerminal::Repaint() {
+  clearok(curscr, TRUE);
   werase(stdscr);
-  attrset(A_NORMAL);
-  mvwaddnstr(stdscr, 0, 0, kNotice, COLS > 0 ? COLS : 1);
+  if (tooSmall_) DrawSizeNotice();
   wnoutrefresh(stdscr);
   doupdate();
+  output_->Forget(LINES, COLS);
   drawn_ = false;
+  if (!tooSmall_ && havePage_) Draw();
 }
 
 void NcursesTerminal::Resized() {
-  bool small = LINES < kScreenRows || COLS < kScreenCols;
-  tooSmall_ = small;
-  if (small) {
-    ShowSizeNotice();
-    return;
-  }
-  // Big enough again: repaint everything, the last screen exactly.
-  werase(stdscr);
-  clearok(stdscr, TRUE);
-  if (havePage_) {
-    Draw();
-  } else {
-    wnoutrefresh(stdscr);
-    doupdate();
-  }
+  tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
+  Repaint();
 }
 
 void NcursesTerminal::Beep() {
@@ -447,6 +536,51 @@ std::string NcursesTerminal::TranslateChar(unsigned wc) {
   return byte >= 128 ? std::string(1, static_cast<char>(byte)) : "";
 }
 
+// One key from curses without waiting: "" when none is there. An Esc with
+// more behind it is sorted out here: the rest of a sequence curses does not
+// know is swallowed, anything else is a key of its own that comes next.
+std::string NcursesTerminal::ReadWaitingKey(bool& gotSomething) {
+  wtimeout(stdscr, 0);
+  wint_t wc = 0;
+  const int kind = wget_wch(stdscr, &wc);
+  gotSomething = kind != ERR;
+  if (kind == ERR) return "";
+  if (kind == KEY_CODE_YES) return TranslateCode(static_cast<int>(wc));
+  if (wc != 27) return TranslateChar(static_cast<unsigned>(wc));
+  wint_t next = 0;
+  const int more = wget_wch(stdscr, &next);
+  if (more == ERR) return "\x1b";
+  if (more == KEY_CODE_YES) {
+    // Esc, then a key curses decoded (both came within the Esc delay).
+    if (next == KEY_RESIZE) {
+      Resized();
+    } else {
+      pendingKey_ = TranslateCode(static_cast<int>(next));
+    }
+    return "\x1b";
+  }
+  if (next == 'O') {
+    // SS3: the numeric keypad in application mode, which curses leaves
+    // undecoded where terminfo does not list it (screen, tmux).
+    return wget_wch(stdscr, &next) == OK ? KeypadKey(static_cast<unsigned>(next)) : "";
+  }
+  if (next == '[') {
+    // A control sequence curses does not know (F13, a paste bracket...).
+    while (wget_wch(stdscr, &next) == OK) {
+      if (next >= 0x40 && next <= 0x7E) break;
+    }
+    return "";
+  }
+  if (next == 27) {
+    // Esc Esc: the second may start a sequence of its own.
+    unget_wch(static_cast<wchar_t>(next));
+  } else {
+    // Esc and a key typed or pasted right after it: both, in turn.
+    pendingKey_ = TranslateChar(static_cast<unsigned>(next));
+  }
+  return "\x1b";
+}
+
 std::string NcursesTerminal::PollKey(int timeoutMs) {
   if (!active) return "";
   using Clock = std::chrono::steady_clock;
@@ -454,61 +588,43 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
   int failures = 0;
   for (;;) {
     if (stopSignal != 0) throw TerminalClosed{stopSignal};
-    // A wait without end is made of long timed waits, so that a stop
-    // signal is seen even if the read was restarted after it.
-    int wait = kStopCheckMs;
-    if (timeoutMs >= 0) {
-      auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      wait = left > 0 ? static_cast<int>(std::min<long long>(left, kStopCheckMs)) : 0;
-    }
-    const auto started = Clock::now();
-    wtimeout(stdscr, wait);
-    wint_t wc = 0;
-    int kind = wget_wch(stdscr, &wc);
-    if (kind == ERR) {
-      if (stopSignal != 0) continue;  // thrown at the top of the loop
-      if (InputGone()) throw TerminalClosed{SIGHUP};
-      // A read that waited its time simply timed out. One that fails at once
-      // again and again (a signal, or a keyboard gone without a hang-up
-      // flag) is lost after a hundred tries in a row.
-      const bool atOnce = wait > 0 && Clock::now() - started < std::chrono::milliseconds(wait / 2);
-      failures = atOnce ? failures + 1 : 0;
-      if (failures >= 100) throw TerminalClosed{SIGHUP};
-      if (timeoutMs >= 0 && Clock::now() >= deadline) return "";
-      continue;
-    }
-    failures = 0;
     std::string key;
-    if (kind == KEY_CODE_YES) {
-      key = TranslateCode(static_cast<int>(wc));
-    } else if (wc == 27) {
-      // Esc with more already waiting is Alt+key or a sequence curses does
-      // not know (F13, a paste bracket...): swallow it whole.
-      wtimeout(stdscr, 0);
-      wint_t next = 0;
-      int more = wget_wch(stdscr, &next);
-      if (more == ERR) {
-        key = "\x1b";
-      } else if (more == OK && next == 27) {
-        unget_wch(static_cast<wchar_t>(next));
-        key = "\x1b";
-      } else if (more == OK && next == 'O') {
-        // SS3: the numeric keypad in application mode, which curses leaves
-        // undecoded where terminfo does not list it (screen, tmux).
-        if (wget_wch(stdscr, &next) == OK) key = KeypadKey(static_cast<unsigned>(next));
-      } else if (more == OK && next == '[') {
-        while (wget_wch(stdscr, &next) == OK) {
-          if (next >= 0x40 && next <= 0x7E) break;
-        }
-      } else if (more == KEY_CODE_YES && next == KEY_RESIZE) {
-        Resized();
-      }
+    bool got = false;
+    if (!pendingKey_.empty()) {
+      key.swap(pendingKey_);
+      got = true;
     } else {
-      key = TranslateChar(static_cast<unsigned>(wc));
+      key = ReadWaitingKey(got);
     }
     // While the notice is up the user cannot see what a key would do.
     if (tooSmall_) key.clear();
     if (!key.empty()) return key;
+    if (got) {
+      failures = 0;
+      continue;
+    }
+    // Nothing there: sleep until a key, a signal or the end of the wait.
+    int wait = -1;
+    if (timeoutMs >= 0) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      if (left <= 0) return "";
+      wait = static_cast<int>(left);
+    }
+    pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty.wake[0], POLLIN, 0}};
+    const int ready = poll(fds, 2, wait);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw TerminalClosed{SIGHUP};
+    }
+    if ((fds[1].revents & POLLIN) != 0) DrainWake();
+    const short input = fds[0].revents;
+    // The keyboard is gone: the terminal hung up or the descriptor is dead.
+    if ((input & (POLLERR | POLLNVAL)) != 0 || ((input & POLLHUP) != 0 && (input & POLLIN) == 0)) {
+      throw TerminalClosed{SIGHUP};
+    }
+    // Input that curses then finds no key in, again and again, is a
+    // keyboard gone without a hang-up flag.
+    if ((input & POLLIN) != 0 && ++failures >= 100) throw TerminalClosed{SIGHUP};
   }
 }
 

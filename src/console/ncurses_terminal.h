@@ -4,9 +4,11 @@
 // every way out of the program.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "console/terminal.h"
+#include "console/terminal_output.h"
 
 namespace tallimon {
 
@@ -25,9 +27,10 @@ class NcursesTerminal : public Terminal {
 
  private:
   void Draw();
-  void ShowSizeNotice();
+  void Repaint();
   void Resized();
   void SetCursorShape(const CursorState& cursor);
+  std::string ReadWaitingKey(bool& gotSomething);
   std::string TranslateCode(int code);
   std::string TranslateChar(unsigned wc);
 
@@ -37,6 +40,8 @@ class NcursesTerminal : public Terminal {
   bool drawn_ = false;     // page_ is what the terminal shows
   bool tooSmall_ = false;  // under 80x25: the notice is on show
   int shape_ = -1;         // last cursor shape sent, -1 none
+  std::unique_ptr<TerminalOutput> output_;
+  std::string pendingKey_;  // the key that came right behind an Esc
 };
 
 // Leaves curses and puts the terminal back: the normal screen, cursor, shape

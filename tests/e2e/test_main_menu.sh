@@ -71,11 +71,12 @@ check "after Ctrl-C, Ctrl-Z, Ctrl-\\ the menu still answers" wait_until highligh
 check "after Ctrl-C, Ctrl-Z, Ctrl-\\ the program runs" alive
 
 # A paste of 500 characters (no digit, no R: none of them is a choice) and
-# keys the program does not know.
+# keys the program does not know. Alt-x arrives as Esc and x, neither of
+# which is a choice here.
 paste=$(printf 'abcdefghijklmnopqstuvwxyz ABCDEFGHIJKLMNOPQSTUVWXYZ.,;-=+*/%.0s' $(seq 9) | head -c 500)
 tm set-buffer -b junk -- "$paste"
 tm paste-buffer -b junk -t e2e
-tm send-keys -t e2e F12 F11 BTab M-x M-5 Up
+tm send-keys -t e2e F12 F11 BTab M-x M-q Up
 check "after a paste and F12/Alt-x the menu still answers" wait_until highlight_on 7 8
 check "after a paste and F12/Alt-x the program runs" alive
 check "after a paste and F12/Alt-x the menu is intact" menu_intact
