@@ -16,8 +16,10 @@ namespace tallimon {
 
 namespace {
 
+// Texts as the forms take them: no double quote, which the file format
+// cannot hold inside a text.
 const char* const kPayees[] = {"Hill Farm Dairy", "City Power & Light", "Office Supply Co", "Baker's Flour Mill",
-                               "Main St. Landlord", "Phone \"Direct\"", "Garcia, Ruiz & Sons", "Quick Print",
+                               "Main St. Landlord", "Phone 'Direct'", "Garcia, Ruiz & Sons", "Quick Print",
                                "Walk-in customer", "Catering order", "Market stall", "Wholesale account"};
 const char* const kComments[] = {"monthly", "invoice 1182", "repairs, back door", "cash sale", "", "refund",
                                  "50% deposit", "weekend market"};
