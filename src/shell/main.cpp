@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -37,6 +38,10 @@ int RunScreens(const std::filesystem::path& folder) {
   // One program per books folder, taken before any file is read or the
   // screen is touched; held until the program ends.
   BooksLock lock(books);
+  // PRINTER.TXT may be a pipe to a spooler: if its reader goes away the
+  // write fails and the error trap reports a printer fault, where the
+  // default signal would end the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
   NcursesTerminal terminal;
   FilePrinter printer(books / "PRINTER.TXT");
   SystemClock clock;
