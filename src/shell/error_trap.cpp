@@ -63,7 +63,9 @@ std::string MissingFileLine(const Program& program, const std::filesystem::path&
 void WriteWrapped(TextScreen& screen, const std::string& text) {
   std::size_t start = 0;
   while (start < text.size()) {
-    std::size_t end = std::min(text.size(), start + kScreenCols);
+    // At most 79 cells a row: a full row of 80 would carry the cursor on to
+    // the next row by itself, and the line end would then leave a row blank.
+    std::size_t end = std::min(text.size(), start + kScreenCols - 1);
     if (end < text.size()) {
       const std::size_t blank = text.rfind(' ', end);
       if (blank != std::string::npos && blank > start) end = blank;
