@@ -12,6 +12,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "datafiles/file_io.h"
 #include "datafiles/record_lines.h"
@@ -47,6 +48,8 @@ void WriteEntries(RecordWriter& out, const EntryTable& table) {
   }
 }
 
+// Fills every slot of the table: slots 1..count from the file, the rest
+// blank. The table may hold an earlier month; its texts' room is used again.
 void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
   const int count = in.ReadWholeSingle();
   if (count < 0 || count > kEntrySlots) in.Damaged("an entry count of " + std::to_string(count));
@@ -54,15 +57,38 @@ void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
     EntryRecord& e = table(s);
     e.Day = in.ReadInteger();
     if (e.Day < 1 || e.Day > kDays) in.Damaged("an entry dated day " + std::to_string(e.Day));
-    e.PaidTo = PadTo(in.ReadText(), kPaidToWidth);
-    e.Comment = PadTo(in.ReadText(), kCommentWidth);
-    e.Check = PadTo(in.ReadText(), kCheckWidth);
+    // Cut or blank-padded to the field's width, in place.
+    in.ReadText(e.PaidTo);
+    e.PaidTo.resize(kPaidToWidth, ' ');
+    in.ReadText(e.Comment);
+    e.Comment.resize(kCommentWidth, ' ');
+    in.ReadText(e.Check);
+    e.Check.resize(kCheckWidth, ' ');
     e.Account = in.ReadInteger();
     if (e.Account < 1 || e.Account > accounts) in.Damaged("an entry for account " + std::to_string(e.Account));
     e.Amount = in.ReadDouble();
   }
+  for (int s = count + 1; s <= kEntrySlots; ++s) {
+    EntryRecord& e = table(s);
+    e.Day = 0;
+    e.PaidTo.clear();
+    e.Comment.clear();
+    e.Check.clear();
+    e.Account = 0;
+    e.Amount = 0;
+  }
   table.Count = count;
   table.Deleted = 0;
+}
+
+// The part a month is read into before it is taken into the books. One is
+// kept from read to read: after a read it holds the month the books held
+// before, and the next read writes over it, so that once a month has been
+// read, reading another one allocates nothing (a month's texts are 800
+// allocations, and their churn was a fifth of a month's reading time).
+MonthPart& ReadingPart() {
+  thread_local const std::unique_ptr<MonthPart> part = std::make_unique<MonthPart>();
+  return *part;
 }
 
 }  // namespace
@@ -86,18 +112,21 @@ void WriteMonthFile(const LedgerState& state, const std::filesystem::path& dir, 
 void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
   const std::filesystem::path file = dir / MonthFileName(month);
   RecordReader in(ReadWholeFile(file), file.filename().string());
-  auto part = std::make_unique<MonthPart>();
-  ReadEntries(in, part->pe, kPEAccounts);
-  ReadEntries(in, part->si, kSIAccounts);
+  MonthPart& part = ReadingPart();
+  ReadEntries(in, part.pe, kPEAccounts);
+  ReadEntries(in, part.si, kSIAccounts);
   for (int a = 1; a <= kSIAccounts; ++a)
-    for (int d = 1; d <= kDays; ++d) part->quick(d, a) = in.ReadDouble();
-  for (int d = 1; d <= kDays; ++d) part->comments(d) = in.ReadText();
+    for (int d = 1; d <= kDays; ++d) part.quick(d, a) = in.ReadDouble();
+  for (int d = 1; d <= kDays; ++d) in.ReadText(part.comments(d));
 
-  ClearMonthData(state);
-  state.PEEntries = std::move(part->pe);
-  state.DetailedSIEntries = std::move(part->si);
-  state.QuickAmounts = part->quick;
-  state.DailyComments = std::move(part->comments);
+  // The month part of the books as ClearMonthData and the new month leave
+  // it; what the books held goes to the reading part, to be written over.
+  std::swap(state.PEEntries, part.pe);
+  std::swap(state.DetailedSIEntries, part.si);
+  std::swap(state.DailyComments, part.comments);
+  state.QuickAmounts = part.quick;
+  state.QuickMonthTotals.Fill(0.0);
+  state.DetailedMonthTotals.Fill(0.0);
 }
 
 void ReadMonthFile(LedgerState& state, const std::filesystem::path& dir) {

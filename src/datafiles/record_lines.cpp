@@ -1,11 +1,16 @@
 // Reading and writing record lines: the field stream and the number forms.
 #include "datafiles/record_lines.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <system_error>
 #include <utility>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "shell/errors.h"
 
@@ -143,10 +148,6 @@ RecordReader::RecordReader(std::string bytes, std::string fileName)
 
 void RecordReader::Damaged(const std::string& what) const { throw DamagedFile(fileName_, fieldLine_, what); }
 
-void RecordReader::CheckByte() const {
-  if (bytes_[pos_] == '\0') Damaged("a NUL byte");
-}
-
 bool RecordReader::AtLineEnd() const { return !AtEnd() && (Peek() == '\r' || Peek() == '\n'); }
 
 // CR LF is the line end; a lone CR or LF is taken as one too, and so is a
@@ -186,21 +187,62 @@ void RecordReader::EndField() {
   }
 }
 
-void RecordReader::TakeTextByte(std::string& text) {
-  CheckByte();
-  text += bytes_[pos_++];
-  if (text.size() > kMaxFieldLength) Damaged("a text too long");
+namespace {
+
+// The first byte from `from` up to `limit` that ends a text (its closer, a
+// CR or an LF) or may not stand in one (NUL); limit when there is none.
+// Sixteen bytes at a time where the processor has SSE2.
+std::size_t FindTextStop(const char* data, std::size_t from, std::size_t limit, char closer) {
+#if defined(__SSE2__)
+  const __m128i close = _mm_set1_epi8(closer);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  while (from + 16 <= limit) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, cr)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, nul)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    from += 16;
+  }
+#endif
+  for (; from < limit; ++from) {
+    const char c = data[from];
+    if (c == closer || c == '\r' || c == '\n' || c == '\0') return from;
+  }
+  return limit;
+}
+
+}  // namespace
+
+void RecordReader::TakeTextBytes(std::string& text, bool quoted) {
+  // Found in one pass and taken in one piece: the reader's inner loop. At
+  // most one byte past the longest field is looked at.
+  const char* const data = bytes_.data();
+  const std::size_t start = pos_;
+  const std::size_t limit = std::min(bytes_.size(), start + kMaxFieldLength + 1);
+  const std::size_t end = FindTextStop(data, start, limit, quoted ? '"' : ',');
+  if (end < limit && data[end] == '\0') Damaged("a NUL byte");
+  if (end - start > kMaxFieldLength) Damaged("a text too long");
+  text.assign(data + start, end - start);
+  pos_ = end;
 }
 
 // A text that lost one of its quotes is told as such: otherwise the fields
 // after it are read out of step, and the file is reported for some
 // impossible entry further on, or not at all.
 std::string RecordReader::ReadText() {
-  StartField();
   std::string text;
+  ReadText(text);
+  return text;
+}
+
+void RecordReader::ReadText(std::string& text) {
+  StartField();
   if (Peek() == '"') {
     ++pos_;
-    while (!AtEnd() && Peek() != '"' && !AtLineEnd()) TakeTextByte(text);
+    TakeTextBytes(text, true);
     if (AtEnd() || Peek() != '"') Damaged("a text with no closing quote");
     ++pos_;
     // Whatever follows the closing quote up to the field's end is not text.
@@ -212,34 +254,75 @@ std::string RecordReader::ReadText() {
       if (Peek() != ' ') junk = true;
       ++pos_;
     }
-    const std::size_t last = text.find_last_not_of(' ');
-    if (junk && last != std::string::npos && text[last] == ',') Damaged("a text with no closing quote");
+    if (junk) {
+      const std::size_t last = text.find_last_not_of(' ');
+      if (last != std::string::npos && text[last] == ',') Damaged("a text with no closing quote");
+    }
     EndField();
-    return text;
+    return;
   }
-  while (!AtEnd() && Peek() != ',' && !AtLineEnd()) TakeTextByte(text);
+  TakeTextBytes(text, false);
   EndField();
   while (!text.empty() && text.back() == ' ') text.pop_back();
   // An unquoted text ending in a quote is a quoted one that lost its
   // opening quote.
   if (text.ends_with('"')) Damaged("a text with no opening quote");
-  return text;
 }
 
 double RecordReader::ReadNumber(std::string_view& tokenText) {
   StartField();
+  // One pass over the field's bytes that also reads the common number of
+  // every file, a plain decimal such as 1713.05, -8 or .5 with at most 15
+  // digits: its digits as a whole number are below 2^53 and the power of
+  // ten is exact, so one division is correctly rounded and gives the very
+  // double from_chars does. Any other form (an exponent, more digits,
+  // anything odd) goes the general way below, which reads or refuses it.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  const char* const data = bytes_.data();
+  const std::size_t size = bytes_.size();
   const std::size_t start = pos_;
-  while (!AtEnd() && Peek() != ' ' && Peek() != ',' && !AtLineEnd()) {
-    CheckByte();
-    ++pos_;
-    if (pos_ - start > kMaxNumberLength) Damaged("a number too long");
+  std::uint64_t digits = 0;
+  int count = 0;
+  int decimals = 0;
+  bool point = false;
+  bool negative = false;
+  bool plain = true;
+  std::size_t at = start;
+  while (at < size) {
+    const char c = data[at];
+    if (c == ' ' || c == ',' || c == '\r' || c == '\n') break;
+    if (c == '\0') Damaged("a NUL byte");
+    if (++at - start > kMaxNumberLength) Damaged("a number too long");
+    if (!plain) continue;
+    if (c >= '0' && c <= '9') {
+      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+      decimals += point ? 1 : 0;
+      plain = ++count <= 15;
+    } else if (c == '.' && !point) {
+      point = true;
+    } else if (c == '-' && at - 1 == start) {
+      negative = true;
+    } else {
+      plain = false;
+    }
   }
-  const std::string_view token(bytes_.data() + start, pos_ - start);
+  pos_ = at;
+  const std::string_view token(data + start, at - start);
   tokenText = token;
   // Blanks after a number belong to no field.
   while (!AtEnd() && Peek() == ' ') ++pos_;
   EndField();
   if (token.empty()) return 0;
+  if (plain && count > 0) {
+    if (digits == 0) return 0;
+    const double value = static_cast<double>(digits) / kPowers[decimals];
+    return negative ? -value : value;
+  }
+  return ReadOtherNumber(token);
+}
+
+double RecordReader::ReadOtherNumber(std::string_view token) const {
   std::string normal;
   long magnitude = 0;
   bool allZero = false;

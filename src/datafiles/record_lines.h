@@ -41,6 +41,8 @@ class RecordReader {
   // A quoted text as it stands, or an unquoted one with trailing blanks
   // removed.
   std::string ReadText();
+  // The same into text, whose room is used again.
+  void ReadText(std::string& text);
   // Numbers: plain or exponent form (E or D); an empty field reads 0.
   // A double is an amount: its magnitude must be below kAmountBound.
   double ReadDouble();
@@ -65,13 +67,14 @@ class RecordReader {
   void SkipLineEnd();
   char Peek() const { return bytes_[pos_]; }
   bool AtEnd() const { return pos_ >= bytes_.size(); }
-  // Checks the byte at pos_ before it is taken into a field.
-  void CheckByte() const;
-  // Takes the byte at pos_ into a text field.
-  void TakeTextByte(std::string& text);
+  // Takes a text field's bytes from pos_ up to its closing quote (quoted)
+  // or its comma, or up to the line end.
+  void TakeTextBytes(std::string& text, bool quoted);
   // Any finite number; the kinds' readers check their own ranges. token:
   // the field as the file holds it.
   double ReadNumber(std::string_view& token);
+  // A number in a form other than a plain decimal of up to 15 digits.
+  double ReadOtherNumber(std::string_view token) const;
 
   std::string bytes_;
   std::string fileName_;
