@@ -4,7 +4,7 @@ PREFIX ?= /usr/local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure run test test-sanitize fuzz install clean stress
+.PHONY: all configure run test test-sanitize fuzz install clean stress bench
 
 all: configure
 	cmake --build $(BUILD) --target tallimon -j $(JOBS)
@@ -38,6 +38,13 @@ SEED ?= 1
 stress: configure
 	cmake --build $(BUILD) --target stress-tools -j $(JOBS)
 	bash tests/stress/run_stress.sh $(BUILD) $(TRIALS) $(KEYS) $(SEED)
+
+# Benchmarks on a generated year beside ledger and hledger, in one table
+# (bench/); not part of make test. Installs nothing: a missing hyperfine,
+# ledger or hledger only skips its rows. make bench QUICK=1 runs it briefly.
+bench: configure
+	cmake --build $(BUILD) --target bench_programs -j $(JOBS)
+	python3 bench/run_bench.py $(BUILD) $(if $(QUICK),--quick)
 
 # The prefix is built into the program (--help names the starter books
 # under it), so the build is configured for it before it is installed.

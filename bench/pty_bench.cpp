@@ -1,0 +1,464 @@
+// The real program on a pseudo-terminal, as a person's terminal would run
+// it: ncurses, the terminal's own key sequences, the kernel's tty layer.
+// Measures what only the whole process shows: the bytes it writes for one
+// key, its CPU time per key, its wake-ups while idle, its start-up and its
+// peak memory. Prints one JSON object on standard output.
+//
+//   tallimon-ptybench BINARY BOOKS [--keys N] [--idle SECONDS] [--term TERM]
+//
+// BOOKS is copied to a scratch folder for every session, so the program's
+// saves never touch it. After each key the driver waits until the program
+// has read everything sent and sleeps again in its key wait, so every key
+// is drawn in full (no type-ahead lets curses skip an update).
+#include <fcntl.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <curses.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "vt_screen.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Options {
+  std::string binary;
+  fs::path books;
+  int keys = 2000;
+  int idleSeconds = 10;
+  std::string term = "xterm-256color";
+};
+
+// What the kernel says about a process: CPU time (ns, from schedstat, so
+// finer than clock ticks), times it was put on a CPU, context switches and
+// memory.
+struct ProcSample {
+  long long cpuNs = 0;
+  long long runs = 0;
+  long long voluntary = 0;
+  long long involuntary = 0;
+  long long hwmKb = 0;
+};
+
+std::string ReadProcFile(pid_t pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+long long StatusField(const std::string& status, const std::string& key) {
+  std::size_t at = status.find(key + ":");
+  if (at == std::string::npos) return -1;
+  return std::atoll(status.c_str() + at + key.size() + 1);
+}
+
+ProcSample Sample(pid_t pid) {
+  ProcSample s;
+  std::istringstream sched(ReadProcFile(pid, "schedstat"));
+  long long waited = 0;
+  sched >> s.cpuNs >> waited >> s.runs;
+  const std::string status = ReadProcFile(pid, "status");
+  s.voluntary = StatusField(status, "voluntary_ctxt_switches");
+  s.involuntary = StatusField(status, "nonvoluntary_ctxt_switches");
+  s.hwmKb = StatusField(status, "VmHWM");
+  return s;
+}
+
+// True while the process sleeps in a wait for input: poll, select or a
+// blocking read of its terminal.
+bool WaitingForInput(pid_t pid) {
+  std::istringstream call(ReadProcFile(pid, "syscall"));
+  std::string number, arg0;
+  call >> number >> arg0;
+  if (number == "running" || number.empty()) return false;
+  const long n = std::atol(number.c_str());
+  switch (n) {
+    case 7:    // poll
+    case 23:   // select
+    case 232:  // epoll_wait
+    case 270:  // pselect6
+    case 271:  // ppoll
+    case 281:  // epoll_pwait
+    case 441:  // epoll_pwait2
+      return true;
+    case 0:  // read
+      return arg0 == "0x0";
+    default:
+      return false;
+  }
+}
+
+void Fail(const std::string& what) { throw std::runtime_error(what); }
+
+// The key sequences of the terminal type, from its terminfo entry (keypad
+// transmit mode, as the program switches it on).
+struct KeyCodes {
+  std::string up, down, pageDown, pageUp, backspace, end;
+  std::size_t moveBytes = 0;  // one cursor move (cup) to the middle of the screen
+};
+
+KeyCodes LoadKeys(const std::string& term) {
+  int err = 0;
+  if (setupterm(const_cast<char*>(term.c_str()), -1, &err) != OK) Fail("unknown terminal type " + term);
+  auto cap = [](const char* name) {
+    const char* value = tigetstr(const_cast<char*>(name));
+    if (value == nullptr || value == reinterpret_cast<const char*>(-1)) Fail(std::string("terminfo lacks ") + name);
+    return std::string(value);
+  };
+  KeyCodes keys{cap("kcuu1"), cap("kcud1"), cap("knp"), cap("kpp"), cap("kbs"), cap("kend")};
+  keys.moveBytes = std::strlen(tiparm(cap("cup").c_str(), 11, 39));
+  return keys;
+}
+
+class Session {
+ public:
+  // Starts the program in a scratch copy of books on an 80x25 pty. Bytes in
+  // `waiting` are typed before the program starts, so they are already
+  // there when it first looks for a key.
+  Session(const Options& options, const std::string& waiting) {
+    char pattern[] = "/tmp/tallimon-ptybench.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) Fail("mkdtemp failed");
+    dir_ = pattern;
+    fs::copy(options.books, dir_, fs::copy_options::recursive);
+    winsize size{};
+    size.ws_row = 25;
+    size.ws_col = 80;
+    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) Fail("openpty failed");
+    if (!waiting.empty() && write(master_, waiting.data(), waiting.size()) != static_cast<ssize_t>(waiting.size())) {
+      Fail("could not type ahead");
+    }
+    // Everything the child needs is prepared before the fork: between fork
+    // and exec it spends no CPU worth counting.
+    const std::string termVar = "TERM=" + options.term;
+    std::vector<const char*> env = {termVar.c_str(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=/tmp", nullptr};
+    const char* argv[] = {options.binary.c_str(), nullptr};
+    const std::string dir = dir_.string();
+    pid_ = fork();
+    if (pid_ < 0) Fail("fork failed");
+    if (pid_ == 0) {
+      setsid();
+      ioctl(slave_, TIOCSCTTY, 0);
+      dup2(slave_, 0);
+      dup2(slave_, 1);
+      dup2(slave_, 2);
+      close(master_);
+      if (slave_ > 2) close(slave_);
+      if (chdir(dir.c_str()) != 0) _exit(126);
+      execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(env.data()));
+      _exit(127);
+    }
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+    runsAtSend_ = 0;
+  }
+
+  ~Session() {
+    if (pid_ > 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    close(master_);
+    close(slave_);
+    std::error_code ignored;
+    fs::remove_all(dir_, ignored);
+  }
+
+  Session(const Session&) = delete;
+  Session& operator=(const Session&) = delete;
+
+  pid_t Pid() const { return pid_; }
+  bool Shows(const std::string& text) const { return screen_.Contains(std::u32string(text.begin(), text.end())); }
+
+  // Types bytes; the output count starts afresh.
+  void Send(const std::string& bytes) {
+    Drain();
+    runsAtSend_ = Sample(pid_).runs;
+    bytes_ = 0;
+    mark_ = output_.size();
+    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Fail("write to pty failed");
+  }
+
+  // Waits until the program has taken everything typed, written its answer
+  // and gone back to sleep waiting for a key; `expect`, when given, must
+  // then stand on the screen. Returns the bytes it wrote since the Send.
+  long long WaitIdle(const std::string& expect = {}, double seconds = 20) {
+    const std::u32string wanted(expect.begin(), expect.end());
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    for (;;) {
+      Drain();
+      if (Idle() && (wanted.empty() || screen_.Contains(wanted))) {
+        Drain();
+        return bytes_;
+      }
+      if (std::chrono::steady_clock::now() > deadline) {
+        std::string shown;
+        for (int r = 0; r < 25; ++r) shown += "\n  |" + screen_.RowText(r);
+        Fail("the program did not settle" + (expect.empty() ? std::string() : " showing \"" + expect + "\"") +
+             "; the screen:" + shown);
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(30));
+    }
+  }
+
+  long long Key(const std::string& bytes, const std::string& expect = {}) {
+    Send(bytes);
+    return WaitIdle(expect);
+  }
+
+  // One key's output: the bytes, and the cells of the screen it changed
+  // and the runs they form.
+  struct Change {
+    long long bytes = 0, cells = 0, runs = 0;
+  };
+  Change Measure(const std::string& bytes) {
+    Drain();
+    const tallimon::bench::VtScreen before = screen_;
+    Change change;
+    change.bytes = Key(bytes);
+    screen_.Compare(before, change.cells, change.runs);
+    return change;
+  }
+
+  // Ends the program (a key or a signal) and returns its resource usage.
+  rusage Finish(const std::string& quitKeys) {
+    if (!quitKeys.empty()) {
+      Drain();
+      if (write(master_, quitKeys.data(), quitKeys.size()) < 0) Fail("write to pty failed");
+    } else {
+      kill(pid_, SIGTERM);
+    }
+    rusage usage{};
+    int status = 0;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (;;) {
+      Drain();
+      pid_t done = wait4(pid_, &status, WNOHANG, &usage);
+      if (done == pid_) break;
+      if (std::chrono::steady_clock::now() > deadline) Fail("the program did not end");
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    pid_ = -1;
+    return usage;
+  }
+
+ private:
+  bool Idle() {
+    int unread = 0;
+    if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
+    if (!WaitingForInput(pid_)) return false;
+    // It has run since the key was typed, so this sleep is the next wait.
+    return Sample(pid_).runs > runsAtSend_;
+  }
+
+  void Drain() {
+    char buffer[65536];
+    for (;;) {
+      ssize_t n = read(master_, buffer, sizeof buffer);
+      if (n <= 0) return;
+      output_.append(buffer, static_cast<std::size_t>(n));
+      screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
+      bytes_ += n;
+    }
+  }
+
+  fs::path dir_;
+  int master_ = -1;
+  int slave_ = -1;
+  pid_t pid_ = -1;
+  std::string output_;
+  tallimon::bench::VtScreen screen_{25, 80};
+  std::size_t mark_ = 0;
+  long long bytes_ = 0;
+  long long runsAtSend_ = 0;
+};
+
+void WriteChange(std::ostream& json, const char* name, const Session::Change& change) {
+  json << "\"" << name << "_bytes\": " << change.bytes << ", \"" << name << "_cells\": " << change.cells << ", \""
+       << name << "_runs\": " << change.runs << ", ";
+}
+
+struct KeyLoop {
+  double cpuUsPerKey = 0;
+  double bytesPerKey = 0;
+};
+
+// Sends the keys in turn, each to completion, and divides the process's
+// CPU time and output by their number.
+KeyLoop RunKeys(Session& session, const std::vector<std::string>& cycle, int count) {
+  const ProcSample before = Sample(session.Pid());
+  long long bytes = 0;
+  for (int i = 0; i < count; ++i) bytes += session.Key(cycle[static_cast<std::size_t>(i) % cycle.size()]);
+  const ProcSample after = Sample(session.Pid());
+  return {static_cast<double>(after.cpuNs - before.cpuNs) / 1000.0 / count, static_cast<double>(bytes) / count};
+}
+
+// The main menu reached with a key already waiting (the splash screen's
+// pause ends at once, the key does nothing on the menu); then the idle
+// program, one highlight move and the highlight moved to and fro.
+void MenuSession(const Options& options, const KeyCodes& keys, std::ostream& json) {
+  Session session(options, "9");
+  session.WaitIdle("Main Menu");
+  const ProcSample start = Sample(session.Pid());
+  json << "\"start_cpu_us\": " << start.cpuNs / 1000.0 << ", \"start_hwm_kb\": " << start.hwmKb << ", ";
+
+  const ProcSample idle0 = Sample(session.Pid());
+  std::this_thread::sleep_for(std::chrono::seconds(options.idleSeconds));
+  const ProcSample idle1 = Sample(session.Pid());
+  json << "\"idle_seconds\": " << options.idleSeconds
+       << ", \"idle_wakeups\": " << (idle1.voluntary - idle0.voluntary) + (idle1.involuntary - idle0.involuntary)
+       << ", \"idle_cpu_us\": " << (idle1.cpuNs - idle0.cpuNs) / 1000.0 << ", ";
+
+  // Line 1 to line 2 of the main menu.
+  WriteChange(json, "menu_move", session.Measure(keys.down));
+  const KeyLoop loop = RunKeys(session, {keys.up, keys.down}, options.keys);
+  json << "\"menu_cpu_us_per_key\": " << loop.cpuUsPerKey << ", \"menu_bytes_per_key\": " << loop.bytesPerKey << ", ";
+  session.Finish("R");
+}
+
+// January selected, the P/E menu, entry 1 opened for editing and a letter
+// typed and taken back in its "paid to" field again and again; then the
+// entry list paged to and fro.
+void FormSession(const Options& options, const KeyCodes& keys, std::ostream& json) {
+  Session session(options, "");
+  session.WaitIdle("Main Menu");
+  session.Key("1", "Enter month");
+  session.Key("jan\r", "Main Menu");
+  session.Key("2", "Purchase/Expense Menu");
+  session.Key("4", "Expense #");
+  session.Key("1\r");
+  session.Key("\r");  // the day stays; on to "paid to"
+  // The first letter typed blanks the rest of the field; the letter typed
+  // after it is the usual key.
+  session.Key("a");
+  session.Key(keys.backspace);
+  WriteChange(json, "form_key", session.Measure("a"));
+  session.Key(keys.backspace);
+  const KeyLoop form = RunKeys(session, {"a", keys.backspace}, options.keys);
+  json << "\"form_cpu_us_per_key\": " << form.cpuUsPerKey << ", \"form_bytes_per_key\": " << form.bytesPerKey << ", ";
+  session.Key("\x1b", "Purchase/Expense Menu");
+
+  session.Key("6", "Total No. of Entries");
+  WriteChange(json, "list_turn", session.Measure(keys.pageDown));
+  session.Key(keys.pageUp);
+  const KeyLoop list = RunKeys(session, {keys.pageDown, keys.pageUp}, options.keys / 4);
+  json << "\"list_cpu_us_per_key\": " << list.cpuUsPerKey << ", \"list_bytes_per_key\": " << list.bytesPerKey << ", ";
+  session.Key("\x1b", "Purchase/Expense Menu");
+  session.Key("R", "Main Menu");
+  session.Finish("R");
+}
+
+// Every report once, on paper and on the screen, then the process's peak
+// memory.
+void ReportsSession(const Options& options, const KeyCodes& keys, std::ostream& json) {
+  Session session(options, "");
+  session.WaitIdle("Main Menu");
+  session.Key("1", "Enter month");
+  session.Key("jun\r", "Main Menu");
+  // Printed reports: every line, the quick S/I report for four accounts and
+  // both searches over the whole year.
+  session.Key("6", "Printed Reports Menu");
+  for (const char* choice : {"2", "3", "4", "5", "7", "8"}) session.Key(choice, "Printed Reports Menu");
+  session.Key("6", "First Acct");
+  session.Key("1\r2\r3\r4\r", "First Acct");
+  session.Key("\x1b", "Printed Reports Menu");
+  for (const std::string& choice : {std::string("0"), keys.end + "\r"}) {
+    session.Key(choice, "Search for Acct");
+    session.Key("1", "Start Month");
+    session.Key("5\rjan\rdec\r", "Search for Acct");
+    session.Key("R", "Printed Reports Menu");
+  }
+  session.Key("R", "Main Menu");
+  // Screen reports: each shown, paged and left; the searches paged through.
+  session.Key("5", "Screen Reports Menu");
+  for (const char* choice : {"2", "3", "4", "5", "6"}) {
+    session.Key(choice);
+    session.Key(keys.pageDown);
+    session.Key("\x1b", "Screen Reports Menu");
+  }
+  session.Key("7", "Profit/Loss");
+  session.Key("\r", "Screen Reports Menu");
+  for (const char* choice : {"9", "0"}) {
+    session.Key(choice, "Search for Acct");
+    session.Key("1", "Start Month");
+    session.Key("5\rjan\rdec\r", "Hit any key");
+    int pages = 0;
+    for (;;) {
+      session.Key(" ");
+      if (session.Shows("Search for Acct")) break;
+      if (++pages > 500) Fail("the search never ended");
+    }
+    session.Key("R", "Screen Reports Menu");
+  }
+  session.Key("R", "Main Menu");
+  const ProcSample after = Sample(session.Pid());
+  const rusage usage = session.Finish("R");
+  json << "\"reports_hwm_kb\": " << after.hwmKb << ", \"reports_maxrss_kb\": " << usage.ru_maxrss << ", ";
+}
+
+Options ParseOptions(int argc, char** argv) {
+  Options options;
+  std::vector<std::string> plain;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    auto value = [&]() -> std::string {
+      if (i + 1 >= argc) Fail(arg + " needs a value");
+      return argv[++i];
+    };
+    if (arg == "--keys") {
+      options.keys = std::atoi(value().c_str());
+    } else if (arg == "--idle") {
+      options.idleSeconds = std::atoi(value().c_str());
+    } else if (arg == "--term") {
+      options.term = value();
+    } else {
+      plain.push_back(arg);
+    }
+  }
+  if (plain.size() != 2 || options.keys < 2) {
+    Fail("usage: tallimon-ptybench BINARY BOOKS [--keys N] [--idle SECONDS] [--term TERM]");
+  }
+  options.binary = fs::absolute(plain[0]).string();
+  options.books = fs::absolute(plain[1]);
+  return options;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    const Options options = ParseOptions(argc, argv);
+    const KeyCodes keys = LoadKeys(options.term);
+    std::ostringstream json;
+    json << "{";
+    MenuSession(options, keys, json);
+    FormSession(options, keys, json);
+    ReportsSession(options, keys, json);
+    json << "\"move_bytes\": " << keys.moveBytes << ", \"keys\": " << options.keys << ", \"term\": \"" << options.term
+         << "\"}";
+    std::cout << json.str() << std::endl;
+    return 0;
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tallimon-ptybench: %s\n", e.what());
+    return 1;
+  }
+}
