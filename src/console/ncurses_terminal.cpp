@@ -25,7 +25,9 @@
 #include <cwchar>
 #include <exception>
 #include <langinfo.h>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "console/cp437.h"
 
@@ -284,10 +286,28 @@ std::string Utf8(wchar_t wc) {
 // The terminal's codes from terminfo, for TerminalOutput.
 TerminalCodes LoadCodes() {
   TerminalCodes codes;
+  // tiparm reads its format and prints its numbers on every call, several
+  // times the cost of a page's difference; the moves within a page are few
+  // enough to keep once made.
   const char* cup = Cap("cup");
-  codes.moveTo = [cup](int row, int col) { return Unpadded(tiparm(cup, row, col)); };
-  if (const char* cuf = Cap("cuf")) codes.right = [cuf](int n) { return Unpadded(tiparm(cuf, n)); };
-  if (const char* hpa = Cap("hpa")) codes.column = [hpa](int col) { return Unpadded(tiparm(hpa, col)); };
+  auto moves = std::make_shared<std::vector<std::string>>(kScreenRows * kScreenCols);
+  codes.moveTo = [cup, moves](int row, int col) {
+    if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return Unpadded(tiparm(cup, row, col));
+    std::string& code = (*moves)[static_cast<std::size_t>(row * kScreenCols + col)];
+    if (code.empty()) code = Unpadded(tiparm(cup, row, col));
+    return code;
+  };
+  auto kept = [](const char* cap) {
+    auto codes = std::make_shared<std::vector<std::string>>(kScreenCols + 1);
+    return [cap, codes](int n) {
+      if (n < 0 || n > kScreenCols) return Unpadded(tiparm(cap, n));
+      std::string& code = (*codes)[static_cast<std::size_t>(n)];
+      if (code.empty()) code = Unpadded(tiparm(cap, n));
+      return code;
+    };
+  };
+  if (const char* cuf = Cap("cuf")) codes.right = kept(cuf);
+  if (const char* hpa = Cap("hpa")) codes.column = kept(hpa);
   codes.left1 = Unpadded(Cap("cub1"));
   codes.normal = Unpadded(Cap("sgr0"));
   codes.bold = Unpadded(Cap("bold"));
