@@ -173,9 +173,15 @@ BooksLock::BooksLock(const std::filesystem::path& dir) {
   fd_ = fd;
   if (canWrite) {
     const std::string pid = std::to_string(::getpid()) + "\n";
-    // Only a help for the message: a failure here changes nothing.
-    if (::ftruncate(fd, 0) == 0) {
-      [[maybe_unused]] const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    // Only a help for the message: a failure here changes nothing. Written
+    // over the last holder's number, cut only where that was longer: a file
+    // truncated to nothing and written again is flushed to the disk at once
+    // by ext4, which made this a third of a millisecond of every start.
+    const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
+    struct stat st {};
+    const auto length = static_cast<off_t>(pid.size());
+    if (written == length && ::fstat(fd, &st) == 0 && st.st_size > length) {
+      [[maybe_unused]] const int cut = ::ftruncate(fd, length);
     }
   }
 }

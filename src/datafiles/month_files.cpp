@@ -48,8 +48,9 @@ void WriteEntries(RecordWriter& out, const EntryTable& table) {
   }
 }
 
-// Fills every slot of the table: slots 1..count from the file, the rest
-// blank. The table may hold an earlier month; its texts' room is used again.
+// Fills slots 1..count of the table from the file; the slots past them are
+// not looked at (TakeEntries blanks the books' own). The table may hold an
+// earlier month: its texts' room is used again.
 void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
   const int count = in.ReadWholeSingle();
   if (count < 0 || count > kEntrySlots) in.Damaged("an entry count of " + std::to_string(count));
@@ -68,8 +69,27 @@ void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
     if (e.Account < 1 || e.Account > accounts) in.Damaged("an entry for account " + std::to_string(e.Account));
     e.Amount = in.ReadDouble();
   }
-  for (int s = count + 1; s <= kEntrySlots; ++s) {
-    EntryRecord& e = table(s);
+  table.Count = count;
+  table.Deleted = 0;
+}
+
+// Puts the entries read into the books' table, every slot past them blank.
+// The books' old texts go to the reading part in exchange (swapped member
+// by member, so no slot is moved through a third one), to be written over
+// by the next read.
+void TakeEntries(EntryTable& books, EntryTable& read) {
+  for (int s = 1; s <= read.Count; ++s) {
+    EntryRecord& to = books(s);
+    EntryRecord& from = read(s);
+    std::swap(to.Day, from.Day);
+    to.PaidTo.swap(from.PaidTo);
+    to.Comment.swap(from.Comment);
+    to.Check.swap(from.Check);
+    std::swap(to.Account, from.Account);
+    std::swap(to.Amount, from.Amount);
+  }
+  for (int s = read.Count + 1; s <= kEntrySlots; ++s) {
+    EntryRecord& e = books(s);
     e.Day = 0;
     e.PaidTo.clear();
     e.Comment.clear();
@@ -77,8 +97,8 @@ void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
     e.Account = 0;
     e.Amount = 0;
   }
-  table.Count = count;
-  table.Deleted = 0;
+  books.Count = read.Count;
+  books.Deleted = read.Deleted;
 }
 
 // The part a month is read into before it is taken into the books. One is
@@ -121,8 +141,8 @@ void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, st
 
   // The month part of the books as ClearMonthData and the new month leave
   // it; what the books held goes to the reading part, to be written over.
-  std::swap(state.PEEntries, part.pe);
-  std::swap(state.DetailedSIEntries, part.si);
+  TakeEntries(state.PEEntries, part.pe);
+  TakeEntries(state.DetailedSIEntries, part.si);
   std::swap(state.DailyComments, part.comments);
   state.QuickAmounts = part.quick;
   state.QuickMonthTotals.Fill(0.0);

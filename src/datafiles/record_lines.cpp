@@ -148,6 +148,8 @@ RecordReader::RecordReader(std::string bytes, std::string fileName)
 
 void RecordReader::Damaged(const std::string& what) const { throw DamagedFile(fileName_, fieldLine_, what); }
 
+void RecordReader::Damaged(const char* what) const { Damaged(std::string(what)); }
+
 bool RecordReader::AtLineEnd() const { return !AtEnd() && (Peek() == '\r' || Peek() == '\n'); }
 
 // CR LF is the line end; a lone CR or LF is taken as one too, and so is a
@@ -271,54 +273,61 @@ void RecordReader::ReadText(std::string& text) {
 
 double RecordReader::ReadNumber(std::string_view& tokenText) {
   StartField();
-  // One pass over the field's bytes that also reads the common number of
-  // every file, a plain decimal such as 1713.05, -8 or .5 with at most 15
-  // digits: its digits as a whole number are below 2^53 and the power of
-  // ten is exact, so one division is correctly rounded and gives the very
-  // double from_chars does. Any other form (an exponent, more digits,
-  // anything odd) goes the general way below, which reads or refuses it.
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   const char* const data = bytes_.data();
   const std::size_t size = bytes_.size();
   const std::size_t start = pos_;
-  std::uint64_t digits = 0;
-  int count = 0;
-  int decimals = 0;
-  bool point = false;
-  bool negative = false;
-  bool plain = true;
+  // The common number of every file is a plain decimal such as 1713.05, -8
+  // or .5 with at most 15 digits, read here in one pass: its digits as a
+  // whole number are below 2^53 and the power of ten is exact, so one
+  // division is correctly rounded and gives the very double from_chars
+  // does. Any other field (an exponent, more digits, a fault) is scanned
+  // again below and read or refused the general way.
+  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
   std::size_t at = start;
+  const bool negative = at < size && data[at] == '-';
+  if (negative) ++at;
+  std::uint64_t digits = 0;
+  const std::size_t first = at;
+  while (at < size && static_cast<unsigned char>(data[at] - '0') < 10) {
+    digits = digits * 10 + static_cast<std::uint64_t>(data[at] - '0');
+    ++at;
+  }
+  std::size_t count = at - first;
+  std::size_t decimals = 0;
+  if (at < size && data[at] == '.') {
+    const std::size_t fraction = ++at;
+    while (at < size && static_cast<unsigned char>(data[at] - '0') < 10) {
+      digits = digits * 10 + static_cast<std::uint64_t>(data[at] - '0');
+      ++at;
+    }
+    decimals = at - fraction;
+    count += decimals;
+  }
+  if (count > 0 && count <= 15 &&
+      (at == size || data[at] == ' ' || data[at] == ',' || data[at] == '\r' || data[at] == '\n')) {
+    pos_ = at;
+    tokenText = std::string_view(data + start, at - start);
+    // Blanks after a number belong to no field.
+    while (!AtEnd() && Peek() == ' ') ++pos_;
+    EndField();
+    if (digits == 0) return 0;
+    const double value = static_cast<double>(digits) / kPowers[decimals];
+    return negative ? -value : value;
+  }
+  at = start;
   while (at < size) {
     const char c = data[at];
     if (c == ' ' || c == ',' || c == '\r' || c == '\n') break;
     if (c == '\0') Damaged("a NUL byte");
     if (++at - start > kMaxNumberLength) Damaged("a number too long");
-    if (!plain) continue;
-    if (c >= '0' && c <= '9') {
-      digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
-      decimals += point ? 1 : 0;
-      plain = ++count <= 15;
-    } else if (c == '.' && !point) {
-      point = true;
-    } else if (c == '-' && at - 1 == start) {
-      negative = true;
-    } else {
-      plain = false;
-    }
   }
   pos_ = at;
   const std::string_view token(data + start, at - start);
   tokenText = token;
-  // Blanks after a number belong to no field.
   while (!AtEnd() && Peek() == ' ') ++pos_;
   EndField();
   if (token.empty()) return 0;
-  if (plain && count > 0) {
-    if (digits == 0) return 0;
-    const double value = static_cast<double>(digits) / kPowers[decimals];
-    return negative ? -value : value;
-  }
   return ReadOtherNumber(token);
 }
 

@@ -56,6 +56,9 @@ class RecordReader {
   const std::string& FileName() const { return fileName_; }
   // Throws DamagedFile for the line the last field started on.
   [[noreturn]] void Damaged(const std::string& what) const;
+  // The same for a fixed text, so that the reader's inner functions build
+  // no message until one is thrown.
+  [[noreturn]] void Damaged(const char* what) const;
 
  private:
   // Skips blanks and stops at the start of the next field; throws at the

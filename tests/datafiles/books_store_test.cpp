@@ -159,6 +159,19 @@ TEST(BooksLockTest, ASecondHolderIsRefusedWithTheFirstOnesProcessId) {
   EXPECT_EQ(std::stol(ReadBytes(dir.Path() / kLockFileName)), static_cast<long>(::getpid()));
 }
 
+// The holder's number is written over the last one's: whatever stood in
+// the lock file before (longer, shorter, nothing), it then holds exactly
+// this process's number and a line end.
+TEST(BooksLockTest, TheLockFileHoldsOnlyTheHoldersNumber) {
+  const std::string mine = std::to_string(::getpid()) + "\n";
+  for (const std::string& before : {std::string(), std::string("12345678901234567890\n"), std::string("7\n"), mine}) {
+    TempDir dir;
+    if (!before.empty()) WriteBytes(dir.Path() / kLockFileName, before);
+    BooksLock lock(dir.Path());
+    EXPECT_EQ(ReadBytes(dir.Path() / kLockFileName), mine) << "before: " << before;
+  }
+}
+
 TEST(BooksLockTest, AReadOnlyFolderWithoutALockFileNeedsNone) {
   if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
   TempDir dir;
