@@ -91,7 +91,13 @@ bool WaitingForInput(pid_t pid) {
   std::istringstream call(ReadProcFile(pid, "syscall"));
   std::string number, arg0;
   call >> number >> arg0;
-  if (number == "running" || number.empty()) return false;
+  if (number.empty()) {
+    // Not readable here (ptrace restricted): asleep in a poll or a tty read.
+    const std::string wchan = ReadProcFile(pid, "wchan");
+    return wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos ||
+           wchan.find("n_tty_read") != std::string::npos || wchan.find("wait_woken") != std::string::npos;
+  }
+  if (number == "running") return false;
   const long n = std::atol(number.c_str());
   switch (n) {
     case 7:    // poll
