@@ -96,7 +96,8 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   out << text;
   const std::string count = std::to_string(differences.size()) + (differences.size() == 1 ? " total" : " totals");
   if (!repair) {
-    out << count << " in " << kSummaryFileName << " differ from the month files; "
+    out << count << " in " << kSummaryFileName << (differences.size() == 1 ? " differs" : " differ")
+        << " from the month files; "
         << "tallimon check --repair rewrites them from the month files.\n";
     return exit_status::kBooksDisagree;
   }
