@@ -10,15 +10,10 @@
 // saves never touch it. After each key the driver waits until the program
 // has read everything sent and sleeps again in its key wait, so every key
 // is drawn in full (no type-ahead lets curses skip an update).
-#include <fcntl.h>
-#include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/resource.h>
-#include <sys/wait.h>
 #include <curses.h>
 #include <term.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -29,13 +24,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "vt_screen.h"
+#include "support/pty_program.h"
 
 namespace fs = std::filesystem;
 
@@ -85,36 +81,6 @@ ProcSample Sample(pid_t pid) {
   return s;
 }
 
-// True while the process sleeps in a wait for input: poll, select or a
-// blocking read of its terminal.
-bool WaitingForInput(pid_t pid) {
-  std::istringstream call(ReadProcFile(pid, "syscall"));
-  std::string number, arg0;
-  call >> number >> arg0;
-  if (number.empty()) {
-    // Not readable here (ptrace restricted): asleep in a poll or a tty read.
-    const std::string wchan = ReadProcFile(pid, "wchan");
-    return wchan.find("poll") != std::string::npos || wchan.find("select") != std::string::npos ||
-           wchan.find("n_tty_read") != std::string::npos || wchan.find("wait_woken") != std::string::npos;
-  }
-  if (number == "running") return false;
-  const long n = std::atol(number.c_str());
-  switch (n) {
-    case 7:    // poll
-    case 23:   // select
-    case 232:  // epoll_wait
-    case 270:  // pselect6
-    case 271:  // ppoll
-    case 281:  // epoll_pwait
-    case 441:  // epoll_pwait2
-      return true;
-    case 0:  // read
-      return arg0 == "0x0";
-    default:
-      return false;
-  }
-}
-
 void Fail(const std::string& what) { throw std::runtime_error(what); }
 
 // The key sequences of the terminal type, from its terminfo entry (keypad
@@ -139,52 +105,21 @@ KeyCodes LoadKeys(const std::string& term) {
 
 class Session {
  public:
-  // Starts the program in a scratch copy of books on an 80x25 pty. Bytes in
-  // `waiting` are typed before the program starts, so they are already
-  // there when it first looks for a key.
-  Session(const Options& options, const std::string& waiting) {
-    char pattern[] = "/tmp/tallimon-ptybench.XXXXXX";
-    if (mkdtemp(pattern) == nullptr) Fail("mkdtemp failed");
-    dir_ = pattern;
-    fs::copy(options.books, dir_, fs::copy_options::recursive);
-    winsize size{};
-    size.ws_row = 25;
-    size.ws_col = 80;
-    if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) Fail("openpty failed");
-    if (!waiting.empty() && write(master_, waiting.data(), waiting.size()) != static_cast<ssize_t>(waiting.size())) {
-      Fail("could not type ahead");
-    }
-    // Everything the child needs is prepared before the fork: between fork
-    // and exec it spends no CPU worth counting.
-    const std::string termVar = "TERM=" + options.term;
-    std::vector<const char*> env = {termVar.c_str(), "LANG=C.UTF-8", "LC_ALL=C.UTF-8", "HOME=/tmp", nullptr};
-    const char* argv[] = {options.binary.c_str(), nullptr};
-    const std::string dir = dir_.string();
-    pid_ = fork();
-    if (pid_ < 0) Fail("fork failed");
-    if (pid_ == 0) {
-      setsid();
-      ioctl(slave_, TIOCSCTTY, 0);
-      dup2(slave_, 0);
-      dup2(slave_, 1);
-      dup2(slave_, 2);
-      close(master_);
-      if (slave_ > 2) close(slave_);
-      if (chdir(dir.c_str()) != 0) _exit(126);
-      execve(argv[0], const_cast<char* const*>(argv), const_cast<char* const*>(env.data()));
-      _exit(127);
-    }
-    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
-    runsAtSend_ = 0;
+  // Starts the program in a scratch copy of books on an 80x25 pty, with no
+  // environment but its terminal type, locale and home. Bytes in `waiting`
+  // are typed before the program starts, so they are already there when it
+  // first looks for a key.
+  Session(const Options& options, const std::string& waiting) : dir_(ScratchCopy(options.books)) {
+    tallimon::vt::PtySetup setup;
+    setup.term = options.term;
+    setup.inheritEnvironment = false;
+    setup.env = {{"HOME", "/tmp"}};
+    setup.typeAhead = waiting;
+    program_.emplace(options.binary, dir_, setup);
   }
 
   ~Session() {
-    if (pid_ > 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    close(master_);
-    close(slave_);
+    program_.reset();
     std::error_code ignored;
     fs::remove_all(dir_, ignored);
   }
@@ -192,33 +127,31 @@ class Session {
   Session(const Session&) = delete;
   Session& operator=(const Session&) = delete;
 
-  pid_t Pid() const { return pid_; }
-  bool Shows(const std::string& text) const { return screen_.Contains(std::u32string(text.begin(), text.end())); }
+  pid_t Pid() const { return program_->Pid(); }
+  bool Shows(const std::string& text) const { return program_->Screen().Contains(text); }
 
   // Types bytes; the output count starts afresh.
   void Send(const std::string& bytes) {
-    Drain();
-    runsAtSend_ = Sample(pid_).runs;
-    bytes_ = 0;
-    mark_ = output_.size();
-    if (write(master_, bytes.data(), bytes.size()) != static_cast<ssize_t>(bytes.size())) Fail("write to pty failed");
+    program_->Drain();
+    runsAtSend_ = Sample(Pid()).runs;
+    mark_ = program_->Output().size();
+    program_->Send(bytes);
   }
 
   // Waits until the program has taken everything typed, written its answer
   // and gone back to sleep waiting for a key; `expect`, when given, must
   // then stand on the screen. Returns the bytes it wrote since the Send.
   long long WaitIdle(const std::string& expect = {}, double seconds = 20) {
-    const std::u32string wanted(expect.begin(), expect.end());
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     for (;;) {
-      Drain();
-      if (Idle() && (wanted.empty() || screen_.Contains(wanted))) {
-        Drain();
-        return bytes_;
+      program_->Drain();
+      if (Idle() && (expect.empty() || program_->Screen().Contains(expect))) {
+        program_->Drain();
+        return static_cast<long long>(program_->Output().size() - mark_);
       }
       if (std::chrono::steady_clock::now() > deadline) {
         std::string shown;
-        for (int r = 0; r < 25; ++r) shown += "\n  |" + screen_.RowText(r);
+        for (int r = 1; r <= program_->Screen().Rows(); ++r) shown += "\n  |" + program_->Screen().Row(r);
         Fail("the program did not settle" + (expect.empty() ? std::string() : " showing \"" + expect + "\"") +
              "; the screen:" + shown);
       }
@@ -237,64 +170,43 @@ class Session {
     long long bytes = 0, cells = 0, runs = 0;
   };
   Change Measure(const std::string& bytes) {
-    Drain();
-    const tallimon::bench::VtScreen before = screen_;
+    program_->Drain();
+    const tallimon::vt::VtScreen before = program_->Screen();
     Change change;
     change.bytes = Key(bytes);
-    screen_.Compare(before, change.cells, change.runs);
+    program_->Screen().Compare(before, change.cells, change.runs);
     return change;
   }
 
   // Ends the program (a key or a signal) and returns its resource usage.
   rusage Finish(const std::string& quitKeys) {
     if (!quitKeys.empty()) {
-      Drain();
-      if (write(master_, quitKeys.data(), quitKeys.size()) < 0) Fail("write to pty failed");
+      program_->Drain();
+      program_->Send(quitKeys);
     } else {
-      kill(pid_, SIGTERM);
+      kill(Pid(), SIGTERM);
     }
-    rusage usage{};
-    int status = 0;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    for (;;) {
-      Drain();
-      pid_t done = wait4(pid_, &status, WNOHANG, &usage);
-      if (done == pid_) break;
-      if (std::chrono::steady_clock::now() > deadline) Fail("the program did not end");
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    pid_ = -1;
-    return usage;
+    if (program_->WaitExit(20000) == -1) Fail("the program did not end");
+    return program_->Usage();
   }
 
  private:
-  bool Idle() {
-    int unread = 0;
-    if (ioctl(slave_, FIONREAD, &unread) != 0 || unread != 0) return false;
-    if (!WaitingForInput(pid_)) return false;
-    // It has run since the key was typed, so this sleep is the next wait.
-    return Sample(pid_).runs > runsAtSend_;
+  static fs::path ScratchCopy(const fs::path& books) {
+    char pattern[] = "/tmp/tallimon-ptybench.XXXXXX";
+    if (mkdtemp(pattern) == nullptr) Fail("mkdtemp failed");
+    fs::copy(books, pattern, fs::copy_options::recursive);
+    return pattern;
   }
 
-  void Drain() {
-    char buffer[65536];
-    for (;;) {
-      ssize_t n = read(master_, buffer, sizeof buffer);
-      if (n <= 0) return;
-      output_.append(buffer, static_cast<std::size_t>(n));
-      screen_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)));
-      bytes_ += n;
-    }
+  bool Idle() {
+    if (!program_->WaitingForKey()) return false;
+    // It has run since the key was typed, so this sleep is the next wait.
+    return Sample(Pid()).runs > runsAtSend_;
   }
 
   fs::path dir_;
-  int master_ = -1;
-  int slave_ = -1;
-  pid_t pid_ = -1;
-  std::string output_;
-  tallimon::bench::VtScreen screen_{25, 80};
+  std::optional<tallimon::vt::PtyProgram> program_;
   std::size_t mark_ = 0;
-  long long bytes_ = 0;
   long long runsAtSend_ = 0;
 };
 

@@ -42,11 +42,12 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "generate_books.h"
-#include "pty_program.h"
+#include "support/pty_program.h"
 
 namespace fs = std::filesystem;
 using namespace tallimon;
 using namespace tallimon::stress;
+using namespace tallimon::vt;
 
 namespace {
 

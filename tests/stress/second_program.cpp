@@ -27,11 +27,12 @@
 #include "books_check.h"
 #include "datafiles/file_io.h"
 #include "generate_books.h"
-#include "pty_program.h"
+#include "support/pty_program.h"
 
 namespace fs = std::filesystem;
 using namespace tallimon;
 using namespace tallimon::stress;
+using namespace tallimon::vt;
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "pty_program.h"
+#include "support/pty_program.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -11,19 +11,22 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <stdexcept>
-#include <thread>
+#include <vector>
 
-namespace tallimon::stress {
+extern char** environ;
 
+namespace tallimon::vt {
 namespace {
 
-// The system calls a program sits in while it waits for a key.
-bool IsKeyWait(long number) {
+// The system calls a program sits in while it waits for a key: a poll or
+// select of any kind, or a blocking read of its terminal (descriptor 0).
+bool IsKeyWait(long number, const std::string& firstArgument) {
   switch (number) {
 #ifdef SYS_poll
     case SYS_poll:
@@ -31,27 +34,67 @@ bool IsKeyWait(long number) {
 #ifdef SYS_select
     case SYS_select:
 #endif
+#ifdef SYS_epoll_wait
+    case SYS_epoll_wait:
+#endif
+#ifdef SYS_epoll_pwait
+    case SYS_epoll_pwait:
+#endif
+#ifdef SYS_epoll_pwait2
+    case SYS_epoll_pwait2:
+#endif
     case SYS_ppoll:
     case SYS_pselect6:
-    case SYS_read:
       return true;
+    case SYS_read:
+      return firstArgument == "0x0";
     default:
       return false;
   }
 }
 
+std::string ReadProcFile(pid_t pid, const char* name) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + name);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
 }  // namespace
 
-PtyProgram::PtyProgram(const std::filesystem::path& binary, const std::filesystem::path& dir,
-                       const std::map<std::string, std::string>& env) {
+PtyProgram::PtyProgram(const std::filesystem::path& binary, const std::filesystem::path& dir, const PtySetup& setup)
+    : screen_(setup.rows, setup.cols) {
   // With standard input closed (a CI job) the pty would take descriptor
   // 0 and be closed again in the child; hold the three low ones first.
   for (int fd = 0; fd <= 2; ++fd)
     if (fcntl(fd, F_GETFD) == -1) open("/dev/null", O_RDWR);
   winsize size{};
-  size.ws_row = VtScreen::kRows;
-  size.ws_col = VtScreen::kCols;
+  size.ws_row = static_cast<unsigned short>(setup.rows);
+  size.ws_col = static_cast<unsigned short>(setup.cols);
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) != 0) throw std::runtime_error("openpty failed");
+  if (!setup.typeAhead.empty() &&
+      write(master_, setup.typeAhead.data(), setup.typeAhead.size()) != static_cast<ssize_t>(setup.typeAhead.size()))
+    throw std::runtime_error("could not type ahead");
+
+  std::map<std::string, std::string> vars;
+  if (setup.inheritEnvironment) {
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+      const char* equals = std::strchr(*entry, '=');
+      if (equals != nullptr) vars[std::string(*entry, static_cast<std::size_t>(equals - *entry))] = equals + 1;
+    }
+  }
+  vars.erase("ESCDELAY");
+  vars["TERM"] = setup.term;
+  vars["LANG"] = "C.UTF-8";
+  vars["LC_ALL"] = "C.UTF-8";
+  for (const auto& [name, value] : setup.env) vars[name] = value;
+  std::vector<std::string> envText;
+  for (const auto& [name, value] : vars) envText.push_back(name + "=" + value);
+  std::vector<char*> envp;
+  for (std::string& entry : envText) envp.push_back(entry.data());
+  envp.push_back(nullptr);
+  const std::string path = binary.string();
+  const std::string where = dir.string();
+  char* argv[] = {const_cast<char*>(path.c_str()), nullptr};
+
   pid_ = fork();
   if (pid_ < 0) throw std::runtime_error("fork failed");
   if (pid_ == 0) {
@@ -61,13 +104,8 @@ PtyProgram::PtyProgram(const std::filesystem::path& binary, const std::filesyste
     for (int fd = 0; fd <= 2; ++fd)
       if (slave_ != fd) dup2(slave_, fd);
     if (slave_ > 2) close(slave_);
-    if (chdir(dir.c_str()) != 0) _exit(126);
-    setenv("TERM", "xterm", 1);
-    setenv("LANG", "C.UTF-8", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("ESCDELAY");
-    for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
-    execl(binary.c_str(), binary.c_str(), static_cast<char*>(nullptr));
+    if (chdir(where.c_str()) != 0) _exit(126);
+    execve(argv[0], argv, envp.data());
     _exit(127);
   }
   // The parent keeps the slave side open to see how much of the input the
@@ -98,10 +136,8 @@ void PtyProgram::Send(const std::string& bytes) {
   }
 }
 
-void PtyProgram::Pump(int ms) {
-  pollfd fd{master_, POLLIN, 0};
-  if (poll(&fd, 1, ms) <= 0) return;
-  char buffer[8192];
+void PtyProgram::Drain() {
+  char buffer[65536];
   for (;;) {
     const ssize_t n = read(master_, buffer, sizeof buffer);
     if (n <= 0) break;
@@ -112,10 +148,16 @@ void PtyProgram::Pump(int ms) {
   }
 }
 
+void PtyProgram::Pump(int ms) {
+  pollfd fd{master_, POLLIN, 0};
+  if (poll(&fd, 1, ms) <= 0) return;
+  Drain();
+}
+
 bool PtyProgram::Running() {
   if (reaped_) return false;
   int status = 0;
-  const pid_t got = waitpid(pid_, &status, WNOHANG);
+  const pid_t got = wait4(pid_, &status, WNOHANG, &usage_);
   if (got == pid_) {
     reaped_ = true;
     status_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
@@ -134,33 +176,37 @@ int PtyProgram::WaitExit(int ms) {
   return status_;
 }
 
-bool PtyProgram::Idle() {
-  if (!Running()) return false;
-  int pendingIn = 0, pendingOut = 0;
+bool PtyProgram::WaitingForKey() const {
+  int pendingIn = 0;
   if (ioctl(slave_, FIONREAD, &pendingIn) != 0 || pendingIn != 0) return false;
-  if (ioctl(master_, FIONREAD, &pendingOut) != 0 || pendingOut != 0) return false;
-  const std::string proc = "/proc/" + std::to_string(pid_);
-  std::ifstream stat(proc + "/stat");
-  std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-  const auto close = text.rfind(')');
-  if (close == std::string::npos || close + 2 >= text.size() || text[close + 2] != 'S') return false;
-  std::ifstream sys(proc + "/syscall");
-  std::string first;
-  if (sys >> first) {
-    if (first == "running") return false;
+  const std::string stat = ReadProcFile(pid_, "stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] != 'S') return false;
+  std::istringstream call(ReadProcFile(pid_, "syscall"));
+  std::string number, firstArgument;
+  if (call >> number) {
+    if (number == "running") return false;
+    call >> firstArgument;
     char* end = nullptr;
-    const long number = std::strtol(first.c_str(), &end, 10);
-    return *end == '\0' && IsKeyWait(number);
+    const long value = std::strtol(number.c_str(), &end, 10);
+    return *end == '\0' && IsKeyWait(value, firstArgument);
   }
   // Where the system call is hidden (no ptrace rights), the kernel function
   // the process sleeps in tells as much; failing that, asleep with all its
   // input read has to do.
-  std::ifstream wchan(proc + "/wchan");
+  std::istringstream wchan(ReadProcFile(pid_, "wchan"));
   std::string where;
   if (wchan >> where && where != "0")
     return where.find("poll") != std::string::npos || where.find("select") != std::string::npos ||
            where.find("wait_woken") != std::string::npos || where.find("n_tty_read") != std::string::npos;
   return true;
+}
+
+bool PtyProgram::Idle() {
+  if (!Running()) return false;
+  int pendingOut = 0;
+  if (ioctl(master_, FIONREAD, &pendingOut) != 0 || pendingOut != 0) return false;
+  return WaitingForKey();
 }
 
 bool PtyProgram::WaitFor(const std::function<bool(const VtScreen&)>& check, int timeoutMs) {
@@ -185,4 +231,4 @@ void PtyProgram::Kill() {
   if (Running()) kill(pid_, SIGKILL);
 }
 
-}  // namespace tallimon::stress
+}  // namespace tallimon::vt

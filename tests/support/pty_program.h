@@ -1,8 +1,10 @@
-// The real program on a pseudo-terminal of 80x25 (TERM=xterm): keys in,
-// the screen followed through VtScreen, and a way to tell that it has
-// done all it was given and waits for the next key.
+// The real program on a pseudo-terminal (80x25 unless told): keys in, the
+// screen followed through VtScreen, and a way to tell that it has done all
+// it was given and waits for the next key. The stress trials and the pty
+// benchmarks drive the program through it.
 #pragma once
 
+#include <sys/resource.h>
 #include <sys/types.h>
 
 #include <chrono>
@@ -10,11 +12,10 @@
 #include <functional>
 #include <map>
 #include <string>
-#include <vector>
 
-#include "vt_screen.h"
+#include "support/vt_screen.h"
 
-namespace tallimon::stress {
+namespace tallimon::vt {
 
 // Keys as xterm sends them with the keypad in application mode.
 namespace vtkeys {
@@ -28,13 +29,29 @@ inline const std::string kPgUp = "\x1b[5~";
 inline const std::string kPgDn = "\x1b[6~";
 }  // namespace vtkeys
 
+struct PtySetup {
+  PtySetup() = default;
+  // Extra environment on top of the caller's own.
+  PtySetup(std::map<std::string, std::string> extra) : env(std::move(extra)) {}  // NOLINT: a map stands for it
+
+  std::string term = "xterm";
+  // false: the program gets only TERM, LANG, LC_ALL and env, none of the
+  // caller's environment.
+  bool inheritEnvironment = true;
+  std::map<std::string, std::string> env;
+  // Typed before the program starts, so it is waiting at its first look
+  // for a key.
+  std::string typeAhead;
+  int rows = 25, cols = 80;
+};
+
 class PtyProgram {
  public:
   using Clock = std::chrono::steady_clock;
 
-  // Starts binary in dir with the given extra environment.
-  PtyProgram(const std::filesystem::path& binary, const std::filesystem::path& dir,
-             const std::map<std::string, std::string>& env = {});
+  // Starts binary in dir. Everything the child needs is prepared before
+  // the fork: between fork and exec it spends no CPU worth counting.
+  PtyProgram(const std::filesystem::path& binary, const std::filesystem::path& dir, const PtySetup& setup = {});
   ~PtyProgram();
   PtyProgram(const PtyProgram&) = delete;
   PtyProgram& operator=(const PtyProgram&) = delete;
@@ -45,6 +62,8 @@ class PtyProgram {
   const std::string& Output() const { return output_; }
 
   void Send(const std::string& bytes);
+  // Reads what the program has written so far, without waiting.
+  void Drain();
   // Reads what the program wrote for up to ms milliseconds.
   void Pump(int ms);
   // Alive and not yet reaped.
@@ -52,8 +71,12 @@ class PtyProgram {
   // The exit status once ended (waits up to ms); -1 while running, 128+sig
   // after a signal.
   int WaitExit(int ms);
-  // Blocked waiting for a key, with every key sent read and the screen
-  // output read: it has done all it was given.
+  // The resource usage of the ended program.
+  const rusage& Usage() const { return usage_; }
+  // Asleep waiting for a key with every key sent read.
+  bool WaitingForKey() const;
+  // WaitingForKey, and all its screen output read: it has done all it was
+  // given.
   bool Idle();
   // Pumps until the check holds while the program is idle; false after
   // timeoutMs.
@@ -67,8 +90,9 @@ class PtyProgram {
   int slave_ = -1;
   int status_ = -1;
   bool reaped_ = false;
+  rusage usage_{};
   VtScreen screen_;
   std::string output_;
 };
 
-}  // namespace tallimon::stress
+}  // namespace tallimon::vt
