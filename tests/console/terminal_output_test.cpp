@@ -1,7 +1,7 @@
-// TerminalOutput against a small ANSI terminal emulated here: whatever the
-// pages, the terminal ends up showing each one cell for cell; an update
-// sends only what changed, by the shortest move, and leaves attributes as
-// they are. And the wrapping of the size notice.
+// TerminalOutput against an emulated ANSI terminal: whatever the pages,
+// the terminal ends up showing each one cell for cell; an update sends
+// only what changed, by the shortest move, and leaves attributes as they
+// are. And the wrapping of the size notice.
 #include "console/terminal_output.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +9,8 @@
 #include <random>
 #include <string>
 #include <vector>
+
+#include "support/vt_screen.h"
 
 namespace tallimon {
 namespace {
@@ -21,7 +23,7 @@ TerminalCodes AnsiCodes(ColourMode colours) {
   codes.right = [](int n) { return "\x1b[" + std::to_string(n) + "C"; };
   codes.column = [](int col) { return "\x1b[" + std::to_string(col + 1) + "G"; };
   codes.left1 = "\b";
-  codes.normal = "\x1b[0m";
+  codes.normal = "\x1b[0m\x0f";  // as sgr0 does, it leaves the line-drawing set too
   codes.bold = "\x1b[1m";
   codes.blink = "\x1b[5m";
   codes.reverse = "\x1b[7m";
@@ -41,189 +43,75 @@ TerminalCodes AnsiCodes(ColourMode colours) {
   return codes;
 }
 
-// What an ANSI terminal of the given size holds: the glyph, its colours
-// and attributes per cell, and the cursor. Writing the last column leaves
-// the cursor waiting to wrap; with autoWrapScrolls a write in the
-// bottom-right corner scrolls the screen, as a terminal without xenl does.
-struct Emulator {
-  struct Shown {
-    std::string glyph = "?";  // nothing known: matches no page
-    int fg = -2, bg = -2;
-    bool bold = false, blink = false, reverse = false, alternate = false;
-    bool operator==(const Shown&) const = default;
-  };
-  int rows, cols;
-  bool autoWrapScrolls;
-  std::vector<std::vector<Shown>> cells;
-  int row = 0, col = 0;
-  bool pendingWrap = false;
-  bool cursorVisible = true;
-  Shown pen;  // the current attributes (glyph unused)
+// An ANSI terminal of the given size, its G1 set the line-drawing one, so
+// that SO and SI switch to it and back.
+vt::VtScreen AnsiTerminal(int rows, int cols, bool scrollsAtCorner) {
+  vt::VtScreen terminal(rows, cols);
+  terminal.ScrollAtCorner(scrollsAtCorner);
+  terminal.Feed("\x1b)0");
+  return terminal;
+}
 
-  Emulator(int r, int c, bool scrolls) : rows(r), cols(c), autoWrapScrolls(scrolls), cells(r, std::vector<Shown>(c)) {
-    pen.fg = pen.bg = -1;
+// Makes what the terminal shows unknown to the writer: every cell a glyph
+// no page has (but the corner, where writing would scroll), the cursor
+// elsewhere and the attributes changed.
+void Garble(vt::VtScreen& terminal, bool scrollsAtCorner) {
+  std::string bytes = "\x1b[1;35m";
+  for (int r = 1; r <= terminal.Rows(); ++r) {
+    bytes += "\x1b[" + std::to_string(r) + ";1H";
+    const int width = r == terminal.Rows() && scrollsAtCorner ? terminal.Cols() - 1 : terminal.Cols();
+    for (int c = 0; c < width; ++c) bytes += "\xEF\xBF\xBD";  // U+FFFD
   }
-
-  void Garble() {
-    for (auto& line : cells) line.assign(static_cast<std::size_t>(cols), Shown{});
-    row = rows - 1;
-    col = 3;
-    pen.bold = true;
-    pen.fg = 5;
-  }
-
-  void Print(const std::string& glyph) {
-    if (pendingWrap) {
-      pendingWrap = false;
-      col = 0;
-      if (++row == rows) {
-        cells.erase(cells.begin());
-        cells.emplace_back(static_cast<std::size_t>(cols), Shown{});
-        row = rows - 1;
-      }
-    }
-    Shown cell = pen;
-    cell.glyph = glyph;
-    cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)] = cell;
-    if (col == cols - 1) {
-      if (autoWrapScrolls && row == rows - 1) {
-        cells.erase(cells.begin());
-        cells.emplace_back(static_cast<std::size_t>(cols), Shown{});
-        col = 0;
-      } else {
-        pendingWrap = true;
-      }
-    } else {
-      ++col;
-    }
-  }
-
-  void Sgr(const std::vector<int>& params) {
-    for (int p : params) {
-      if (p == 0) {
-        pen = Shown{};
-        pen.fg = pen.bg = -1;
-      } else if (p == 1) {
-        pen.bold = true;
-      } else if (p == 5) {
-        pen.blink = true;
-      } else if (p == 7) {
-        pen.reverse = true;
-      } else if (p >= 30 && p <= 37) {
-        pen.fg = p - 30;
-      } else if (p >= 90 && p <= 97) {
-        pen.fg = p - 90 + 8;
-      } else if (p >= 40 && p <= 47) {
-        pen.bg = p - 40;
-      } else {
-        ADD_FAILURE() << "unexpected SGR " << p;
-      }
-    }
-  }
-
-  void Apply(const std::string& bytes) {
-    std::size_t i = 0;
-    while (i < bytes.size()) {
-      const unsigned char c = static_cast<unsigned char>(bytes[i]);
-      if (c == 0x1b) {
-        ASSERT_LT(i + 1, bytes.size());
-        ASSERT_EQ(bytes[i + 1], '[') << "only CSI codes are sent";
-        std::size_t j = i + 2;
-        bool privateMode = j < bytes.size() && bytes[j] == '?';
-        if (privateMode) ++j;
-        std::vector<int> params{0};
-        while (j < bytes.size() && (std::isdigit(static_cast<unsigned char>(bytes[j])) || bytes[j] == ';')) {
-          if (bytes[j] == ';') {
-            params.push_back(0);
-          } else {
-            params.back() = params.back() * 10 + (bytes[j] - '0');
-          }
-          ++j;
-        }
-        ASSERT_LT(j, bytes.size());
-        const char final = bytes[j];
-        i = j + 1;
-        if (privateMode) {
-          ASSERT_EQ(params, std::vector<int>{25});
-          cursorVisible = final == 'h';
-          continue;
-        }
-        pendingWrap = false;
-        switch (final) {
-          case 'H':
-            ASSERT_EQ(params.size(), 2u);
-            row = params[0] - 1;
-            col = params[1] - 1;
-            break;
-          case 'G':
-            col = params[0] - 1;
-            break;
-          case 'C':
-            col = std::min(cols - 1, col + params[0]);
-            break;
-          case 'm':
-            Sgr(params);
-            break;
-          default:
-            FAIL() << "unexpected code " << final;
-        }
-        continue;
-      }
-      if (c == '\b') {
-        pendingWrap = false;
-        if (col > 0) --col;
-        ++i;
-      } else if (c == 0x0e || c == 0x0f) {
-        pen.alternate = c == 0x0e;
-        ++i;
-      } else {
-        std::size_t length = c < 0x80 ? 1 : c >= 0xE0 ? 3 : 2;
-        Print(bytes.substr(i, length));
-        i += length;
-      }
-    }
-  }
-};
+  terminal.Feed(bytes + "\x1b[" + std::to_string(terminal.Rows()) + ";4H");
+}
 
 // What a cell of the page should look like on the emulated terminal.
-Emulator::Shown Expected(const TerminalCodes& codes, const Cell& cell) {
-  Emulator::Shown shown;
-  shown.glyph = codes.glyphs[cell.ch].bytes;
-  shown.alternate = codes.glyphs[cell.ch].alternate;
-  shown.blink = (cell.fg & 16) != 0;
+vt::VtScreen::Cell Expected(const TerminalCodes& codes, const Cell& cell) {
+  vt::VtScreen::Cell shown;
+  const std::string& glyph = codes.glyphs[cell.ch].bytes;
+  const auto lead = static_cast<unsigned char>(glyph.at(0));
+  shown.ch = lead;
+  if (lead >= 0x80) {  // two or three bytes of UTF-8
+    shown.ch = lead & (glyph.size() == 2 ? 0x1F : 0x0F);
+    for (std::size_t k = 1; k < glyph.size(); ++k) shown.ch = (shown.ch << 6) | (glyph[k] & 0x3F);
+  }
+  std::uint8_t attrs = 0;
+  if (codes.glyphs[cell.ch].alternate) attrs |= vt::VtScreen::kLineDrawing;
+  if ((cell.fg & 16) != 0) attrs |= vt::VtScreen::kBlink;
   const int fg = cell.fg & 15;
   const int bg = cell.bg & 7;
   switch (codes.colours) {
     case ColourMode::kSixteen:
-      shown.fg = fg;
-      shown.bg = bg;
+      shown.fg = static_cast<std::int16_t>(fg);
+      shown.bg = static_cast<std::int16_t>(bg);
       break;
     case ColourMode::kEight:
-      shown.fg = fg & 7;
-      shown.bg = bg;
-      shown.bold = fg >= 8;
+      shown.fg = static_cast<std::int16_t>(fg & 7);
+      shown.bg = static_cast<std::int16_t>(bg);
+      if (fg >= 8) attrs |= vt::VtScreen::kBold;
       break;
     case ColourMode::kNone:
-      shown.fg = shown.bg = -1;
-      shown.bold = fg >= 8;
-      shown.reverse = bg != 0;
+      if (fg >= 8) attrs |= vt::VtScreen::kBold;
+      if (bg != 0) attrs |= vt::VtScreen::kReverse;
       break;
   }
+  shown.attrs = attrs;
   return shown;
 }
 
-void ExpectShows(const Emulator& terminal, const TerminalCodes& codes, const Page& page, const CursorState& cursor,
+void ExpectShows(const vt::VtScreen& terminal, const TerminalCodes& codes, const Page& page, const CursorState& cursor,
                  bool cornerSpared, const std::string& what) {
+  ASSERT_EQ(terminal.Unknown(), 0) << what << ": codes the terminal does not know";
   for (int r = 0; r < kScreenRows; ++r) {
     for (int c = 0; c < kScreenCols; ++c) {
-      if (cornerSpared && r == terminal.rows - 1 && c == terminal.cols - 1) continue;
-      ASSERT_EQ(terminal.cells[r][c], Expected(codes, page[r][c])) << what << ": row " << r + 1 << " col " << c + 1;
+      if (cornerSpared && r == terminal.Rows() - 1 && c == terminal.Cols() - 1) continue;
+      ASSERT_EQ(terminal.CellAt(r + 1, c + 1), Expected(codes, page[r][c])) << what << ": row " << r + 1 << " col " << c + 1;
     }
   }
-  ASSERT_EQ(terminal.cursorVisible, cursor.visible) << what;
+  ASSERT_EQ(terminal.CursorVisible(), cursor.visible) << what;
   if (cursor.visible) {
-    ASSERT_EQ(terminal.row, cursor.row - 1) << what;
-    ASSERT_EQ(terminal.col, cursor.col - 1) << what;
+    ASSERT_EQ(terminal.CursorRow(), cursor.row) << what;
+    ASSERT_EQ(terminal.CursorCol(), cursor.col) << what;
   }
 }
 
@@ -256,8 +144,8 @@ TEST(TerminalOutputTest, TheTerminalShowsEveryPage) {
     TerminalCodes codes = AnsiCodes(c.colours);
     codes.spareCorner = c.autoWrapScrolls;
     TerminalOutput output(codes);
-    Emulator terminal(c.rows, c.cols, c.autoWrapScrolls);
-    terminal.Garble();
+    vt::VtScreen terminal = AnsiTerminal(c.rows, c.cols, c.autoWrapScrolls);
+    Garble(terminal, c.autoWrapScrolls);
     output.Forget(c.rows, c.cols);
     std::mt19937 random(7);
     Page page{};
@@ -300,12 +188,12 @@ TEST(TerminalOutputTest, TheTerminalShowsEveryPage) {
           break;
         case 5:
           if (random() % 4 == 0) {
-            terminal.Garble();
+            Garble(terminal, c.autoWrapScrolls);
             output.Forget(c.rows, c.cols);
           }
           break;
       }
-      terminal.Apply(output.Update(page, cursor));
+      terminal.Feed(output.Update(page, cursor));
       ASSERT_NO_FATAL_FAILURE(ExpectShows(terminal, codes, page, cursor, spared, "step " + std::to_string(step)));
     }
   }
@@ -318,8 +206,8 @@ TEST(TerminalOutputTest, SendsOnlyWhatChanged) {
   Page page{};
   CursorState hidden;
   hidden.visible = false;
-  Emulator terminal(25, 80, false);
-  terminal.Apply(output.Update(page, hidden));
+  vt::VtScreen terminal = AnsiTerminal(25, 80, false);
+  terminal.Feed(output.Update(page, hidden));
   EXPECT_EQ(output.Update(page, hidden), "") << "an unchanged page sends nothing";
 
   struct Case {
@@ -354,7 +242,7 @@ TEST(TerminalOutputTest, SendsOnlyWhatChanged) {
     }
     const std::string bytes = output.Update(page, c.cursor);
     EXPECT_EQ(bytes, c.expected) << c.what;
-    terminal.Apply(bytes);
+    terminal.Feed(bytes);
     ASSERT_NO_FATAL_FAILURE(ExpectShows(terminal, codes, page, c.cursor, false, c.what));
   }
 }

@@ -118,10 +118,14 @@ void VtScreen::Put(char32_t ch) {
   if (shiftOut_ ? g1LineDrawing_ : lineDrawing_) cell.attrs |= kLineDrawing;
   cells_[row_][col_] = cell;
   last_ = ch;
-  if (col_ == cols_ - 1)
-    wrapPending_ = true;
-  else
+  if (col_ < cols_ - 1) {
     ++col_;
+  } else if (scrollAtCorner_ && row_ == rows_ - 1) {
+    ScrollUp(top_, bottom_, 1);
+    col_ = 0;
+  } else {
+    wrapPending_ = true;
+  }
 }
 
 void VtScreen::Control(unsigned char byte) {
@@ -180,8 +184,10 @@ void VtScreen::Esc(char final) {
       break;
     case 'c': {
       std::string* replies = replies_;
+      const bool scrollAtCorner = scrollAtCorner_;
       *this = VtScreen(rows_, cols_);
       replies_ = replies;
+      scrollAtCorner_ = scrollAtCorner;
       break;
     }
     default:
@@ -226,6 +232,8 @@ void VtScreen::Sgr() {
     } else if ((p == 38 || p == 48) && i + 2 < n.size() && n[i + 1] == 5) {
       (p == 38 ? pen_.fg : pen_.bg) = static_cast<std::int16_t>(n[i + 2]);
       i += 2;
+    } else {
+      ++unknown_;
     }
   }
 }
@@ -233,7 +241,10 @@ void VtScreen::Sgr() {
 void VtScreen::Csi(char final) {
   // Private codes set modes (the cursor, the alternate screen, the keypad)
   // or ask for reports this terminal does not give: no cell changes.
-  if (!params_.empty() && (params_[0] == '?' || params_[0] == '>' || params_[0] == '=' || params_[0] == '<')) return;
+  if (!params_.empty() && (params_[0] == '?' || params_[0] == '>' || params_[0] == '=' || params_[0] == '<')) {
+    if (params_ == "?25" && (final == 'h' || final == 'l')) cursorVisible_ = final == 'h';
+    return;
+  }
   const int n = Param(0, 1);
   auto clampRow = [this](int r) { return std::clamp(r, 0, rows_ - 1); };
   auto clampCol = [this](int c) { return std::clamp(c, 0, cols_ - 1); };
@@ -350,8 +361,13 @@ void VtScreen::Csi(char final) {
     case 'c':
       if (replies_ != nullptr) *replies_ += "\x1b[?1;2c";
       break;
+    case 'h':
+    case 'l':
+    case 't':
+      break;  // modes and window reports: no cell changes
     default:
-      break;  // modes (h, l), window reports and the rest
+      ++unknown_;
+      break;
   }
 }
 

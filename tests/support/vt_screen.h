@@ -31,6 +31,17 @@ class VtScreen {
   explicit VtScreen(int rows = 25, int cols = 80);
   int Rows() const { return rows_; }
   int Cols() const { return cols_; }
+  // As a terminal without xenl: a write in the bottom-right corner
+  // scrolls the screen at once instead of leaving a wrap pending.
+  void ScrollAtCorner(bool on) { scrollAtCorner_ = on; }
+
+  // The cursor, 1-based, and whether it is shown.
+  int CursorRow() const { return row_ + 1; }
+  int CursorCol() const { return col_ + 1; }
+  bool CursorVisible() const { return cursorVisible_; }
+  // Codes fed that this terminal does not know (an unknown escape or
+  // colour); they change nothing.
+  int Unknown() const { return unknown_; }
 
   // Feeds bytes the program wrote. Replies the terminal owes (a cursor
   // position report, the device attributes) are appended to replies; the
@@ -73,6 +84,9 @@ class VtScreen {
   int savedRow_ = 0, savedCol_ = 0;
   int top_ = 0, bottom_ = 0;
   bool wrapPending_ = false;
+  bool scrollAtCorner_ = false;
+  bool cursorVisible_ = true;
+  int unknown_ = 0;
   Cell pen_;
   bool lineDrawing_ = false;  // G0 is the DEC special graphics set
   bool shiftOut_ = false;
