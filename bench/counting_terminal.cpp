@@ -4,24 +4,6 @@
 #include "console/cp437.h"
 
 namespace tallimon::bench {
-namespace {
-
-std::string Utf8(unsigned c) {
-  std::string bytes;
-  if (c < 0x80) {
-    bytes.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return bytes;
-}
-
-}  // namespace
 
 TerminalCodes XtermCodes() {
   TerminalCodes codes;
@@ -44,7 +26,7 @@ TerminalCodes XtermCodes() {
   }
   for (int c = 0; c < 8; ++c) codes.background[c] = "\x1b[" + std::to_string(40 + kAnsi[c]) + "m";
   codes.colours = ColourMode::kSixteen;
-  for (int b = 0; b < 256; ++b) codes.glyphs[b].bytes = Utf8(Cp437ToUnicode(static_cast<unsigned char>(b)));
+  for (int b = 0; b < 256; ++b) codes.glyphs[b].bytes = Utf8Bytes(Cp437ToUnicode(static_cast<unsigned char>(b)));
   return codes;
 }
 

@@ -56,4 +56,19 @@ int UnicodeToCp437(unsigned codePoint) {
   return -1;
 }
 
+std::string Utf8Bytes(unsigned c) {
+  std::string bytes;
+  if (c < 0x80) {
+    bytes.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+  return bytes;
+}
+
 }  // namespace tallimon

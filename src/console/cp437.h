@@ -3,6 +3,8 @@
 // terminals without Unicode, and the way back for typed characters.
 #pragma once
 
+#include <string>
+
 namespace tallimon {
 
 // The glyph of a cell byte. Byte 0 shows as a blank.
@@ -12,5 +14,8 @@ char Cp437Lookalike(unsigned char byte);
 // The byte whose glyph is the code point, or -1. Bytes 1..31 and 127 are
 // never returned (a typed character there is a control key, not a glyph).
 int UnicodeToCp437(unsigned codePoint);
+// The UTF-8 bytes of a code point of the Basic Multilingual Plane, which
+// holds every glyph of the set.
+std::string Utf8Bytes(unsigned codePoint);
 
 }  // namespace tallimon

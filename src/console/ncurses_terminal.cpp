@@ -267,22 +267,6 @@ std::string ColourCode(const char* ansi, const char* cga, int colour) {
   return Unpadded(tiparm(cga, base + (colour >= 8 ? 8 : 0)));
 }
 
-std::string Utf8(wchar_t wc) {
-  std::string bytes;
-  const auto c = static_cast<unsigned>(wc);
-  if (c < 0x80) {
-    bytes.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
-  return bytes;
-}
-
 // The terminal's codes from terminfo, for TerminalOutput.
 TerminalCodes LoadCodes() {
   TerminalCodes codes;
@@ -336,7 +320,7 @@ TerminalCodes LoadCodes() {
   for (int b = 0; b < 256; ++b) {
     Glyph& glyph = codes.glyphs[b];
     if (tty.utf8) {
-      glyph.bytes = Utf8(tty.wide[b]);
+      glyph.bytes = Utf8Bytes(static_cast<unsigned>(tty.wide[b]));
     } else {
       const chtype shown = tty.narrow[b];
       glyph.bytes = std::string(1, static_cast<char>(shown & A_CHARTEXT));

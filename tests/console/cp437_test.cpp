@@ -56,5 +56,15 @@ TEST(Cp437, LookalikesArePrintableAscii) {
   EXPECT_EQ(Cp437Lookalike(130), 'e');
 }
 
+TEST(Utf8BytesTest, EncodesOneTwoAndThreeByteCodePoints) {
+  struct Case {
+    unsigned codePoint;
+    const char* bytes;
+  };
+  const Case cases[] = {{0x41, "A"}, {0xE9, "\xC3\xA9"}, {0x2550, "\xE2\x95\x90"}, {0x7FF, "\xDF\xBF"},
+                        {0x800, "\xE0\xA0\x80"}};
+  for (const Case& c : cases) EXPECT_EQ(Utf8Bytes(c.codePoint), c.bytes) << std::hex << c.codePoint;
+}
+
 }  // namespace
 }  // namespace tallimon
