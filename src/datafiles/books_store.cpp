@@ -140,11 +140,22 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
                     FileImage{kSummaryFileName, SummaryFileBytes(state)}});
 }
 
+namespace {
+
+// The folder as the user knows it: the program works on "." once it is in
+// the books folder, which would say nothing in a message.
+std::string FolderForMessage(const std::filesystem::path& dir) {
+  std::error_code ec;
+  const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
+  return ec || full.empty() ? dir.string() : full.string();
+}
+
+}  // namespace
+
 BooksBusy::BooksBusy(const std::filesystem::path& dir, pid_t holder)
-    : std::runtime_error(
-          holder > 0 ? "the books in " + dir.string() + " are open in another Tallimon (process " +
-                           std::to_string(holder) + "); close it there first"
-                     : "the books in " + dir.string() + " are open in another Tallimon; close it there first"),
+    : std::runtime_error("the books in " + FolderForMessage(dir) + " are open in another Tallimon" +
+                         (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                         "; close it there first"),
       holder_(holder) {}
 
 BooksLock::BooksLock(const std::filesystem::path& dir) {
