@@ -15,9 +15,6 @@ namespace tallimon {
 
 namespace {
 
-const char* const kCalendarNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
 // The folder as given, once it is known to be one: the lock file would
 // otherwise fail with a message about the lock, not the folder.
 const std::filesystem::path& ExistingFolder(const std::filesystem::path& dir) {
@@ -28,7 +25,7 @@ const std::filesystem::path& ExistingFolder(const std::filesystem::path& dir) {
 
 int CalendarIndex(const std::string& name) {
   for (int c = 0; c < 12; ++c)
-    if (name == kCalendarNames[c]) return c + 1;
+    if (name == kCalendarMonths[c]) return c + 1;
   return 0;
 }
 

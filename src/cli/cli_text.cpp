@@ -54,18 +54,7 @@ std::string Utf8FromCp437(std::string_view bytes) {
       out += static_cast<char>(b);
       continue;
     }
-    const unsigned code = Cp437ToUnicode(b);
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-      continue;
-    }
-    if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-    } else {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    }
-    out += static_cast<char>(0x80 | (code & 0x3F));
+    out += Utf8Bytes(Cp437ToUnicode(b));
   }
   return out;
 }

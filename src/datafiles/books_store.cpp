@@ -56,17 +56,13 @@ std::vector<std::pair<std::string, std::string>> ParseRecord(const std::string& 
   return {};
 }
 
-[[noreturn]] void Fail(int errorNumber, const std::string& what, const std::filesystem::path& file) {
-  throw FileError(FailureCodeForErrno(errorNumber), what + " " + file.string() + ": " + std::strerror(errorNumber));
-}
-
 void RenameInto(const std::filesystem::path& dir, const std::string& temp, const std::string& file) {
-  if (::rename((dir / temp).c_str(), (dir / file).c_str()) != 0) Fail(errno, "cannot replace", dir / file);
+  if (::rename((dir / temp).c_str(), (dir / file).c_str()) != 0) FailOnFile(errno, "cannot replace", dir / file);
 }
 
 void RemoveRecord(const std::filesystem::path& dir) {
   const std::filesystem::path record = dir / kCommitRecordName;
-  if (::unlink(record.c_str()) != 0 && errno != ENOENT) Fail(errno, "cannot remove", record);
+  if (::unlink(record.c_str()) != 0 && errno != ENOENT) FailOnFile(errno, "cannot remove", record);
 }
 
 }  // namespace
@@ -84,7 +80,7 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
     struct stat st {};
     const std::filesystem::path target = dir / image.name;
     if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      Fail(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "cannot replace what is not a file:", target);
+      FailOnFile(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "cannot replace what is not a file:", target);
   }
   std::vector<std::string> temps;
   auto dropTemps = [&] {
@@ -140,20 +136,8 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
                     FileImage{kSummaryFileName, SummaryFileBytes(state)}});
 }
 
-namespace {
-
-// The folder as the user knows it: the program works on "." once it is in
-// the books folder, which would say nothing in a message.
-std::string FolderForMessage(const std::filesystem::path& dir) {
-  std::error_code ec;
-  const std::filesystem::path full = std::filesystem::weakly_canonical(std::filesystem::absolute(dir, ec), ec);
-  return ec || full.empty() ? dir.string() : full.string();
-}
-
-}  // namespace
-
 BooksBusy::BooksBusy(const std::filesystem::path& dir, pid_t holder)
-    : std::runtime_error("the books in " + FolderForMessage(dir) + " are open in another Tallimon" +
+    : std::runtime_error("the books in " + FolderText(dir) + " are open in another Tallimon" +
                          (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
                          "; close it there first"),
       holder_(holder) {}
@@ -168,7 +152,7 @@ BooksLock::BooksLock(const std::filesystem::path& dir) {
     fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0 && (errno == ENOENT || errno == EACCES)) return;
   }
-  if (fd < 0) Fail(errno, "cannot open the lock file", file);
+  if (fd < 0) FailOnFile(errno, "cannot open the lock file", file);
   while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
     const int e = errno;
@@ -179,7 +163,7 @@ BooksLock::BooksLock(const std::filesystem::path& dir) {
       throw BooksBusy(dir, n > 0 ? static_cast<pid_t>(std::atol(text)) : 0);
     }
     ::close(fd);
-    Fail(e, "cannot lock", file);
+    FailOnFile(e, "cannot lock", file);
   }
   fd_ = fd;
   if (canWrite) {

@@ -15,9 +15,6 @@ namespace tallimon {
 
 namespace {
 
-constexpr const char* kTitlesFile = kTitlesFileName;
-constexpr const char* kSummaryFile = kSummaryFileName;
-
 RecordReader OpenRecords(const std::filesystem::path& dir, const char* name) {
   return RecordReader(ReadWholeFile(dir / name), name);
 }
@@ -25,7 +22,7 @@ RecordReader OpenRecords(const std::filesystem::path& dir, const char* name) {
 }  // namespace
 
 void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
-  RecordReader in = OpenRecords(dir, kTitlesFile);
+  RecordReader in = OpenRecords(dir, kTitlesFileName);
   std::array<std::string, kPEAccounts + kSIAccounts> titles;
   for (std::string& title : titles) title = in.ReadText();
   for (int a = 1; a <= kPEAccounts; ++a) state.PETitles(a) = titles[static_cast<std::size_t>(a - 1)];
@@ -41,11 +38,11 @@ std::string TitlesFileBytes(const LedgerState& state) {
 }
 
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir) {
-  SaveFileAtomically(dir / kTitlesFile, TitlesFileBytes(state));
+  SaveFileAtomically(dir / kTitlesFileName, TitlesFileBytes(state));
 }
 
 void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
-  RecordReader in = OpenRecords(dir, kSummaryFile);
+  RecordReader in = OpenRecords(dir, kSummaryFileName);
   const std::string company = in.ReadText();
   // Any whole starting month is usable: month names are built from it by
   // turning the calendar round, so 1 or less keeps the calendar order. Past
@@ -80,7 +77,7 @@ std::string SummaryFileBytes(const LedgerState& state) {
 }
 
 void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir) {
-  SaveFileAtomically(dir / kSummaryFile, SummaryFileBytes(state));
+  SaveFileAtomically(dir / kSummaryFileName, SummaryFileBytes(state));
 }
 
 }  // namespace tallimon

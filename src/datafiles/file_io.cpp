@@ -53,12 +53,12 @@ int FailureCodeForErrno(int errorNumber) {
 
 int PrinterFailureCode(int /*errorNumber*/) { return failure::kDeviceFault; }
 
-namespace {
-
-[[noreturn]] void Fail(int errorNumber, const std::string& what, const std::filesystem::path& file) {
+void FailOnFile(int errorNumber, const std::string& what, const std::filesystem::path& file) {
   throw FileError(FailureCodeForErrno(errorNumber), what + " " + file.string() + ": " + std::strerror(errorNumber),
                   file);
 }
+
+namespace {
 
 // What stands in a data file's place when it is no regular file.
 std::string KindOf(mode_t mode) {
@@ -123,9 +123,9 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
   struct stat st {};
   if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
   const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) Fail(errno, "cannot open", file);
+  if (fd < 0) FailOnFile(errno, "cannot open", file);
   Descriptor in(fd);
-  if (::fstat(fd, &st) != 0) Fail(errno, "cannot read", file);
+  if (::fstat(fd, &st) != 0) FailOnFile(errno, "cannot read", file);
   if (!S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
   std::string bytes;
   char buf[65536];
@@ -133,7 +133,7 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
     const ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      Fail(errno, "cannot read", file);
+      FailOnFile(errno, "cannot read", file);
     }
     if (n == 0) break;
     bytes.append(buf, static_cast<std::size_t>(n));
@@ -157,12 +157,12 @@ void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes,
   if (keepMode) mode = old.st_mode & 07777;
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
-  if (fd < 0) Fail(errno, "cannot create", temp);
+  if (fd < 0) FailOnFile(errno, "cannot create", temp);
   Descriptor out(fd);
   auto failAndRemove = [&](int errorNumber, const char* what) {
     if (out.Get() >= 0) out.Close();
     ::unlink(temp.c_str());
-    Fail(errorNumber, what, replacing.empty() ? temp : replacing);
+    FailOnFile(errorNumber, what, replacing.empty() ? temp : replacing);
   };
   if (int e = WriteAll(fd, bytes)) failAndRemove(e, "cannot write");
   if (keepMode && ::fchmod(fd, mode) != 0) failAndRemove(errno, "cannot set permissions of");
@@ -171,7 +171,7 @@ void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes,
 }
 
 void SyncFolder(const std::filesystem::path& dir) {
-  if (int e = SyncFolderErrno(dir)) Fail(e, "cannot flush the folder", dir.empty() ? "." : dir);
+  if (int e = SyncFolderErrno(dir)) FailOnFile(e, "cannot flush the folder", dir.empty() ? "." : dir);
 }
 
 void SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
@@ -180,7 +180,7 @@ void SaveFileAtomically(const std::filesystem::path& file, std::string_view byte
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
-    Fail(e, "cannot replace", file);
+    FailOnFile(e, "cannot replace", file);
   }
   SyncFolder(file.parent_path());
 }

@@ -13,6 +13,10 @@ int FailureCodeForErrno(int errorNumber);
 // The failure code for any failure to open or write the printer.
 int PrinterFailureCode(int errorNumber);
 
+// Throws FileError for a system error met on the file: the mapped code,
+// "what <file>: <the system's words>", and the file named for the trap.
+[[noreturn]] void FailOnFile(int errorNumber, const std::string& what, const std::filesystem::path& file);
+
 // The whole file as bytes. Throws FileError: 53 when it does not exist,
 // otherwise the mapped code, with the file named; NotAFile when a folder, a
 // pipe or a device stands in its place.

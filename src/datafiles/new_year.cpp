@@ -20,15 +20,7 @@ namespace tallimon {
 
 namespace {
 
-// Where a kept year is put together before it gets its name. Only a
-// set-up killed half-way leaves it behind; it holds nothing but copies, and
-// the next set-up (under the books' lock) clears it.
-constexpr const char* kStagingName = kKeepStagingName;
 constexpr std::size_t kKeptNameLimit = 16;
-
-[[noreturn]] void Fail(int errorNumber, const std::string& what, const std::filesystem::path& path) {
-  throw FileError(FailureCodeForErrno(errorNumber), what + " " + path.string() + ": " + std::strerror(errorNumber));
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
 
@@ -46,23 +38,21 @@ void RemoveStaging(const std::filesystem::path& staging) {
 bool RenameIfFree(const std::filesystem::path& staging, const std::filesystem::path& target) {
   if (::renameat2(AT_FDCWD, staging.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) return true;
   if (errno == EEXIST || errno == ENOTEMPTY) return false;
-  if (errno != EINVAL && errno != ENOSYS) Fail(errno, "cannot name the kept year", target);
+  if (errno != EINVAL && errno != ENOSYS) FailOnFile(errno, "cannot name the kept year", target);
   // A file system without RENAME_NOREPLACE. Under the books' lock nobody
   // else makes folders here, so looking first is enough; a plain rename
   // would also replace an empty folder of that name.
   struct stat st {};
   if (::lstat(target.c_str(), &st) == 0) return false;
-  if (::rename(staging.c_str(), target.c_str()) != 0) Fail(errno, "cannot name the kept year", target);
+  if (::rename(staging.c_str(), target.c_str()) != 0) FailOnFile(errno, "cannot name the kept year", target);
   return true;
 }
 
 }  // namespace
 
 std::vector<std::string> YearBookNames() {
-  static const char* const kCalendar[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   std::vector<std::string> names{kTitlesFileName, kSummaryFileName};
-  for (const char* month : kCalendar) names.push_back(MonthFileName(month));
+  for (const char* month : kCalendarMonths) names.push_back(MonthFileName(month));
   return names;
 }
 
@@ -100,9 +90,9 @@ std::string KeptFolderName(std::string_view year) {
 }
 
 std::string KeepYearBooks(const std::filesystem::path& dir, std::string_view year) {
-  const std::filesystem::path staging = dir / kStagingName;
+  const std::filesystem::path staging = dir / kKeepStagingName;
   RemoveStaging(staging);
-  if (::mkdir(staging.c_str(), 0777) != 0) Fail(errno, "cannot make the folder", staging);
+  if (::mkdir(staging.c_str(), 0777) != 0) FailOnFile(errno, "cannot make the folder", staging);
   try {
     for (const std::string& name : YearBookNames())
       WriteDurableFile(staging / name, ReadWholeFile(dir / name));

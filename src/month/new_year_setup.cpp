@@ -10,7 +10,6 @@
 #include <string>
 
 #include "console/field_editors.h"
-#include "datafiles/company_files.h"
 #include "datafiles/new_year.h"
 #include "shell/error_trap.h"
 

@@ -33,19 +33,6 @@ const char* RowMessage(int code) {
   }
 }
 
-// The folder as the user would find it: its full path, without "." or a
-// trailing "/"; as given when the system cannot say (it may be gone).
-std::string FolderText(const std::filesystem::path& dir) {
-  const std::filesystem::path folder = dir.empty() ? "." : dir;
-  std::error_code ec;
-  std::filesystem::path full = std::filesystem::canonical(folder, ec);
-  if (ec) full = std::filesystem::absolute(folder, ec).lexically_normal();
-  if (ec) return folder.string();
-  std::string text = full.string();
-  while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
-}
-
 // The line after "File is missing...": which file, in which folder, and how
 // new books are begun. A name of the program's own (a temporary file, the
 // commit record, all starting with ".") is missing only when the folder

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <system_error>
 #include <utility>
 
 namespace tallimon {
@@ -98,6 +99,21 @@ class NotAFile : public DamagedFile {
                         "place from a backup.",
                     file, 0) {}
 };
+
+// A folder as a message names it: its full path, without "." or a trailing
+// "/" (the program works on "." once it is in the books folder, which would
+// tell the user nothing); as given when the system cannot say (it may be
+// gone).
+inline std::string FolderText(const std::filesystem::path& dir) {
+  const std::filesystem::path folder = dir.empty() ? "." : dir;
+  std::error_code ec;
+  std::filesystem::path full = std::filesystem::canonical(folder, ec);
+  if (ec) full = std::filesystem::absolute(folder, ec).lexically_normal();
+  if (ec) return folder.string();
+  std::string text = full.string();
+  while (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
 
 inline const char* const kFileMissingMessage = "File is missing. Refer to manual and check disk.";
 

@@ -13,12 +13,10 @@ void ClearMonthData(LedgerState& state) {
 }
 
 void BuildMonthNames(LedgerState& state) {
-  static const char* const kNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
   // The calendar turned left StartMonth - 1 times (twelve turns are none);
   // a starting month of 1 or less keeps it as it is.
   const int turns = state.StartMonth > 1 ? (state.StartMonth - 1) % 12 : 0;
-  for (int m = 1; m <= 12; ++m) state.MonthNames(m) = kNames[(m - 1 + turns) % 12];
+  for (int m = 1; m <= 12; ++m) state.MonthNames(m) = kCalendarMonths[(m - 1 + turns) % 12];
 }
 
 int MonthIndex(const LedgerState& state, const std::string& month) {

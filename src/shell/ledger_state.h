@@ -124,6 +124,11 @@ struct LedgerState {
   }
 };
 
+// The twelve month abbreviations in calendar order, as the month files are
+// named.
+inline constexpr const char* kCalendarMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
 // Empties the month part: both entry tables, comments, quick amounts and
 // the quick/detailed month totals.
 void ClearMonthData(LedgerState& state);

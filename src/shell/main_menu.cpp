@@ -7,7 +7,6 @@
 #include "console/menu_chooser.h"
 #include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
-#include "datafiles/month_files.h"
 #include "month/new_year_setup.h"
 #include "ledgers/entry_menus.h"
 #include "month/month_end_totals.h"

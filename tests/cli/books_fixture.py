@@ -35,13 +35,6 @@ def demo_books(folder):
 def generated_books(folder, seed, start_month=1, entries=200):
     run(os.path.join(BUILD, "tools", "tallimon-genbooks"), folder, "--seed", str(seed),
         "--start-month", str(start_month), "--entries", str(entries))
-    # A payee the generator writes with double quotes inside its text, which
-    # no text of the program can hold (the reader takes them for damage);
-    # single quotes keep the file as long and readable.
-    for name in MONTHS:
-        path = os.path.join(folder, name + ".TMD")
-        data = open(path, "rb").read()
-        open(path, "wb").write(data.replace(b'Phone "Direct"', b"Phone 'Direct'"))
     return folder
 
 

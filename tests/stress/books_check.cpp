@@ -10,13 +10,11 @@
 #include "datafiles/company_files.h"
 #include "datafiles/file_io.h"
 #include "datafiles/month_files.h"
+#include "datafiles/new_year.h"
 
 namespace tallimon::stress {
 
 namespace {
-
-const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 std::optional<std::string> ReadIfThere(const std::filesystem::path& file) {
   std::ifstream in(file, std::ios::binary);
@@ -28,39 +26,9 @@ std::optional<std::string> ReadIfThere(const std::filesystem::path& file) {
 
 }  // namespace
 
-void GenerateReadableBooks(const std::filesystem::path& dir, const BooksShape& shape) {
-  GenerateBooks(dir, shape);
-  for (const char* month : kMonths) {
-    const std::filesystem::path file = dir / MonthFileName(month);
-    std::string bytes = *ReadIfThere(file);
-    bool changed = false;
-    std::size_t lineStart = 0;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      if (bytes[i] == '\n') lineStart = i + 1;
-      if (bytes[i] != '"') continue;
-      const bool opens = i == lineStart || bytes[i - 1] == ',';
-      const bool closes = i + 1 == bytes.size() || bytes[i + 1] == ',' || bytes[i + 1] == '\r';
-      if (!opens && !closes) {
-        bytes[i] = '\'';
-        changed = true;
-      }
-    }
-    if (changed) std::ofstream(file, std::ios::binary | std::ios::trunc) << bytes;
-  }
-}
-
-const std::vector<std::string>& YearFileNames() {
-  static const std::vector<std::string> names = [] {
-    std::vector<std::string> list{kTitlesFileName, kSummaryFileName};
-    for (const char* month : kMonths) list.push_back(MonthFileName(month));
-    return list;
-  }();
-  return names;
-}
-
 YearFiles ReadYearFiles(const std::filesystem::path& dir) {
   YearFiles files;
-  for (const std::string& name : YearFileNames()) files[name] = ReadIfThere(dir / name);
+  for (const std::string& name : YearBookNames()) files[name] = ReadIfThere(dir / name);
   return files;
 }
 
@@ -76,7 +44,7 @@ std::vector<std::string> ParseProblems(const std::filesystem::path& dir) {
   };
   attempt(kTitlesFileName, [&] { ReadTitlesFile(*state, dir); });
   attempt(kSummaryFileName, [&] { ReadSummaryFile(*state, dir); });
-  for (const char* month : kMonths)
+  for (const char* month : kCalendarMonths)
     attempt(MonthFileName(month), [&] { ReadMonthFileNamed(*state, dir, month); });
   return problems;
 }

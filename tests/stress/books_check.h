@@ -14,14 +14,6 @@
 
 namespace tallimon::stress {
 
-// GenerateBooks, with any double quote inside a text turned into a single
-// one: the generator's payee list holds one, which the files cannot hold
-// (no form lets it be typed, and the reader rightly refuses it as damage).
-void GenerateReadableBooks(const std::filesystem::path& dir, const BooksShape& shape);
-
-// ACCTNAME.TMD, SUMMARY.TMD and JAN.TMD .. DEC.TMD.
-const std::vector<std::string>& YearFileNames();
-
 // The year's files by name; an absent file maps to nullopt.
 using YearFiles = std::map<std::string, std::optional<std::string>>;
 YearFiles ReadYearFiles(const std::filesystem::path& dir);

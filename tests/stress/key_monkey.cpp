@@ -61,7 +61,7 @@ class KeyMonkey {
     shape.entries = entries;
     shape.quickDays = 20;
     shape.startMonth = static_cast<int>(seed % 12) + 1;
-    GenerateReadableBooks(books_.dir.Path(), shape);
+    GenerateBooks(books_.dir.Path(), shape);
     books_.terminal.onKeyWait = [this] { Feed(); };
     books_.program.afterSave = [this] { CheckAfterSave(); };
   }

@@ -349,7 +349,7 @@ bool RunSteps(PtyProgram& program, const std::vector<Step>& steps, std::string& 
 void ResetFolder(const fs::path& dir, const BooksShape& shape) {
   fs::remove_all(dir);
   fs::create_directories(dir);
-  GenerateReadableBooks(dir, shape);
+  GenerateBooks(dir, shape);
 }
 
 bool SameFiles(const YearFiles& a, const YearFiles& b) { return a == b; }

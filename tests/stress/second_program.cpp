@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     BooksShape shape;
     shape.seed = seed * 100 + static_cast<unsigned>(round);
     shape.entries = 40;
-    GenerateReadableBooks(books, shape);
+    GenerateBooks(books, shape);
     fs::path secondPath = books;
     if (midSave) {
       secondPath = base / "link";
