@@ -127,12 +127,7 @@ TEST(ConfirmedChanges, AreOnDiskBeforeTheNextKey) {
       EXPECT_EQ(watch.trapWaits, fault && c.saves > 0 ? 1 : 0);
       // The menu has been left, but nothing quit or left the month: what is
       // on disk was saved when each change was confirmed.
-      LedgerState disk;
-      disk.StartMonth = 1;
-      BuildMonthNames(disk);
-      ReadMonthFileNamed(disk, t.dir.Path(), "JAN");
-      ReadSummaryFile(disk, t.dir.Path());
-      c.check(disk);
+      c.check(JanuaryOnDisk(t.dir.Path()));
       // A deleted entry still shows as deleted until the month is read again.
       if (std::string(c.what) == "a P/E entry deleted") {
         EXPECT_EQ(t.state.PEEntries.Count, 2);

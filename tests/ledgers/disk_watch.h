@@ -99,4 +99,14 @@ class DiskWatch {
   BookBytes lastOnDisk_;
 };
 
+// The books as JAN.TMD and the summary on disk hold them (a year from JAN).
+inline LedgerState JanuaryOnDisk(const std::filesystem::path& dir) {
+  LedgerState disk;
+  disk.StartMonth = 1;
+  BuildMonthNames(disk);
+  ReadMonthFileNamed(disk, dir, "JAN");
+  ReadSummaryFile(disk, dir);
+  return disk;
+}
+
 }  // namespace tallimon::testing

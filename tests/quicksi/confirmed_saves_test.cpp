@@ -77,12 +77,7 @@ TEST(QuickConfirmedChanges, AreOnDiskBeforeTheNextKey) {
       EXPECT_EQ(watch.mismatches, 0) << watch.firstMismatch;
       EXPECT_EQ(watch.saves, c.saves);
       EXPECT_EQ(watch.trapWaits, fault && c.saves > 0 ? 1 : 0);
-      LedgerState disk;
-      disk.StartMonth = 1;
-      BuildMonthNames(disk);
-      ReadMonthFileNamed(disk, books.dir.Path(), "JAN");
-      ReadSummaryFile(disk, books.dir.Path());
-      c.check(disk);
+      c.check(JanuaryOnDisk(books.dir.Path()));
     }
   }
 }
