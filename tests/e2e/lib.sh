@@ -211,10 +211,23 @@ select_month() {
 # file the program writes can be told from one it left alone.
 age_books() { touch -d '2000-01-01 00:00:00' "$E2E_BOOKS"/*; }
 
+# The lock file is the folder's own, written at every start; no check of
+# the books counts it.
+E2E_LOCK_FILE=.tallimon.lock
+
+# books_as NAME [FILE...]: the books folder holds what data/NAME holds, but
+# for the files named (and the lock file).
+books_as() {
+  local source=$1 file
+  shift
+  local skip=(-x "$E2E_LOCK_FILE")
+  for file in "$@"; do skip+=(-x "$file"); done
+  diff -r "${skip[@]}" "$E2E_SRC/data/$source" "$E2E_BOOKS"
+}
+
 # written_books: the names of the files written since age_books, sorted.
 written_books() {
-  # The lock file is the folder's own, written at every start.
-  find "$E2E_BOOKS" -maxdepth 1 -type f ! -name .tallimon.lock -newermt '2001-01-01' -printf '%f\n' | sort
+  find "$E2E_BOOKS" -maxdepth 1 -type f ! -name "$E2E_LOCK_FILE" -newermt '2001-01-01' -printf '%f\n' | sort
 }
 
 # empty_month_file: a month file with no entries, no quick amounts and no

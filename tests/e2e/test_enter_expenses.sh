@@ -73,6 +73,6 @@ with_lines 128 12.5 <"$E2E_SRC/data/starter/SUMMARY.TMD" >"$E2E_TMP/SUMMARY.expe
 check_same_file "SUMMARY.TMD holds 12.5 for account 7 in March, all else as it was" \
   "$E2E_TMP/SUMMARY.expected" "$E2E_BOOKS/SUMMARY.TMD"
 check "no other file in the books folder changed" \
-  diff -r -x .tallimon.lock -x MAR.TMD -x SUMMARY.TMD "$E2E_SRC/data/starter" "$E2E_BOOKS"
+  books_as starter MAR.TMD SUMMARY.TMD
 
 e2e_finish

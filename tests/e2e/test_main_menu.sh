@@ -94,6 +94,6 @@ tm send-keys -t e2e -l 'echo "$((6 * 7))"'
 tm send-keys -t e2e Enter
 shell_answers() { screen_text | grep -qx '42 *'; }
 check "the shell takes typed commands again" wait_until shell_answers
-check "no working month: no file written" diff -r -x .tallimon.lock "$E2E_SRC/data/starter" "$E2E_BOOKS"
+check "no working month: no file written" books_as starter
 
 e2e_finish

@@ -16,7 +16,7 @@ named="ACCTNAME.TMD was not found in $(readlink -f "$E2E_BOOKS"). To start new b
 named+=" into this folder (tallimon --help shows where they are)."
 check "the next line names the file and the folder" eval 'tm capture-pane -p -J -t e2e | grep -qF -- "$named"'
 # Only the lock file, which every start takes before it reads anything.
-no_files() { [ -z "$(ls -A "$E2E_BOOKS" | grep -vx .tallimon.lock)" ]; }
+no_files() { [ -z "$(ls -A "$E2E_BOOKS" | grep -vx "$E2E_LOCK_FILE")" ]; }
 check "nothing written in the folder" no_files
 
 e2e_finish

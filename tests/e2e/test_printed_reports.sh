@@ -52,6 +52,6 @@ sed -e "s/^Date : $today_before /Date : mm-dd-yyyy /" -e "s/^Date : $today_after
   "$printer" >"$E2E_TMP/printed.txt"
 check_same_file "PRINTER.TXT holds exactly the expected pages" "$expected" "$E2E_TMP/printed.txt"
 check "the books are as they were (the demo files are in the program's own format)" \
-  diff -r -x .tallimon.lock -x PRINTER.TXT "$E2E_SRC/data/demo" "$E2E_BOOKS"
+  books_as demo PRINTER.TXT
 
 e2e_finish

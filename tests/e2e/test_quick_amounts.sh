@@ -98,6 +98,6 @@ with_lines \
 check_same_file "SUMMARY.TMD holds June's S/I totals, all else as it was" \
   "$E2E_TMP/SUMMARY.expected" "$E2E_BOOKS/SUMMARY.TMD"
 check "no other file in the books folder changed" \
-  diff -r -x .tallimon.lock -x JUN.TMD -x SUMMARY.TMD "$E2E_SRC/data/starter" "$E2E_BOOKS"
+  books_as starter JUN.TMD SUMMARY.TMD
 
 e2e_finish

@@ -43,6 +43,6 @@ check_same_file "JUL.TMD is an empty month (498 lines, CR LF)" "$E2E_TMP/empty.T
 check_same_file "JUL.TMD is the starter's, byte for byte" "$E2E_SRC/data/starter/JUL.TMD" "$E2E_BOOKS/JUL.TMD"
 check_same_file "SUMMARY.TMD is the starter's, byte for byte" "$E2E_SRC/data/starter/SUMMARY.TMD" "$E2E_BOOKS/SUMMARY.TMD"
 check "no other file in the books folder changed" \
-  diff -r -x .tallimon.lock -x JUL.TMD -x SUMMARY.TMD "$E2E_SRC/data/starter" "$E2E_BOOKS"
+  books_as starter JUL.TMD SUMMARY.TMD
 
 e2e_finish
