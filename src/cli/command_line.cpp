@@ -10,6 +10,7 @@
 #include "cli/books_access.h"
 #include "cli/check_command.h"
 #include "cli/export_commands.h"
+#include "cli/import_command.h"
 #include "cli/install_paths.h"
 #include "cli/print_command.h"
 #include "datafiles/books_store.h"
@@ -20,7 +21,7 @@ namespace tallimon {
 
 namespace {
 
-enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate };
+enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate, kApply, kSkipUnknown, kRules };
 
 const option kLongOptions[] = {
     {"books", required_argument, nullptr, 'C'},
@@ -34,6 +35,9 @@ const option kLongOptions[] = {
     {"from", required_argument, nullptr, kFrom},
     {"to", required_argument, nullptr, kTo},
     {"date", required_argument, nullptr, kDate},
+    {"apply", no_argument, nullptr, kApply},
+    {"skip-unknown", no_argument, nullptr, kSkipUnknown},
+    {"rules", required_argument, nullptr, kRules},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -65,6 +69,9 @@ void WriteHelp(std::ostream& out) {
          "  export journal     the whole year as a journal for ledger and hledger\n"
          "  export csv         every entry and quick amount as CSV, for a spreadsheet\n"
          "  print REPORT       a printed report, exactly as PRINTER.TXT would get it\n"
+         "  import STATEMENT   a bank statement (CSV, OFX or QFX) as entries: money out\n"
+         "                     as P/E, money in as detailed S/I; a preview unless\n"
+         "                     --apply, rows already in the books left out\n"
          "\n"
          "Reports for print, as the printed reports menu names them:\n";
   for (const ReportName& r : kReportNames) {
@@ -83,8 +90,15 @@ void WriteHelp(std::ostream& out) {
          "  --to MON           whole year)\n"
          "  --date MM-DD-YYYY  the date in the headings instead of today's\n"
          "\n"
+         "Options of import:\n"
+         "  --apply            write the new entries (every month and the summary at once)\n"
+         "  --skip-unknown     leave out the rows no rule or past entry gives an account\n"
+         "  --rules FILE       the columns and payee rules (default: import.rules in\n"
+         "                     the books folder, when there is one)\n"
+         "\n"
          "Exit status: 0 done; 1 the books disagree (check); 2 a wrong option, or a\n"
-         "damaged or missing file; 3 the books are open in another Tallimon.\n"
+         "damaged or missing file; 3 the books are open in another Tallimon. import\n"
+         "ends with 1 when rows need an account.\n"
          "\n"
          "Starter books (copy them into an empty folder to begin your own):\n"
          "  "
@@ -98,8 +112,13 @@ void WriteHelp(std::ostream& out) {
 }
 
 // The first option given that the command does not take, or "".
-std::string StrayOption(const CommandOptions& o, bool repair, bool print) {
+std::string StrayOption(const CommandOptions& o, bool repair, bool print, bool import = false) {
   if (!repair && o.repair) return "--repair";
+  if (!import) {
+    if (o.apply) return "--apply";
+    if (o.skipUnknown) return "--skip-unknown";
+    if (o.rules) return "--rules";
+  }
   if (!print) {
     if (o.month) return "--month";
     if (o.accounts) return "--accounts";
@@ -142,6 +161,17 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
     if (const std::string stray = StrayOption(options, false, true); !stray.empty())
       throw UsageError("print takes no " + stray);
     return PrintReport(options, out, clock);
+  }
+  if (command == "import") {
+    if (const std::string stray = StrayOption(options, false, false, true); !stray.empty())
+      throw UsageError("import takes no " + stray);
+    if (options.words.size() != 2) throw UsageError("import needs one statement file");
+    ImportOptions import{options.books, options.words[1], std::nullopt, options.apply, options.skipUnknown};
+    if (options.rules) import.rules = *options.rules;
+    const int status = ImportStatement(import, out);
+    out.flush();
+    if (!out) throw CommandFailure("cannot write to standard output");
+    return status;
   }
   throw UsageError("no command is named '" + command + "'");
 }
@@ -189,6 +219,15 @@ CommandOptions ParseCommandLine(int argc, char* argv[]) {
         break;
       case kDate:
         options.date = optarg;
+        break;
+      case kApply:
+        options.apply = true;
+        break;
+      case kSkipUnknown:
+        options.skipUnknown = true;
+        break;
+      case kRules:
+        options.rules = optarg;
         break;
       case ':':
         throw UsageError("option " + OptionText(argc, argv, optopt) + " needs a value");

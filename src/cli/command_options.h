@@ -23,6 +23,10 @@ struct CommandOptions {
   std::optional<std::string> from;
   std::optional<std::string> to;
   std::optional<std::string> date;
+  // import
+  bool apply = false;
+  bool skipUnknown = false;
+  std::optional<std::string> rules;
 };
 
 }  // namespace tallimon

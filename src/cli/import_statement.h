@@ -1,0 +1,68 @@
+// A bank statement read into rows: CSV (layout guessed from the header or
+// given by the rules file) and OFX/QFX (through libofx).
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "cli/import_rules.h"
+
+namespace tallimon {
+
+struct StatementDate {
+  int year = 0;
+  int month = 0;  // 1..12
+  int day = 0;    // 1..31
+};
+
+struct StatementRow {
+  int line = 0;  // CSV: the line the row starts on; OFX: the transaction's number
+  StatementDate date;
+  std::string payee;  // UTF-8
+  std::string memo;
+  std::string check;
+  long long cents = 0;  // signed: below 0 money out, above 0 money in
+  std::string id;       // OFX FITID; empty in a CSV
+};
+
+struct Statement {
+  std::string where;  // "line" (CSV) or "transaction" (OFX): what StatementRow::line counts
+  // What was read and how, one line each, for the preview.
+  std::vector<std::string> description;
+  std::vector<StatementRow> rows;
+};
+
+// Reads the statement; OFX when the file starts like one (after blanks)
+// or is named .ofx or .qfx, CSV otherwise. A row that cannot be read is a
+// CommandFailure "FILE, line N: ..." (for OFX "transaction N").
+Statement ReadStatement(const std::filesystem::path& file, const ImportRules& rules);
+
+// The CSV reader on its own, over the file's bytes (for the tests).
+Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules);
+
+// The OFX reader; throws CommandFailure when this build has no libofx or
+// libofx cannot read the file.
+Statement ReadOfxStatement(const std::filesystem::path& file);
+
+// One CSV record: its fields and the line it starts on.
+struct CsvRecord {
+  int line = 0;
+  std::vector<std::string> fields;
+};
+// Splits UTF-8 text into records: fields between separators, a field in
+// double quotes may hold separators, line ends and "" for a quote. Throws
+// CommandFailure "FILE, line N: ..." for a quote that is never closed or
+// text after a closing quote.
+std::vector<CsvRecord> SplitCsv(std::string_view text, char separator, const std::string& fileName);
+
+// An amount cell in cents, with the decimal mark given; false when the
+// cell is no amount. Takes thousands separators (",", ".", blanks, "'"),
+// a currency sign or code, a sign before or after, parentheses for minus.
+bool ParseAmountCell(std::string_view cell, char decimal, long long& cents);
+
+// A date cell in the order given (YMD also without separators); false
+// when it is no date. A time after the date is ignored.
+bool ParseDateCell(std::string_view cell, DateOrder order, StatementDate& date);
+
+}  // namespace tallimon

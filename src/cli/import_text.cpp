@@ -1,0 +1,199 @@
+// Statement texts: decoding, the characters an entry may hold, payee keys.
+#include "cli/import_text.h"
+
+#include "cli/books_access.h"
+#include "console/cp437.h"
+
+namespace tallimon {
+
+namespace {
+
+// U+0080..U+009F in Windows-1252; 0 where the code page has nothing.
+constexpr char16_t kWindows1252High[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// The ASCII of U+00C0..U+017F, accents dropped.
+constexpr const char* kLatinAscii[192] = {
+    "A", "A", "A", "A", "A", "A", "AE", "C", "E", "E", "E", "E", "I", "I", "I", "I", "D", "N", "O", "O",
+    "O", "O", "O", "x", "O", "U", "U", "U", "U", "Y", "TH", "ss", "a", "a", "a", "a", "a", "a", "ae",
+    "c", "e", "e", "e", "e", "i", "i", "i", "i", "d", "n", "o", "o", "o", "o", "o", "/", "o", "u", "u",
+    "u", "u", "y", "th", "y", "A", "a", "A", "a", "A", "a", "C", "c", "C", "c", "C", "c", "C", "c", "D",
+    "d", "D", "d", "E", "e", "E", "e", "E", "e", "E", "e", "E", "e", "G", "g", "G", "g", "G", "g", "G",
+    "g", "H", "h", "H", "h", "I", "i", "I", "i", "I", "i", "I", "i", "I", "i", "IJ", "ij", "J", "j",
+    "K", "k", "k", "L", "l", "L", "l", "L", "l", "L", "l", "L", "l", "N", "n", "N", "n", "N", "n", "n",
+    "N", "n", "O", "o", "O", "o", "O", "o", "OE", "oe", "R", "r", "R", "r", "R", "r", "S", "s", "S",
+    "s", "S", "s", "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u", "U",
+    "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s"};
+
+// The nearest ASCII of a character that is no ASCII, "?" when none.
+std::string NearestAscii(char32_t c) {
+  if (c >= 0xC0 && c <= 0x17F) return kLatinAscii[c - 0xC0];
+  switch (c) {
+    case 0xA0: case 0x2002: case 0x2003: case 0x2009: case 0x202F: return " ";
+    case 0x2018: case 0x2019: case 0x201A: case 0x2032: case 0xB4: case 0x60: return "'";
+    case 0x201C: case 0x201D: case 0x201E: case 0x2033: case 0xAB: case 0xBB: return "'";
+    case 0x2010: case 0x2011: case 0x2012: case 0x2013: case 0x2014: case 0x2212: case 0xAD: return "-";
+    case 0x2026: return "...";
+    case 0x20AC: return "EUR";
+    case 0xA3: return "GBP";
+    case 0xA5: return "JPY";
+    case 0xA9: return "(C)";
+    case 0xAE: return "(R)";
+    case 0x2122: return "TM";
+    case 0x2022: case 0xB7: return "*";
+    case 0xB0: return "o";
+    case 0x2039: return "<";
+    case 0x203A: return ">";
+    case 0x0192: return "f";
+    case 0x02C6: return "^";
+    case 0x02DC: return "~";
+    default: return "?";
+  }
+}
+
+bool ValidUtf8(std::string_view s) {
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    if (more < 0 || (more == 1 && b < 0xC2)) return false;
+    if (i + static_cast<std::size_t>(more) >= s.size()) return false;
+    for (int k = 1; k <= more; ++k)
+      if ((static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]) >> 6) != 2) return false;
+    i += static_cast<std::size_t>(more) + 1;
+  }
+  return true;
+}
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+}  // namespace
+
+std::string StatementUtf8(std::string_view bytes, StatementEncoding encoding, const std::string& fileName,
+                          bool* wasLatin1) {
+  if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF"))
+    throw CommandFailure(fileName + " is written in UTF-16; save it as UTF-8 or Latin-1 and import it again");
+  if (bytes.starts_with("\xEF\xBB\xBF")) {
+    bytes.remove_prefix(3);
+    if (encoding == StatementEncoding::Guess) encoding = StatementEncoding::Utf8;
+  }
+  if (encoding == StatementEncoding::Guess)
+    encoding = ValidUtf8(bytes) ? StatementEncoding::Utf8 : StatementEncoding::Latin1;
+  if (wasLatin1) *wasLatin1 = encoding == StatementEncoding::Latin1;
+  if (encoding == StatementEncoding::Utf8) return std::string(bytes);
+  std::string out;
+  out.reserve(bytes.size() + bytes.size() / 8);
+  for (char ch : bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    char32_t c = b;
+    if (b >= 0x80 && b < 0xA0 && kWindows1252High[b - 0x80] != 0) c = kWindows1252High[b - 0x80];
+    AppendUtf8(out, c);
+  }
+  return out;
+}
+
+std::vector<char32_t> CodePoints(std::string_view s) {
+  std::vector<char32_t> out;
+  out.reserve(s.size());
+  std::size_t i = 0;
+  while (i < s.size()) {
+    const auto b = static_cast<unsigned char>(s[i]);
+    const int more = b < 0x80 ? 0 : (b >> 5) == 6 ? 1 : (b >> 4) == 14 ? 2 : (b >> 3) == 30 ? 3 : -1;
+    bool ok = more >= 0 && i + static_cast<std::size_t>(more) < s.size();
+    char32_t c = more == 1 ? (b & 0x1F) : more == 2 ? (b & 0x0F) : more == 3 ? (b & 0x07) : b;
+    for (int k = 1; ok && k <= more; ++k) {
+      const auto n = static_cast<unsigned char>(s[i + static_cast<std::size_t>(k)]);
+      if ((n >> 6) != 2) ok = false;
+      c = (c << 6) | (n & 0x3F);
+    }
+    if (!ok) {
+      out.push_back(b);
+      ++i;
+    } else {
+      out.push_back(c);
+      i += static_cast<std::size_t>(more) + 1;
+    }
+  }
+  return out;
+}
+
+std::string FieldBytes(std::string_view utf8, int width, bool cp437) {
+  std::string out;
+  auto add = [&](char c) {
+    if (c == ' ' && (out.empty() || out.back() == ' ')) return;
+    out += c;
+  };
+  for (char32_t c : CodePoints(utf8)) {
+    if (c == '"') {
+      add('\'');
+    } else if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0)) {
+      add(' ');
+    } else if (c < 127) {
+      add(static_cast<char>(c));
+    } else {
+      const int byte = cp437 && c <= 0xFFFF ? UnicodeToCp437(static_cast<unsigned>(c)) : -1;
+      if (byte >= 128) {
+        out += static_cast<char>(byte);
+      } else {
+        for (char a : NearestAscii(c)) add(a);
+      }
+    }
+  }
+  while (!out.empty() && out.back() == ' ') out.pop_back();
+  out.resize(static_cast<std::size_t>(width), ' ');
+  return out;
+}
+
+std::string PayeeKey(std::string_view cp437Bytes) {
+  std::string key;
+  auto add = [&](char c) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    if (c >= 'A' && c <= 'Z') {
+      key += c;
+    } else if (c != '\'' && !(c >= '0' && c <= '9') && !key.empty() && key.back() != ' ') {
+      // Digits vanish without a trace ("4431"); every other sign parts words.
+      key += ' ';
+    }
+  };
+  for (char ch : cp437Bytes) {
+    const auto b = static_cast<unsigned char>(ch);
+    if (b < 128) {
+      add(static_cast<char>(b));
+    } else {
+      for (char a : NearestAscii(Cp437ToUnicode(b))) add(a);
+    }
+  }
+  while (!key.empty() && key.back() == ' ') key.pop_back();
+  return key;
+}
+
+bool PayeeKeysMeet(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return false;
+  if (a == b) return true;
+  if (a.size() > b.size()) std::swap(a, b);
+  std::size_t letters = 0;
+  for (char c : a) letters += c != ' ';
+  if (letters < 4) return false;
+  const std::string longer = " " + std::string(b) + " ";
+  return longer.find(" " + std::string(a) + " ") != std::string::npos;
+}
+
+}  // namespace tallimon
