@@ -1,0 +1,115 @@
+// The import's cell readers and texts: amounts, dates, CSV records with
+// their line numbers, the bytes an entry field gets, payee keys.
+#include <gtest/gtest.h>
+
+#include "cli/books_access.h"
+#include "cli/import_statement.h"
+#include "cli/import_text.h"
+
+namespace tallimon {
+namespace {
+
+TEST(ImportCells, AmountsToTheCent) {
+  struct Case {
+    const char* cell;
+    char decimal;
+    bool ok;
+    long long cents;
+  };
+  const Case cases[] = {
+      {"-12.34", '.', true, -1234},      {"1,234.50", '.', true, 123450},  {"1.234,50", ',', true, 123450},
+      {"-1.234,56", ',', true, -123456}, {"12,34-", ',', true, -1234},     {"(45.00)", '.', true, -4500},
+      {"$-7.5", '.', true, -750},        {"-$7.50", '.', true, -750},      {"EUR 3", '.', true, 300},
+      {"1 234,5", ',', true, 123450},    {"10.00 DR", '.', true, -1000},   {"10.00 CR", '.', true, 1000},
+      {"+4,00", ',', true, 400},         {"\u20ac2,50", ',', true, 250},   {"1.005", '.', false, 0},
+      {"ten", '.', false, 0},            {"1-2", '.', false, 0},           {"1.2.3", '.', false, 0},
+      {"", '.', false, 0},               {"--5", '.', false, 0},           {"12.34.", '.', false, 0},
+  };
+  for (const Case& c : cases) {
+    long long cents = 0;
+    EXPECT_EQ(ParseAmountCell(c.cell, c.decimal, cents), c.ok) << c.cell;
+    if (c.ok) EXPECT_EQ(cents, c.cents) << c.cell;
+  }
+}
+
+TEST(ImportCells, DatesInEachOrder) {
+  struct Case {
+    const char* cell;
+    DateOrder order;
+    bool ok;
+    int y, m, d;
+  };
+  const Case cases[] = {
+      {"2026-01-05", DateOrder::DMY, true, 2026, 1, 5},    {"05.01.2026", DateOrder::DMY, true, 2026, 1, 5},
+      {"05/01/2026", DateOrder::MDY, true, 2026, 5, 1},    {"05/01/2026", DateOrder::DMY, true, 2026, 1, 5},
+      {"20260105", DateOrder::YMD, true, 2026, 1, 5},      {"2026-01-05T10:00:00", DateOrder::YMD, true, 2026, 1, 5},
+      {"05.01.2026 12:30", DateOrder::DMY, true, 2026, 1, 5}, {"5-Jan-26", DateOrder::MDY, true, 2026, 1, 5},
+      {"Jan 5, 2026", DateOrder::DMY, true, 2026, 1, 5},   {"29.02.2028", DateOrder::DMY, true, 2028, 2, 29},
+      {"29.02.2026", DateOrder::DMY, false, 0, 0, 0},      {"2026-13-01", DateOrder::YMD, false, 0, 0, 0},
+      {"yesterday", DateOrder::YMD, false, 0, 0, 0},       {"1/2", DateOrder::MDY, false, 0, 0, 0},
+  };
+  for (const Case& c : cases) {
+    StatementDate date;
+    EXPECT_EQ(ParseDateCell(c.cell, c.order, date), c.ok) << c.cell;
+    if (c.ok) {
+      EXPECT_EQ(date.year, c.y) << c.cell;
+      EXPECT_EQ(date.month, c.m) << c.cell;
+      EXPECT_EQ(date.day, c.d) << c.cell;
+    }
+  }
+}
+
+TEST(ImportCsv, RecordsKeepTheLineTheyStartOn) {
+  const auto records = SplitCsv("a;b\r\n\r\n\"x\ny\";\"say \"\"hi\"\"\"\n;\nlast;1", ';', "s.csv");
+  // Blank lines and lines of empty fields (";") hold no row.
+  ASSERT_EQ(records.size(), 3u);
+  EXPECT_EQ(records[0].line, 1);
+  EXPECT_EQ(records[1].line, 3);
+  EXPECT_EQ(records[1].fields, (std::vector<std::string>{"x\ny", "say \"hi\""}));
+  EXPECT_EQ(records[2].line, 6);
+  EXPECT_EQ(records[2].fields, (std::vector<std::string>{"last", "1"}));
+  try {
+    SplitCsv("a,b\nc,\"open\nstill", ',', "s.csv");
+    FAIL() << "an open quote was taken";
+  } catch (const CommandFailure& e) {
+    EXPECT_STREQ(e.what(), "s.csv, line 2: a quoted field is never closed");
+  }
+}
+
+TEST(ImportCsv, GuessesTheLayoutOfAGermanExport) {
+  const std::string bytes =
+      "Konto;123\n\nBuchungstag;Valuta;Auftraggeber/Empf\xe4nger;Verwendungszweck;Betrag (EUR)\n"
+      "03.02.2026;04.02.2026;M\xfcller;Miete;-1.234,56\n";
+  const Statement s = ReadCsvStatement(bytes, "k.csv", ImportRules());
+  ASSERT_EQ(s.rows.size(), 1u);
+  EXPECT_EQ(s.rows[0].line, 4);
+  EXPECT_EQ(s.rows[0].cents, -123456);
+  EXPECT_EQ(s.rows[0].payee, "M\u00fcller");
+  EXPECT_EQ(s.rows[0].memo, "Miete");
+  EXPECT_EQ(s.rows[0].date.month, 2);
+  EXPECT_EQ(s.rows[0].date.day, 3);
+  EXPECT_NE(s.description[0].find("separator ';', header on line 3, decimal comma"), std::string::npos)
+      << s.description[0];
+}
+
+TEST(ImportText, FieldBytesAreWhatTheBooksHold) {
+  EXPECT_EQ(FieldBytes("Caf\u00e9", 6, true), "Caf\x82  ");
+  EXPECT_EQ(FieldBytes("Caf\u00e9", 6, false), "Cafe  ");
+  EXPECT_EQ(FieldBytes("\u0141\u00f3d\u017a", 4, true), "L\xa2" "dz");
+  EXPECT_EQ(FieldBytes("say \"no\"\tnow  \r\n  ok", 20, true), "say 'no' now ok     ");
+  EXPECT_EQ(FieldBytes("\u201cq\u201d \u2013 5\u20ac", 12, true), "'q' - 5EUR  ");
+  EXPECT_EQ(FieldBytes("abcdefghij", 4, true), "abcd");
+}
+
+TEST(ImportText, PayeesMeetWithoutDigitsCaseOrExtraBlanks) {
+  EXPECT_EQ(PayeeKey("POS 4431  Acme-Supply."), "POS ACME SUPPLY");
+  EXPECT_EQ(PayeeKey("Caf\x82 M\x81ller"), "CAFE MULLER");
+  EXPECT_TRUE(PayeeKeysMeet(PayeeKey("POS 4431 ACME SUPPLY"), PayeeKey("acme supply")));
+  EXPECT_TRUE(PayeeKeysMeet("ACME", "ACME"));
+  EXPECT_FALSE(PayeeKeysMeet("ACME", "ACMEX SUPPLY"));
+  EXPECT_FALSE(PayeeKeysMeet("CO", "ACME CO"));  // too short to stand for a payee
+  EXPECT_FALSE(PayeeKeysMeet("", "ACME"));
+}
+
+}  // namespace
+}  // namespace tallimon
