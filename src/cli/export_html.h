@@ -87,8 +87,6 @@ std::string Escaped(std::string_view utf8);
 // An amount to the cent with grouping commas, as the printed reports show
 // it: "-1,234.56", "0.00".
 std::string Amount(double value);
-// The same figure as plain digits for the page's data attributes: "-1234.56".
-std::string PlainAmount(double value);
 }  // namespace html
 
 }  // namespace tallimon

@@ -2,8 +2,6 @@
 // S/I totals split into detailed and quick parts as selecting it as the
 // working month does), then the month-end totals, and from them the very
 // sums the P/L summary and the month/YTD reports print.
-#include <exception>
-
 #include "cli/cli_text.h"
 #include "cli/export_html.h"
 #include "console/amounts.h"
@@ -179,8 +177,6 @@ std::string Amount(double value) {
   out += plain.substr(point);
   return out;
 }
-
-std::string PlainAmount(double value) { return CentsText(Cents(value)); }
 
 }  // namespace html
 

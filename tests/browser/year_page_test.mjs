@@ -15,7 +15,6 @@ import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { chromium } from 'playwright-core';
 
 const [TALLIMON, SOURCE, BUILD] = process.argv.slice(2);
 if (!TALLIMON || !SOURCE || !BUILD) {
@@ -38,6 +37,14 @@ function findOnPath(names) {
     }
   }
   return null;
+}
+
+let chromium;
+try {
+  ({ chromium } = await import('playwright-core'));
+} catch {
+  console.error('FAIL: playwright-core is not installed here: npm ci --prefix tests/browser');
+  process.exit(1);
 }
 
 const browserPath = process.env.CHROMIUM || findOnPath(['chromium', 'chromium-browser']);

@@ -11,20 +11,16 @@ TEST(YearPageText, AmountsToTheCentWithGrouping) {
   struct Case {
     double value;
     const char* grouped;
-    const char* plain;
   };
   const Case cases[] = {
-      {0, "0.00", "0.00"},
-      {-0.004, "0.00", "0.00"},
-      {999.995, "1,000.00", "1000.00"},
-      {-1234567.885, "-1,234,567.89", "-1234567.89"},
-      {100015.06, "100,015.06", "100015.06"},
-      {-0.5, "-0.50", "-0.50"},
+      {0, "0.00"},
+      {-0.004, "0.00"},
+      {999.995, "1,000.00"},
+      {-1234567.885, "-1,234,567.89"},
+      {100015.06, "100,015.06"},
+      {-0.5, "-0.50"},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(html::Amount(c.value), c.grouped) << c.value;
-    EXPECT_EQ(html::PlainAmount(c.value), c.plain) << c.value;
-  }
+  for (const Case& c : cases) EXPECT_EQ(html::Amount(c.value), c.grouped) << c.value;
 }
 
 TEST(YearPageText, BooksBytesBecomeEscapedUtf8) {
