@@ -4,7 +4,7 @@ PREFIX ?= /usr/local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all configure run test test-sanitize fuzz install clean stress bench
+.PHONY: all configure browser-packages run test test-sanitize fuzz install clean stress bench
 
 all: configure
 	cmake --build $(BUILD) --target tallimon -j $(JOBS)
@@ -19,9 +19,14 @@ run: all
 	cp data/demo/* $(BUILD)/demo-books/
 	cd $(BUILD)/demo-books && ../tallimon
 
-test: configure
+# The browser tests drive the installed chromium through playwright-core,
+# fetched once from the npm registry as the committed lock file pins it.
+test: configure browser-packages
 	cmake --build $(BUILD) -j $(JOBS)
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+
+browser-packages:
+	@test -d tests/browser/node_modules/playwright-core || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/browser --no-audit --no-fund
 
 # The whole suite once more under AddressSanitizer and UBSan.
 test-sanitize:

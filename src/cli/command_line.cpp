@@ -11,6 +11,7 @@
 #include "cli/check_command.h"
 #include "cli/export_commands.h"
 #include "cli/import_command.h"
+#include "cli/export_html.h"
 #include "cli/install_paths.h"
 #include "cli/print_command.h"
 #include "datafiles/books_store.h"
@@ -68,6 +69,9 @@ void WriteHelp(std::ostream& out) {
          "                     from the month files\n"
          "  export journal     the whole year as a journal for ledger and hledger\n"
          "  export csv         every entry and quick amount as CSV, for a spreadsheet\n"
+         "  export html [--date MM-DD-YYYY]\n"
+         "                     the year at a glance as one web page (charts, the\n"
+         "                     quarters, every account by month), to view or print\n"
          "  print REPORT       a printed report, exactly as PRINTER.TXT would get it\n"
          "  import STATEMENT   a bank statement (CSV, OFX or QFX) as entries: money out\n"
          "                     as P/E, money in as detailed S/I; a preview unless\n"
@@ -144,10 +148,15 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
     return CheckBooks(options.books, options.repair, out);
   }
   if (command == "export") {
-    if (const std::string stray = StrayOption(options, false, false); !stray.empty())
+    const bool html = options.words.size() == 2 && options.words[1] == "html";
+    CommandOptions others = options;
+    if (html) others.date.reset();  // the page's date may be given, as a heading's
+
+    if (const std::string stray = StrayOption(others, false, false); !stray.empty())
       throw UsageError("export takes no " + stray);
-    if (options.words.size() != 2 || (options.words[1] != "journal" && options.words[1] != "csv"))
-      throw UsageError("export needs 'journal' or 'csv'");
+    if (options.words.size() != 2 || (options.words[1] != "journal" && options.words[1] != "csv" && !html))
+      throw UsageError("export needs 'journal', 'csv' or 'html'");
+    if (html) return ExportHtmlCommand(options, out, clock);
     CommandBooks books(options.books);
     if (options.words[1] == "journal")
       ExportJournal(books, out);

@@ -28,7 +28,9 @@ TEST(ImportCells, AmountsToTheCent) {
   for (const Case& c : cases) {
     long long cents = 0;
     EXPECT_EQ(ParseAmountCell(c.cell, c.decimal, cents), c.ok) << c.cell;
-    if (c.ok) EXPECT_EQ(cents, c.cents) << c.cell;
+    if (c.ok) {
+      EXPECT_EQ(cents, c.cents) << c.cell;
+    }
   }
 }
 

@@ -1,0 +1,110 @@
+#!/usr/bin/env python3
+"""The year page's row of the benchmarks: `tallimon export html` of a
+generated full year beside `tallimon export csv` of the same books, in one
+hyperfine run; the page should cost no more than twice the CSV.
+
+    python3 bench/bench_html.py BUILD [--quick]
+
+run_bench.py calls add_rows(table, ctx) with its Table and a dict of
+"tallimon", "genbooks", "workdir", "books" (read only), "quick" and
+"hyperfine" (a path, or None when it is missing). On its own the script
+generates the year itself and prints its rows.
+"""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HTML_RATIO = 2.0
+
+
+def _quote(path):
+    return "'" + path.replace("'", "'\\''") + "'"
+
+
+def _hyperfine(hyperfine, commands, quick, workdir):
+    out = os.path.join(workdir, "hyperfine-html.json")
+    args = [hyperfine, "-N", "--style", "none", "--export-json", out]
+    args += ["--warmup", "1", "--runs", "5"] if quick else ["--warmup", "5", "--min-runs", "30"]
+    for name, command in commands:
+        args += ["-n", name, command]
+    done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    if done.returncode != 0:
+        sys.stderr.write(done.stderr)
+        return {}
+    with open(out) as f:
+        return {r["command"]: r["mean"] for r in json.load(f)["results"]}
+
+
+def add_rows(table, ctx):
+    table.section("The year page (hyperfine, output to /dev/null)")
+    label = "tallimon export html, the full year"
+    if not ctx.get("hyperfine"):
+        table.row(label, "skipped", status="hyperfine missing")
+        return
+    tallimon, books = ctx["tallimon"], ctx["books"]
+    probe = subprocess.run([tallimon, "-C", books, "export", "html"], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+    if probe.returncode != 0 or not probe.stdout.startswith(b"<!DOCTYPE html>"):
+        table.row(label, "skipped", status="tallimon export html missing")
+        return
+    size = len(probe.stdout)
+    base = f"{_quote(tallimon)} -C {_quote(books)} export"
+    t = _hyperfine(ctx["hyperfine"], [("html", f"{base} html --date 01-01-2026"), ("csv", f"{base} csv")],
+                   ctx.get("quick", False), ctx["workdir"])
+    if "html" not in t or "csv" not in t:
+        table.row(label, "failed", status="hyperfine failed")
+        return
+    ratio = t["html"] / t["csv"]
+    table.row(f"{label} ({size // 1024} KiB)", f"{t['html'] * 1000:.2f} ms", "export csv",
+              f"{ratio:.2f}x csv", f"<= {HTML_RATIO:.0f}x csv", "ok" if ratio <= HTML_RATIO else "MISSED")
+    table.row("  tallimon export csv, the same year", f"{t['csv'] * 1000:.2f} ms")
+
+
+class _Table:
+    def __init__(self):
+        self.rows = []
+
+    def section(self, title):
+        self.rows.append((title,))
+
+    def row(self, what, measured, against="", ratio="", target="", status=""):
+        self.rows.append((what, measured, against, ratio, target, status))
+
+    def print(self):
+        body = [r for r in self.rows if len(r) > 1]
+        widths = [max([len(str(r[i])) for r in body] + [0]) for i in range(6)]
+        for r in self.rows:
+            print(r[0] if len(r) == 1 else "  ".join(str(c).ljust(w) for c, w in zip(r, widths)).rstrip())
+
+
+def main():
+    if len(sys.argv) < 2:
+        sys.exit(__doc__)
+    build = os.path.abspath(sys.argv[1])
+    ctx = {
+        "tallimon": os.path.join(build, "tallimon"),
+        "genbooks": os.path.join(build, "tools", "tallimon-genbooks"),
+        "quick": "--quick" in sys.argv[2:],
+        "hyperfine": shutil.which("hyperfine"),
+    }
+    for program in (ctx["tallimon"], ctx["genbooks"]):
+        if not os.access(program, os.X_OK):
+            sys.exit(f"bench_html: {program} is missing; build it first (make bench builds it)")
+    workdir = tempfile.mkdtemp(prefix="tallimon-bench-html.")
+    try:
+        ctx["workdir"] = workdir
+        ctx["books"] = os.path.join(workdir, "books")
+        os.mkdir(ctx["books"])
+        subprocess.run([ctx["genbooks"], ctx["books"]], check=True)
+        table = _Table()
+        add_rows(table, ctx)
+        table.print()
+    finally:
+        shutil.rmtree(workdir, ignore_errors=True)
+
+
+if __name__ == "__main__":
+    main()
