@@ -1,9 +1,13 @@
 // Options, help and dispatch of the command line.
 #include "cli/command_line.h"
 
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <string_view>
 
@@ -20,7 +24,7 @@ namespace tallimon {
 
 namespace {
 
-enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate };
+enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate, kCp437 };
 
 const option kLongOptions[] = {
     {"books", required_argument, nullptr, 'C'},
@@ -34,6 +38,7 @@ const option kLongOptions[] = {
     {"from", required_argument, nullptr, kFrom},
     {"to", required_argument, nullptr, kTo},
     {"date", required_argument, nullptr, kDate},
+    {"cp437", no_argument, nullptr, kCp437},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -64,7 +69,7 @@ void WriteHelp(std::ostream& out) {
          "                     from the month files\n"
          "  export journal     the whole year as a journal for ledger and hledger\n"
          "  export csv         every entry and quick amount as CSV, for a spreadsheet\n"
-         "  print REPORT       a printed report, exactly as PRINTER.TXT would get it\n"
+         "  print REPORT       a printed report as PRINTER.TXT would get it, in UTF-8\n"
          "\n"
          "Reports for print, as the printed reports menu names them:\n";
   for (const ReportName& r : kReportNames) {
@@ -82,6 +87,7 @@ void WriteHelp(std::ostream& out) {
          "  --from MON         the first and last month searched (by default the\n"
          "  --to MON           whole year)\n"
          "  --date MM-DD-YYYY  the date in the headings instead of today's\n"
+         "  --cp437            PRINTER.TXT's own bytes (code page 437), not UTF-8\n"
          "\n"
          "Exit status: 0 done; 1 the books disagree (check); 2 a wrong option, or a\n"
          "damaged or missing file; 3 the books are open in another Tallimon.\n"
@@ -108,8 +114,36 @@ std::string StrayOption(const CommandOptions& o, bool repair, bool print) {
     if (o.from) return "--from";
     if (o.to) return "--to";
     if (o.date) return "--date";
+    if (o.cp437) return "--cp437";
   }
   return "";
+}
+
+// A standard file that was closed when the program started would be taken
+// by the next file opened, the books lock or a month file, and the output
+// would go into it. Each closed one is opened on /dev/null the wrong way
+// round, so that writing there fails as writing to a closed file does.
+void KeepStandardFilesOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (opened > fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
+}
+
+// Output is only written once it has left the program: a full disk or a
+// closed pipe may show no sooner than the last flush.
+void FlushOutput(std::ostream& out) {
+  errno = 0;
+  out.flush();
+  if (!out) {
+    const int e = errno;
+    const std::string why = e != 0 ? std::string(": ") + std::strerror(e) : "";
+    throw CommandFailure("cannot write to standard output" + why);
+  }
 }
 
 int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& clock) {
@@ -134,8 +168,6 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
       ExportJournal(books, out);
     else
       ExportCsv(books, out);
-    out.flush();
-    if (!out) throw CommandFailure("cannot write to standard output");
     return exit_status::kOk;
   }
   if (command == "print") {
@@ -190,6 +222,9 @@ CommandOptions ParseCommandLine(int argc, char* argv[]) {
       case kDate:
         options.date = optarg;
         break;
+      case kCp437:
+        options.cp437 = true;
+        break;
       case ':':
         throw UsageError("option " + OptionText(argc, argv, optopt) + " needs a value");
       default: {
@@ -213,16 +248,17 @@ int ReportUsageError(const std::string& message, std::ostream& err) {
 }
 
 int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& err, Clock& clock) {
+  KeepStandardFilesOpen();
   try {
-    if (options.help) {
+    int status = exit_status::kOk;
+    if (options.help)
       WriteHelp(out);
-      return exit_status::kOk;
-    }
-    if (options.version) {
-      out << kVersion << "\n";
-      return exit_status::kOk;
-    }
-    return RunChosenCommand(options, out, clock);
+    else if (options.version)
+      out << "tallimon " << kVersion << "\n";
+    else
+      status = RunChosenCommand(options, out, clock);
+    FlushOutput(out);
+    return status;
   } catch (const UsageError& error) {
     return ReportUsageError(error.what(), err);
   } catch (const CommandFailure& error) {

@@ -34,6 +34,6 @@ check "no PRINTER.TXT in the folder it was started from" test ! -e "$E2E_TMP/PRI
 date=$(grep -ao 'Date : [0-9-]*' "$printed" | head -1 | cut -c8-)
 "$E2E_BIN" -C "$E2E_BOOKS" print pl-summary --date "$date" >"$E2E_TMP/command.txt"
 check_same_file "the command prints what the menu printed" "$printed" "$E2E_TMP/command.txt"
-check "--version needs no terminal" test "$("$E2E_BIN" --version </dev/null)" = "3.0"
+check "--version needs no terminal" test "$("$E2E_BIN" --version </dev/null)" = "tallimon 3.0"
 
 e2e_finish

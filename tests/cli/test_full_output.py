@@ -1,0 +1,56 @@
+"""Output that could not be written is a failure: every command, with its
+standard output on a full disk (/dev/full) or closed, ends with status 2
+and says so on standard error; a closed one is not taken by a file the
+command opens (the books lock got the report)."""
+
+import os
+import subprocess
+import sys
+import tempfile
+
+import books_fixture as bf
+
+COMMANDS = [
+    ["--help"],
+    ["--version"],
+    ["check"],
+    ["export", "journal"],
+    ["export", "csv"],
+    ["print", "pl-summary"],
+    ["print", "pe-entries", "--month", "FEB"],  # a small month: one buffer's worth
+    ["print", "pe-entries", "--month", "FEB", "--cp437"],
+]
+
+
+def main():
+    failures = []
+    with tempfile.TemporaryDirectory() as tmp:
+        books = bf.demo_books(os.path.join(tmp, "demo"))
+        for args in COMMANDS:
+            full = [bf.TALLIMON, "-C", books] + args
+            with open("/dev/full", "w") as out:
+                done = subprocess.run(full, stdout=out, stderr=subprocess.PIPE)
+            err = done.stderr.decode(errors="replace")
+            if done.returncode != 2 or not err.startswith("tallimon: cannot write") or err.count("\n") != 1:
+                failures.append("%s > /dev/full: status %d, said %r" % (" ".join(args), done.returncode, err))
+            # And with standard output closed.
+            closed = subprocess.run(["bash", "-c", '"$@" >&-', "bash"] + full, stderr=subprocess.PIPE)
+            err = closed.stderr.decode(errors="replace")
+            if closed.returncode != 2 or not err.startswith("tallimon: cannot write"):
+                failures.append("%s >&-: status %d, said %r" % (" ".join(args), closed.returncode, err))
+            # Nor did the output go into a file the command opened in its place.
+            # (the lock holds the pid of the program that holds it).
+            lock = os.path.join(books, ".tallimon.lock")
+            if os.path.exists(lock) and not open(lock, "rb").read().strip().isdigit():
+                failures.append("%s >&-: the output went into the books lock" % " ".join(args))
+                os.remove(lock)
+            # The same command on a working output still succeeds.
+            bf.tallimon(books, *args)
+    for f in failures:
+        print("FAIL: " + f)
+    print("%d commands tried on a full and a closed standard output" % len(COMMANDS))
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
