@@ -28,7 +28,8 @@ JournalAccounts JournalAccountNames(const LedgerState& state);
 void ExportJournal(const CommandBooks& books, std::ostream& out);
 
 // RFC 4180 CSV with a header row: month, date, kind, payee, comment,
-// check, account number, account title, amount.
+// check, account number, account title, amount. A text cell that begins
+// with "=", "+", "-", "@", a tab or CR gets a leading "'".
 void ExportCsv(const CommandBooks& books, std::ostream& out);
 
 }  // namespace tallimon

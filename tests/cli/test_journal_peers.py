@@ -60,7 +60,10 @@ def hledger_balances(path, begin, end):
 
 
 def check_books(folder, tools):
-    journal = bf.tallimon(folder, "export", "journal").decode("utf-8")
+    data = bf.tallimon(folder, "export", "journal")
+    if bf.stray_controls(data):
+        sys.exit("FAIL: %s: control bytes %s in the journal" % (folder, bf.stray_controls(data)))
+    journal = data.decode("utf-8")
     path = os.path.join(folder, "books.journal")
     open(path, "w", encoding="utf-8").write(journal)
     start, year, totals = bf.read_summary(folder)
