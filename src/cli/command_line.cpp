@@ -7,12 +7,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <exception>
+#include <sstream>
 #include <string_view>
 
 #include "cli/books_access.h"
 #include "cli/check_command.h"
+#include "cli/cli_text.h"
 #include "cli/export_commands.h"
 #include "cli/install_paths.h"
 #include "cli/print_command.h"
@@ -50,7 +51,8 @@ std::string OptionText(int argc, char* argv[], int code) {
   return text.substr(0, text.find('='));
 }
 
-void WriteHelp(std::ostream& out) {
+void WriteHelp(std::ostream& to) {
+  std::ostringstream out;
   out << "Usage: tallimon [-C DIR]                  open the books on the full screen\n"
          "       tallimon [-C DIR] COMMAND [OPTION...]\n"
          "\n"
@@ -101,6 +103,7 @@ void WriteHelp(std::ostream& out) {
       << DemoBooksFolder()
       << "\n"
          "The manual: man tallimon\n";
+  WriteOutput(to, out.str());
 }
 
 // The first option given that the command does not take, or "".
@@ -131,18 +134,6 @@ void KeepStandardFilesOpen() {
       ::dup2(opened, fd);
       ::close(opened);
     }
-  }
-}
-
-// Output is only written once it has left the program: a full disk or a
-// closed pipe may show no sooner than the last flush.
-void FlushOutput(std::ostream& out) {
-  errno = 0;
-  out.flush();
-  if (!out) {
-    const int e = errno;
-    const std::string why = e != 0 ? std::string(": ") + std::strerror(e) : "";
-    throw CommandFailure("cannot write to standard output" + why);
   }
 }
 
@@ -254,7 +245,7 @@ int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& e
     if (options.help)
       WriteHelp(out);
     else if (options.version)
-      out << "tallimon " << kVersion << "\n";
+      WriteOutput(out, std::string("tallimon ") + kVersion + "\n");
     else
       status = RunChosenCommand(options, out, clock);
     FlushOutput(out);

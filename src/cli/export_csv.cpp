@@ -70,7 +70,7 @@ void ExportCsv(const CommandBooks& books, std::ostream& out) {
     Field(text, TextCell(Utf8FromCp437(TrimBlanks(title))));
     Field(text, CentsText(Cents(line.amount)), true);
   });
-  out << text;
+  WriteOutput(out, text);
 }
 
 }  // namespace tallimon

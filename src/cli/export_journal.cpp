@@ -195,7 +195,7 @@ void ExportJournal(const CommandBooks& books, std::ostream& out) {
       Posting(text, accounts.si[static_cast<std::size_t>(line.account)], -cents);
     }
   });
-  out << text;
+  WriteOutput(out, text);
 }
 
 }  // namespace tallimon

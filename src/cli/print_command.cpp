@@ -50,11 +50,10 @@ class StreamPrinter : public Printer {
   StreamPrinter(std::ostream& out, bool cp437) : out_(out), cp437_(cp437) {}
   void PrintLine(std::string_view text) override {
     const std::string line = cp437_ ? PrinterLineBytes(text) : text == "\f" ? std::string(text) : Utf8FromCp437(text);
-    out_.write(line.data(), static_cast<std::streamsize>(line.size()));
-    out_.write("\r\n", 2);
-    if (!out_) throw CommandFailure("cannot write the report to standard output");
+    WriteOutput(out_, line + "\r\n");
   }
-  void EndReport() override { out_.flush(); }
+  // The command line flushes its output once, at the end, and checks it.
+  void EndReport() override {}
 
  private:
   std::ostream& out_;

@@ -31,12 +31,12 @@ def main():
             with open("/dev/full", "w") as out:
                 done = subprocess.run(full, stdout=out, stderr=subprocess.PIPE)
             err = done.stderr.decode(errors="replace")
-            if done.returncode != 2 or not err.startswith("tallimon: cannot write") or err.count("\n") != 1:
+            if done.returncode != 2 or err != "tallimon: cannot write to standard output: No space left on device\n":
                 failures.append("%s > /dev/full: status %d, said %r" % (" ".join(args), done.returncode, err))
             # And with standard output closed.
             closed = subprocess.run(["bash", "-c", '"$@" >&-', "bash"] + full, stderr=subprocess.PIPE)
             err = closed.stderr.decode(errors="replace")
-            if closed.returncode != 2 or not err.startswith("tallimon: cannot write"):
+            if closed.returncode != 2 or err != "tallimon: cannot write to standard output: Bad file descriptor\n":
                 failures.append("%s >&-: status %d, said %r" % (" ".join(args), closed.returncode, err))
             # Nor did the output go into a file the command opened in its place.
             # (the lock holds the pid of the program that holds it).
