@@ -106,6 +106,9 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
     else
       state.SITotals(d.account, 2 * d.month) = d.files;
   }
+  // The list of what changes is out before anything is changed: a repair
+  // whose list could not be written is not made.
+  FlushOutput(out);
   CommitFiles(dir, {FileImage{kSummaryFileName, SummaryFileBytes(state)}});
   WriteOutput(out, kSummaryFileName + std::string(" rewritten: ") + count + " now as the month files give them.\n");
   return exit_status::kOk;

@@ -46,6 +46,18 @@ def main():
                 os.remove(lock)
             # The same command on a working output still succeeds.
             bf.tallimon(books, *args)
+        # check --repair whose list of differences cannot be written
+        # repairs nothing: the user never saw what it would change.
+        summary = os.path.join(books, "SUMMARY.TMD")
+        lines = open(summary, "rb").read().split(b"\r\n")
+        lines[1] = b"1"
+        spoiled = b"\r\n".join(lines)
+        open(summary, "wb").write(spoiled)
+        with open("/dev/full", "w") as out:
+            done = subprocess.run([bf.TALLIMON, "-C", books, "check", "--repair"], stdout=out, stderr=subprocess.PIPE)
+        if done.returncode != 2 or open(summary, "rb").read() != spoiled:
+            failures.append("check --repair > /dev/full: status %d, the summary %s" %
+                            (done.returncode, "kept" if open(summary, "rb").read() == spoiled else "rewritten"))
     for f in failures:
         print("FAIL: " + f)
     print("%d commands tried on a full and a closed standard output" % len(COMMANDS))
