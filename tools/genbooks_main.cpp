@@ -1,5 +1,6 @@
 // tallimon-genbooks DIR [--seed N] [--entries N] [--quick-days N]
 //                       [--start-month M] [--year YYYY]
+//                       tallimon-genbooks --help
 // Writes a generated year of books into DIR (made if missing).
 #include <cstdlib>
 #include <filesystem>
@@ -10,10 +11,32 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: tallimon-genbooks DIR [--seed N] [--entries N] [--quick-days N] [--start-month M] [--year YYYY]\n";
+
 int Usage() {
-  std::cerr << "usage: tallimon-genbooks DIR [--seed N] [--entries N] [--quick-days N] [--start-month M] "
-               "[--year YYYY]\n";
+  std::cerr << kUsage << "Try 'tallimon-genbooks --help' for more information.\n";
   return 2;
+}
+
+int Help() {
+  std::cout << kUsage
+            << "\n"
+               "Writes a generated year of books into DIR (made if missing), for the\n"
+               "benchmarks and the stress trials; the same options give the same books.\n"
+               "\n"
+               "  --seed N         the random seed, 0 to 4294967295 (1)\n"
+               "  --entries N      P/E and detailed S/I entries in every month, 0 to 200 (200)\n"
+               "  --quick-days N   days of every month with quick amounts, 0 to 31 (31)\n"
+               "  --start-month M  the fiscal year's first calendar month, 1 to 12 (1)\n"
+               "  --year YYYY      the year (2026)\n"
+               "  -h, --help       show this help and exit\n";
+  std::cout.flush();
+  if (!std::cout) {
+    std::cerr << "tallimon-genbooks: cannot write to standard output\n";
+    return 2;
+  }
+  return 0;
 }
 
 bool WholeNumber(const std::string& text, long lo, long hi, long& out) {
@@ -29,6 +52,7 @@ int main(int argc, char** argv) {
   std::filesystem::path dir;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") return Help();
     if (arg.starts_with("--")) {
       if (i + 1 >= argc) return Usage();
       const std::string value = argv[++i];

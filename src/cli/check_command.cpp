@@ -86,19 +86,18 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   }
 
   if (differences.empty()) {
-    out << kSummaryFileName << " agrees with the twelve month files.\n";
+    WriteOutput(out, std::string(kSummaryFileName) + " agrees with the twelve month files.\n");
     return exit_status::kOk;
   }
   char heading[128];
   std::snprintf(heading, sizeof heading, kLineFormat, "Month", "Account", "Title", "Summary", "Entries", "Difference");
   std::string text = heading;
   for (const Difference& d : differences) text += DifferenceLine(state, d);
-  out << text;
+  WriteOutput(out, text);
   const std::string count = std::to_string(differences.size()) + (differences.size() == 1 ? " total" : " totals");
   if (!repair) {
-    out << count << " in " << kSummaryFileName << (differences.size() == 1 ? " differs" : " differ")
-        << " from the month files; "
-        << "tallimon check --repair rewrites them from the month files.\n";
+    WriteOutput(out, count + " in " + kSummaryFileName + (differences.size() == 1 ? " differs" : " differ") +
+                         " from the month files; tallimon check --repair rewrites them from the month files.\n");
     return exit_status::kBooksDisagree;
   }
   for (const Difference& d : differences) {
@@ -107,8 +106,11 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
     else
       state.SITotals(d.account, 2 * d.month) = d.files;
   }
+  // The list of what changes is out before anything is changed: a repair
+  // whose list could not be written is not made.
+  FlushOutput(out);
   CommitFiles(dir, {FileImage{kSummaryFileName, SummaryFileBytes(state)}});
-  out << kSummaryFileName << " rewritten: " << count << " now as the month files give them.\n";
+  WriteOutput(out, kSummaryFileName + std::string(" rewritten: ") + count + " now as the month files give them.\n");
   return exit_status::kOk;
 }
 

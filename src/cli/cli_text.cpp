@@ -1,10 +1,13 @@
 // Amount texts and the character-set conversions of the commands.
 #include "cli/cli_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
+#include "cli/books_access.h"
 #include "console/cp437.h"
 
 namespace tallimon {
@@ -57,6 +60,30 @@ std::string Utf8FromCp437(std::string_view bytes) {
     out += Utf8Bytes(Cp437ToUnicode(b));
   }
   return out;
+}
+
+namespace {
+
+// errno is the reason only if it was cleared just before the failed step.
+[[noreturn]] void OutputFailed(int e) {
+  const std::string why = e != 0 ? std::string(": ") + std::strerror(e) : "";
+  throw CommandFailure("cannot write to standard output" + why);
+}
+
+}  // namespace
+
+void WriteOutput(std::ostream& out, std::string_view text) {
+  if (!out) OutputFailed(0);
+  errno = 0;
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  if (!out) OutputFailed(errno);
+}
+
+void FlushOutput(std::ostream& out) {
+  if (!out) OutputFailed(0);
+  errno = 0;
+  out.flush();
+  if (!out) OutputFailed(errno);
 }
 
 std::optional<std::string> Cp437FromUtf8(std::string_view text) {

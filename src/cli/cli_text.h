@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -24,5 +25,14 @@ std::string Utf8FromCp437(std::string_view bytes);
 // Typed UTF-8 as the books' bytes; nothing when a character has no place
 // in code page 437 or the UTF-8 is not valid.
 std::optional<std::string> Cp437FromUtf8(std::string_view text);
+
+// Writes the text to a command's output, or throws CommandFailure
+// ("cannot write to standard output: " and the reason). A full disk or a
+// closed output shows when the stream's buffer is written, so the reason
+// is taken right there.
+void WriteOutput(std::ostream& out, std::string_view text);
+// Flushes a command's output at its end: what is still buffered has been
+// written only once this returns. Throws as WriteOutput does.
+void FlushOutput(std::ostream& out);
 
 }  // namespace tallimon

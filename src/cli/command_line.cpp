@@ -1,14 +1,19 @@
 // Options, help and dispatch of the command line.
 #include "cli/command_line.h"
 
+#include <fcntl.h>
 #include <getopt.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
+#include <sstream>
 #include <string_view>
 
 #include "cli/books_access.h"
 #include "cli/check_command.h"
+#include "cli/cli_text.h"
 #include "cli/export_commands.h"
 #include "cli/import_command.h"
 #include "cli/export_html.h"
@@ -22,7 +27,7 @@ namespace tallimon {
 
 namespace {
 
-enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate, kApply, kSkipUnknown, kRules };
+enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate, kApply, kSkipUnknown, kRules, kCp437 };
 
 const option kLongOptions[] = {
     {"books", required_argument, nullptr, 'C'},
@@ -39,6 +44,7 @@ const option kLongOptions[] = {
     {"apply", no_argument, nullptr, kApply},
     {"skip-unknown", no_argument, nullptr, kSkipUnknown},
     {"rules", required_argument, nullptr, kRules},
+    {"cp437", no_argument, nullptr, kCp437},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -50,7 +56,8 @@ std::string OptionText(int argc, char* argv[], int code) {
   return text.substr(0, text.find('='));
 }
 
-void WriteHelp(std::ostream& out) {
+void WriteHelp(std::ostream& to) {
+  std::ostringstream out;
   out << "Usage: tallimon [-C DIR]                  open the books on the full screen\n"
          "       tallimon [-C DIR] COMMAND [OPTION...]\n"
          "\n"
@@ -72,7 +79,7 @@ void WriteHelp(std::ostream& out) {
          "  export html [--date MM-DD-YYYY]\n"
          "                     the year at a glance as one web page (charts, the\n"
          "                     quarters, every account by month), to view or print\n"
-         "  print REPORT       a printed report, exactly as PRINTER.TXT would get it\n"
+         "  print REPORT       a printed report as PRINTER.TXT would get it, in UTF-8\n"
          "  import STATEMENT   a bank statement (CSV, OFX or QFX) as entries: money out\n"
          "                     as P/E, money in as detailed S/I; a preview unless\n"
          "                     --apply, rows already in the books left out\n"
@@ -93,6 +100,7 @@ void WriteHelp(std::ostream& out) {
          "  --from MON         the first and last month searched (by default the\n"
          "  --to MON           whole year)\n"
          "  --date MM-DD-YYYY  the date in the headings instead of today's\n"
+         "  --cp437            PRINTER.TXT's own bytes (code page 437), not UTF-8\n"
          "\n"
          "Options of import:\n"
          "  --apply            write the new entries (every month and the summary at once)\n"
@@ -113,6 +121,7 @@ void WriteHelp(std::ostream& out) {
       << DemoBooksFolder()
       << "\n"
          "The manual: man tallimon\n";
+  WriteOutput(to, out.str());
 }
 
 // The first option given that the command does not take, or "".
@@ -131,8 +140,24 @@ std::string StrayOption(const CommandOptions& o, bool repair, bool print, bool i
     if (o.from) return "--from";
     if (o.to) return "--to";
     if (o.date) return "--date";
+    if (o.cp437) return "--cp437";
   }
   return "";
+}
+
+// A standard file that was closed when the program started would be taken
+// by the next file opened, the books lock or a month file, and the output
+// would go into it. Each closed one is opened on /dev/null the wrong way
+// round, so that writing there fails as writing to a closed file does.
+void KeepStandardFilesOpen() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    const int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
+    if (opened > fd) {
+      ::dup2(opened, fd);
+      ::close(opened);
+    }
+  }
 }
 
 int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& clock) {
@@ -162,8 +187,6 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
       ExportJournal(books, out);
     else
       ExportCsv(books, out);
-    out.flush();
-    if (!out) throw CommandFailure("cannot write to standard output");
     return exit_status::kOk;
   }
   if (command == "print") {
@@ -238,6 +261,9 @@ CommandOptions ParseCommandLine(int argc, char* argv[]) {
       case kRules:
         options.rules = optarg;
         break;
+      case kCp437:
+        options.cp437 = true;
+        break;
       case ':':
         throw UsageError("option " + OptionText(argc, argv, optopt) + " needs a value");
       default: {
@@ -261,16 +287,17 @@ int ReportUsageError(const std::string& message, std::ostream& err) {
 }
 
 int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& err, Clock& clock) {
+  KeepStandardFilesOpen();
   try {
-    if (options.help) {
+    int status = exit_status::kOk;
+    if (options.help)
       WriteHelp(out);
-      return exit_status::kOk;
-    }
-    if (options.version) {
-      out << kVersion << "\n";
-      return exit_status::kOk;
-    }
-    return RunChosenCommand(options, out, clock);
+    else if (options.version)
+      WriteOutput(out, std::string("tallimon ") + kVersion + "\n");
+    else
+      status = RunChosenCommand(options, out, clock);
+    FlushOutput(out);
+    return status;
   } catch (const UsageError& error) {
     return ReportUsageError(error.what(), err);
   } catch (const CommandFailure& error) {

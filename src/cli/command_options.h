@@ -23,6 +23,7 @@ struct CommandOptions {
   std::optional<std::string> from;
   std::optional<std::string> to;
   std::optional<std::string> date;
+  bool cp437 = false;  // the printer file's own bytes, not UTF-8
   // import
   bool apply = false;
   bool skipUnknown = false;

@@ -1,7 +1,8 @@
 // The year as CSV (RFC 4180): a header row, then one row per entry and per
 // non-zero quick day amount, lines ended by CR LF, a field quoted when it
 // holds a comma, a double quote or a line end (its quotes doubled).
-// Texts are UTF-8; amounts plain decimals with a point and two places.
+// Texts are UTF-8, kept from being read as formulas; amounts plain
+// decimals with a point and two places.
 #include <string>
 
 #include "cli/book_lines.h"
@@ -24,6 +25,17 @@ void Field(std::string& out, std::string_view text, bool last = false) {
     out += '"';
   }
   out += last ? "\r\n" : ",";
+}
+
+// A spreadsheet takes a cell that begins with "=", "+", "-" or "@" (or a
+// tab or CR before one) for a formula and runs it: a payee
+// "=HYPERLINK(...)" from a books file made elsewhere would. Such a text
+// gets a leading "'", which the spreadsheet shows as text. Amounts and
+// account numbers are not texts and stay numbers.
+std::string TextCell(std::string_view text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
+    return "'" + std::string(text);
+  return std::string(text);
 }
 
 const char* KindName(BookLineKind kind) {
@@ -51,14 +63,14 @@ void ExportCsv(const CommandBooks& books, std::ostream& out) {
     Field(text, state.MonthNames(line.month));
     Field(text, IsoDate(line));
     Field(text, KindName(line.kind));
-    Field(text, line.payee);
-    Field(text, comment);
-    Field(text, line.check);
+    Field(text, TextCell(line.payee));
+    Field(text, TextCell(comment));
+    Field(text, TextCell(line.check));
     Field(text, std::to_string(line.account));
-    Field(text, Utf8FromCp437(TrimBlanks(title)));
+    Field(text, TextCell(Utf8FromCp437(TrimBlanks(title))));
     Field(text, CentsText(Cents(line.amount)), true);
   });
-  out << text;
+  WriteOutput(out, text);
 }
 
 }  // namespace tallimon

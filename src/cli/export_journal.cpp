@@ -3,13 +3,18 @@
 // - an account name ends at two blanks or a tab and ":" divides it into
 //   parts, so a title's runs of blanks become one, its ":" becomes "-"; a
 //   ";" (a comment in some versions' account directives) becomes ",". The
-//   name always starts with "Expenses:" or "Income:", so a title's leading
-//   brackets or marks ("(", "[", "*", "!") are plain characters there;
-// - a payee ends at ";" (hledger) and, with no code before it, a leading
-//   "(" is read as a code and "*" or "!" as a mark; a code ends at ")";
+//   name always starts with a root ("Expenses:", "Income:", "Assets:",
+//   ...), so a title's leading brackets or marks ("(", "[", "*", "!") are
+//   plain characters there;
+// - a payee ends at ";" (hledger), hledger splits it at "|" into payee and
+//   note, and, with no code before it, a leading "(" is read as a code and
+//   "*" or "!" as a mark; a code ends at ")";
 // - in a note, ledger reads "[2026-05-01]" as the date of the postings,
 //   so a note's brackets become parentheses.
-// Every amount is written with two decimals and no commodity.
+// Every amount is written in dollars ("$" is the program's own currency
+// sign) with two decimals: ledger shows amounts without a commodity with
+// no more decimals than they need ("650"), and hledger's strict check
+// wants every commodity declared.
 #include <algorithm>
 #include <cctype>
 #include <set>
@@ -25,6 +30,38 @@ namespace {
 
 constexpr const char* kCash = "Assets:Cash";
 constexpr const char* kBank = "Assets:Bank";
+
+// Where a P/E account goes. Accounts 1-48 are the expenses of the
+// program's profit and loss; 49-60 are payments it leaves out of it, and
+// go where the starter books' titles put them: the owner's draw, income tax
+// and other non-operating payments are equity, the loan principal and sales
+// tax paid lower what is owed, and the buys, loans to others, deposits and
+// transfers out are still the business's assets.
+struct Root {
+  const char* name;
+  const char* type;  // the account type tag hledger reads
+};
+constexpr Root kExpenses = {"Expenses:", "X"};
+constexpr Root kIncome = {"Income:", "R"};
+constexpr Root kEquity = {"Equity:", "E"};
+constexpr Root kLiabilities = {"Liabilities:", "L"};
+constexpr Root kAssets = {"Assets:", "A"};
+
+Root PERoot(int account) {
+  if (account <= kPLAccounts) return kExpenses;
+  switch (account) {
+    case 50:  // Loan Principal
+    case 52:  // Sales Tax Paid
+      return kLiabilities;
+    case 49:  // Owner's Draw
+    case 53:  // Income Tax
+    case 60:  // Other Non-Op
+      return kEquity;
+    default:  // Equipment, Vehicle, Furniture Buy, Building Impr., Loan to
+              // Others, Security Dep., Transfer Out
+      return kAssets;
+  }
+}
 
 std::string SafeAccountPart(std::string_view titleBytes) {
   std::string out;
@@ -44,6 +81,10 @@ std::string SafeAccountPart(std::string_view titleBytes) {
 std::string SafePayee(const std::string& payee, bool hasCode) {
   std::string out;
   for (char c : payee) {
+    if (c == '|') {
+      out += "\u00a6";  // the broken bar, which hledger does not split at
+      continue;
+    }
     if (c == ';') c = ',';
     if (static_cast<unsigned char>(c) < 32) c = ' ';
     out += c;
@@ -77,7 +118,7 @@ bool PaidInCash(const std::string& check) {
 }
 
 void Posting(std::string& out, const std::string& account, long long cents) {
-  const std::string amount = CentsText(cents);
+  const std::string amount = "$" + CentsText(cents);
   out += "    ";
   out += account;
   // At least two blanks end the account name; amounts line up at column 60.
@@ -91,7 +132,7 @@ void Posting(std::string& out, const std::string& account, long long cents) {
 
 JournalAccounts JournalAccountNames(const LedgerState& state) {
   JournalAccounts names;
-  std::set<std::string> taken;
+  std::set<std::string> taken = {kCash, kBank};
   auto unique = [&](const std::string& root, std::string part, int number) {
     if (part.empty()) part = std::to_string(number);
     std::string name = root + part;
@@ -100,9 +141,9 @@ JournalAccounts JournalAccountNames(const LedgerState& state) {
     return name;
   };
   for (int a = 1; a <= kPEAccounts; ++a)
-    names.pe[static_cast<std::size_t>(a)] = unique("Expenses:", SafeAccountPart(state.PETitles(a)), a);
+    names.pe[static_cast<std::size_t>(a)] = unique(PERoot(a).name, SafeAccountPart(state.PETitles(a)), a);
   for (int a = 1; a <= kSIAccounts; ++a)
-    names.si[static_cast<std::size_t>(a)] = unique("Income:", SafeAccountPart(state.SITitles(a)), a);
+    names.si[static_cast<std::size_t>(a)] = unique(kIncome.name, SafeAccountPart(state.SITitles(a)), a);
   return names;
 }
 
@@ -113,12 +154,24 @@ void ExportJournal(const CommandBooks& books, std::ostream& out) {
   text += "; The books of " + Utf8FromCp437(TrimBlanks(state.CompanyName)) + ", fiscal year from " +
           state.MonthNames(1) + " " + std::string(TrimBlanks(state.CurrentYear)) + ", exported by Tallimon.\n";
   text += "; Expenses are debited and income credited against " + std::string(kCash) + ", or " + kBank +
-          " for an entry paid by check (the check number is the code).\n\n";
-  for (int a = 1; a <= kPEAccounts; ++a)
-    text += "; P/E account " + std::to_string(a) + "\naccount " + accounts.pe[static_cast<std::size_t>(a)] + "\n";
-  for (int a = 1; a <= kSIAccounts; ++a)
-    text += "; S/I account " + std::to_string(a) + "\naccount " + accounts.si[static_cast<std::size_t>(a)] + "\n";
-  text += "account " + std::string(kCash) + "\naccount " + kBank + "\n";
+          " for an entry paid by check (the check number is the code).\n";
+  text += "; P/E accounts 49-60 are left out of the profit and loss: they are equity, liabilities or assets.\n\n";
+  text += "commodity $\n    format $1000.00\n";
+  // The type on a comment line of its own: ledger would take a comment
+  // after the name for part of the name.
+  auto declare = [&](const std::string& name, const char* type) {
+    text += "account " + name + "\n    ; type: " + type + "\n";
+  };
+  for (int a = 1; a <= kPEAccounts; ++a) {
+    text += "; P/E account " + std::to_string(a) + "\n";
+    declare(accounts.pe[static_cast<std::size_t>(a)], PERoot(a).type);
+  }
+  for (int a = 1; a <= kSIAccounts; ++a) {
+    text += "; S/I account " + std::to_string(a) + "\n";
+    declare(accounts.si[static_cast<std::size_t>(a)], kIncome.type);
+  }
+  declare(kCash, "C");
+  declare(kBank, "C");
 
   ForEachBookLine(books, [&](const BookLine& line) {
     const long long cents = Cents(line.amount);
@@ -142,7 +195,7 @@ void ExportJournal(const CommandBooks& books, std::ostream& out) {
       Posting(text, accounts.si[static_cast<std::size_t>(line.account)], -cents);
     }
   });
-  out << text;
+  WriteOutput(out, text);
 }
 
 }  // namespace tallimon

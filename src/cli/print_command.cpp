@@ -9,6 +9,7 @@
 
 #include "cli/books_access.h"
 #include "cli/cli_text.h"
+#include "datafiles/printer_line.h"
 #include "month/month_end_totals.h"
 #include "reports/entries_report.h"
 #include "reports/month_ytd_reports.h"
@@ -41,19 +42,22 @@ enum class Report {
 };
 
 // The printer of the command line: every line ends in CR LF, as the
-// printer file holds it, and goes to the output stream.
+// printer file holds it, and goes to the output stream, its texts in
+// UTF-8 (a control byte as its glyph), or with --cp437 in the printer
+// file's own bytes. The form feed that ends a page stays a form feed.
 class StreamPrinter : public Printer {
  public:
-  explicit StreamPrinter(std::ostream& out) : out_(out) {}
+  StreamPrinter(std::ostream& out, bool cp437) : out_(out), cp437_(cp437) {}
   void PrintLine(std::string_view text) override {
-    out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out_.write("\r\n", 2);
-    if (!out_) throw CommandFailure("cannot write the report to standard output");
+    const std::string line = cp437_ ? PrinterLineBytes(text) : text == "\f" ? std::string(text) : Utf8FromCp437(text);
+    WriteOutput(out_, line + "\r\n");
   }
-  void EndReport() override { out_.flush(); }
+  // The command line flushes its output once, at the end, and checks it.
+  void EndReport() override {}
 
  private:
   std::ostream& out_;
+  bool cp437_;
 };
 
 // The date --date gives, for every heading.
@@ -169,7 +173,7 @@ int PrintReport(const CommandOptions& options, std::ostream& out, Clock& clock) 
   if (options.month) LoadWorkingMonth(state, books.Dir(), CheckedMonth(state, *options.month, "--month"));
   MonthEndTotals(state);
 
-  StreamPrinter printer(out);
+  StreamPrinter printer(out, options.cp437);
   const ReportRun run{state, dates, printer};
   switch (report) {
     case Report::PEMonthYtd:

@@ -1,5 +1,6 @@
 // tallimon print REPORT: a report of the printed reports menu on standard
-// output, byte for byte as the menu appends it to PRINTER.TXT.
+// output, line for line as the menu appends it to PRINTER.TXT: in UTF-8,
+// or with --cp437 byte for byte.
 #pragma once
 
 #include <ostream>

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "datafiles/file_io.h"
+#include "datafiles/printer_line.h"
 #include "shell/errors.h"
 
 namespace tallimon {
@@ -24,8 +25,9 @@ void FilePrinter::PrintLine(std::string_view text) {
       throw FileError(PrinterFailureCode(e), "cannot open the printer file " + file_.string() + ": " + std::strerror(e));
     }
   }
+  const std::string line = PrinterLineBytes(text);
   errno = 0;
-  const bool written = std::fwrite(text.data(), 1, text.size(), out_) == text.size() &&
+  const bool written = std::fwrite(line.data(), 1, line.size(), out_) == line.size() &&
                        std::fwrite("\r\n", 1, 2, out_) == 2 && std::fflush(out_) == 0;
   if (!written) {
     const int e = errno;

@@ -49,13 +49,13 @@ def _entry(day, paid, comment, check, account, amount):
 
 def awkward_books(folder):
     """The demo books with titles and texts that the journal's and the CSV's
-    readers could take for syntax, duplicate and blank titles, a title in
+    readers could take for syntax or formulas, duplicate and blank titles, a title in
     code page 437, and entries on days the calendar lacks (FEB 30, 31);
     the summary is then repaired to agree with the month files."""
     demo_books(folder)
     titles = open(os.path.join(folder, "ACCTNAME.TMD"), "rb").read().split(b"\r\n")
     odd = [b"Fuel: diesel", b"A  B", b"(Other)", b"*Star", b"Tax @ 5%", b"semi;colon", b"[x]", b"",
-           b"Misc", b"Misc", b"Caf\x82", b"!bang"]
+           b"Misc", b"Misc", b"Caf\x82", b"!bang", b"=Fees"]
     for i, title in enumerate(odd):
         titles[i] = _text(title.ljust(14))
     titles[60] = _text(b"Misc".ljust(14))  # S/I 1, named as P/E 9 is
@@ -68,6 +68,13 @@ def awkward_books(folder):
         _entry(28, b"Comma, Quote Ltd", b"flour, sugar", b"CASH", 9, b"-18.5"),
         _entry(30, b"Late filer", b"typed as the 30th", b"1077", 10, b"100"),
         _entry(31, b"", b"", b"", 11, b"1234567.89"),
+        # What a spreadsheet would run as a formula, and a payee that
+        # hledger would split at "|".
+        _entry(4, b"=HYPERLINK(http://x.test)", b"@SUM(A1:A9)", b"-12", 4, b"7"),
+        _entry(5, b"+cmd|' /C calc'!A0", b"=1+1", b"", 13, b"-3.5"),
+        _entry(6, b"-2+3", b"", b"+1", 5, b"2"),
+        # Escape sequences for a terminal: a title bar, a clipboard write.
+        _entry(7, b"\x1b]0;owned\x07Evil", b"\x1b]52;c;eA==\x07\x1b[2J", b"", 6, b"1"),
     ]
     si = [_entry(30, b"Walk-in, sale", b"", b"", 1, b"55.55"), _entry(5, b"Caf\x82 order", b"", b"", 3, b"12")]
     quick = []
@@ -80,6 +87,11 @@ def awkward_books(folder):
     open(os.path.join(folder, "FEB.TMD"), "wb").write(b"\r\n".join(lines) + b"\r\n")
     tallimon(folder, "check", "--repair")
     return folder
+
+
+def stray_controls(data):
+    """The control bytes of an export's bytes other than CR and LF."""
+    return sorted(set(b for b in data if (b < 32 or b == 127) and b not in (10, 13)))
 
 
 def cents(text):

@@ -46,8 +46,8 @@ TEST(CommandLine, HelpListsCommandsReportsAndTheShippedBooks) {
   EXPECT_EQ(Tallimon({"-h", "check"}).out, o.out);
 }
 
-TEST(CommandLine, VersionIsTheTitleRowsVersion) {
-  EXPECT_EQ(Tallimon({"--version"}).out, "3.0\n");
+TEST(CommandLine, VersionIsTheTitleRowsVersionInTheGnuForm) {
+  EXPECT_EQ(Tallimon({"--version"}).out, "tallimon 3.0\n");
   EXPECT_EQ(Tallimon({"-V"}).status, 0);
 }
 

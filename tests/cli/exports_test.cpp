@@ -37,6 +37,7 @@ class Exports : public ::testing::Test {
     books.PETitles(7) = PadTo("Misc", kTitleWidth);
     books.SITitles(2) = PadTo("Sales: shop", kTitleWidth);
     books.SITitles(3) = PadTo("Walk  in", kTitleWidth);
+    books.PETitles(51) = PadTo("Cash", kTitleWidth);
     WriteTitlesFile(books, t.dir.Path());
     WriteSummaryFile(books, t.dir.Path());
     for (int m = 1; m <= 12; ++m) {
@@ -49,7 +50,8 @@ class Exports : public ::testing::Test {
       if (name == "FEB") {
         month.PEEntries(1) = Entry(30, "Late filer", "on time", "1001", 5, 12.345);
         month.PEEntries(2) = Entry(3, "Corner Shop", "", "cash", 7, -2);
-        month.PEEntries.Count = 2;
+        month.PEEntries(3) = Entry(4, "Bank | Loans", "", "cash", 50, 650);
+        month.PEEntries.Count = 3;
       }
       if (name == "APR") {
         month.DetailedSIEntries(1) = Entry(31, "Walk-in", "", "", 2, 40);
@@ -73,34 +75,49 @@ TEST_F(Exports, CsvRowsInTheFiscalYearsOrder) {
             "month,date,kind,payee,comment,check,account number,account title,amount\r\n"
             "JUL,2027-07-31,Quick S/I,,\"Rain, wind\",,3,Walk  in,5.50\r\n"
             "FEB,2028-02-03,P/E,Corner Shop,,cash,7,Misc,-2.00\r\n"
+            "FEB,2028-02-04,P/E,Bank | Loans,,cash,50,Expense 50,650.00\r\n"
             "FEB,2028-02-29,P/E,Late filer,on time (entered as FEB 30),1001,5,,12.35\r\n"
             "APR,2028-04-30,Detailed S/I,Walk-in,(entered as APR 31),,2,Sales: shop,40.00\r\n");
 }
 
 TEST_F(Exports, JournalNamesAccountsAndDatesTransactions) {
   const std::string journal = Export("journal");
+  // Accounts 49-60 are outside the profit and loss: equity, liabilities
+  // or assets, each declared with its type; none takes the name of cash.
   for (const char* declared :
-       {"; P/E account 5\naccount Expenses:5\n", "; P/E account 6\naccount Expenses:Misc\n",
-        "; P/E account 7\naccount Expenses:Misc (7)\n", "; S/I account 2\naccount Income:Sales- shop\n",
-        "; S/I account 3\naccount Income:Walk in\n", "account Assets:Cash\naccount Assets:Bank\n"})
+       {"\ncommodity $\n    format $1000.00\n", "; P/E account 5\naccount Expenses:5\n    ; type: X\n",
+        "; P/E account 6\naccount Expenses:Misc\n    ; type: X\n",
+        "; P/E account 7\naccount Expenses:Misc (7)\n    ; type: X\n",
+        "; P/E account 48\naccount Expenses:Expense 48\n    ; type: X\n",
+        "; P/E account 49\naccount Equity:Expense 49\n    ; type: E\n",
+        "; P/E account 50\naccount Liabilities:Expense 50\n    ; type: L\n",
+        "; P/E account 51\naccount Assets:Cash (51)\n    ; type: A\n",
+        "; P/E account 60\naccount Equity:Expense 60\n    ; type: E\n",
+        "; S/I account 2\naccount Income:Sales- shop\n    ; type: R\n",
+        "; S/I account 3\naccount Income:Walk in\n    ; type: R\n",
+        "account Assets:Cash\n    ; type: C\naccount Assets:Bank\n    ; type: C\n"})
     EXPECT_NE(journal.find(declared), std::string::npos) << declared;
   const char* const transactions[] = {
       "\n2027-07-31 Quick S/I\n"
       "    ; Rain, wind\n"
-      "    Assets:Cash                                         5.50\n"
-      "    Income:Walk in                                     -5.50\n",
+      "    Assets:Cash                                        $5.50\n"
+      "    Income:Walk in                                    $-5.50\n",
       "\n2028-02-03 Corner Shop\n"
-      "    Expenses:Misc (7)                                  -2.00\n"
-      "    Assets:Cash                                         2.00\n",
+      "    Expenses:Misc (7)                                 $-2.00\n"
+      "    Assets:Cash                                        $2.00\n",
+      // hledger would split the payee at "|".
+      "\n2028-02-04 Bank \u00a6 Loans\n"
+      "    Liabilities:Expense 50                           $650.00\n"
+      "    Assets:Cash                                     $-650.00\n",
       "\n2028-02-29 (1001) Late filer\n"
       "    ; on time\n"
       "    ; entered as FEB 30\n"
-      "    Expenses:5                                         12.35\n"
-      "    Assets:Bank                                       -12.35\n",
+      "    Expenses:5                                        $12.35\n"
+      "    Assets:Bank                                      $-12.35\n",
       "\n2028-04-30 Walk-in\n"
       "    ; entered as APR 31\n"
-      "    Assets:Cash                                        40.00\n"
-      "    Income:Sales- shop                                -40.00\n",
+      "    Assets:Cash                                       $40.00\n"
+      "    Income:Sales- shop                               $-40.00\n",
   };
   // After the declarations, exactly these, in this order.
   std::string expected;

@@ -1,11 +1,13 @@
 // tallimon print against the printed reports menu: for every report, the
-// command's standard output on the demo books is byte for byte what the
-// menu appends to PRINTER.TXT on the same date, with the same working
-// month and the same answers to the report's own form.
+// command's standard output on the demo books is what the menu appends to
+// PRINTER.TXT on the same date, with the same working month and the same
+// answers to the report's own form: line for line in UTF-8, and byte for
+// byte with --cp437.
 #include <gtest/gtest.h>
 
 #include <sstream>
 
+#include "cli/cli_text.h"
 #include "cli/command_line.h"
 #include "shell/main_menu.h"
 #include "support/scripted_terminal.h"
@@ -36,6 +38,19 @@ std::vector<std::string> Join(std::initializer_list<std::vector<std::string>> pa
 }
 
 const std::string kEnter = keys::kEnter;
+
+// The printer's lines with their texts in UTF-8; CR LF and the page's form
+// feed stay.
+std::string Utf8Lines(const std::string& printed) {
+  std::string out;
+  for (std::size_t at = 0; at < printed.size();) {
+    const std::size_t end = printed.find("\r\n", at);
+    const std::string line = printed.substr(at, end - at);
+    out += (line == "\f" ? line : Utf8FromCp437(line)) + "\r\n";
+    at = end + 2;
+  }
+  return out;
+}
 
 std::vector<Case> Cases() {
   return {
@@ -100,7 +115,11 @@ TEST(PrintCommand, EveryReportEqualsWhatTheMenuPrints) {
     std::ostringstream out, err;
     EXPECT_EQ(RunCommandLine(args, out, err, otherDay), 0) << err.str();
     EXPECT_EQ(err.str(), "");
-    EXPECT_EQ(out.str(), printed);
+    EXPECT_EQ(out.str(), Utf8Lines(printed));
+    args.push_back("--cp437");
+    std::ostringstream raw, rawErr;
+    EXPECT_EQ(RunCommandLine(args, raw, rawErr, otherDay), 0) << rawErr.str();
+    EXPECT_EQ(raw.str(), printed);
   }
 }
 

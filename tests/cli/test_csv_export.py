@@ -1,7 +1,8 @@
 """tallimon export csv read back with Python's csv module: the header row,
 nine fields a row, ISO dates inside the fiscal year, amounts as plain
 decimals with a point, texts with commas and code-page-437 characters
-intact, and per month and account the rows add up to the summary's totals."""
+intact, texts that a spreadsheet would run as formulas kept texts by a
+leading "'", and per month and account the rows add up to the summary's totals."""
 
 import collections
 import csv
@@ -24,6 +25,8 @@ def check_books(folder):
     failures = []
     if not data.endswith(b"\r\n") or b"\n" in data.replace(b"\r\n", b""):
         failures.append("rows do not all end in CR LF")
+    if bf.stray_controls(data):
+        failures.append("control bytes %s in the CSV" % bf.stray_controls(data))
     rows = list(csv.reader(io.StringIO(data.decode("utf-8"), newline="")))
     if rows[0] != HEADER:
         failures.append("header %r" % rows[0])
@@ -77,6 +80,16 @@ def main():
             ("Late filer", "comment", "typed as the 30th (entered as FEB 30)"),
             ("Late filer", "date", "2026-02-28"),
             ("Walk-in, sale", "account title", "Misc"),
+            # A text a spreadsheet would run as a formula is kept a text;
+            # amounts stay numbers, negative ones too.
+            ("'=HYPERLINK(http://x.test)", "comment", "'@SUM(A1:A9)"),
+            ("'=HYPERLINK(http://x.test)", "check", "'-12"),
+            ("'+cmd|' /C calc'!A0", "comment", "'=1+1"),
+            ("'+cmd|' /C calc'!A0", "account title", "'=Fees"),
+            ("'+cmd|' /C calc'!A0", "amount", "-3.50"),
+            ("'-2+3", "check", "'+1"),
+            # ESC and BEL as the screens show them, as arrows and bullets.
+            ("\u2190]0;owned\u2022Evil", "comment", "\u2190]52;c;eA==\u2022\u2190[2J"),
         ]
         for payee, field, want in expected:
             row = by_payee.get(payee)

@@ -29,7 +29,7 @@ if command -v nm >/dev/null 2>&1; then
 fi
 [ "$(stat -c %s "$installed")" -lt "$(stat -c %s "$bin")" ] || fail "the installed program is no smaller than the built one"
 
-[ "$("$installed" --version)" = "3.0" ] || fail "--version does not print 3.0"
+[ "$("$installed" --version)" = "tallimon 3.0" ] || fail "--version does not print tallimon 3.0"
 "$installed" --help >"$tmp/help" || fail "--help ends with $?"
 # The folder --help names for the starter books holds them (the build's
 # own prefix may not be this one, and then it names the source tree's).

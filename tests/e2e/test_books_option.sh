@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # -C DIR opens the screens on the books in DIR, started from another
 # folder: the P/L summary printed from the menu lands in DIR's PRINTER.TXT
-# and equals what `tallimon -C DIR print pl-summary` writes for that date;
+# and equals what `tallimon -C DIR print pl-summary --cp437` writes for that date;
 # and --version answers at once, without the screen.
 set -u
 . "$(dirname "$0")/lib.sh"
@@ -32,8 +32,8 @@ check_exit_restored 0 "quit with R"
 
 check "no PRINTER.TXT in the folder it was started from" test ! -e "$E2E_TMP/PRINTER.TXT"
 date=$(grep -ao 'Date : [0-9-]*' "$printed" | head -1 | cut -c8-)
-"$E2E_BIN" -C "$E2E_BOOKS" print pl-summary --date "$date" >"$E2E_TMP/command.txt"
+"$E2E_BIN" -C "$E2E_BOOKS" print pl-summary --cp437 --date "$date" >"$E2E_TMP/command.txt"
 check_same_file "the command prints what the menu printed" "$printed" "$E2E_TMP/command.txt"
-check "--version needs no terminal" test "$("$E2E_BIN" --version </dev/null)" = "3.0"
+check "--version needs no terminal" test "$("$E2E_BIN" --version </dev/null)" = "tallimon 3.0"
 
 e2e_finish
