@@ -1,12 +1,34 @@
 // Commits of several files, their recovery at start-up, and the books lock.
 //
 // The commit record, ".tallimon-commit", is a small text file:
-//   tallimon commit 1
-//   <temporary name> <file name>      one line per file
+//   tallimon commit 2
+//   <temporary name> <file name> <size> <check>    one line per file
 //   end
-// It is itself written under a temporary name, flushed and renamed into
-// place, so it is either absent or whole; the "end" line is checked all the
-// same. Names are plain file names of the books folder, never paths.
+// where size and check (FNV-1a, 16 hex digits) are those of the file's new
+// bytes. Names are plain file names of the books folder, never paths.
+//
+// The steps of a commit and what each flush makes sure of:
+//   1. each new file is written under its temporary name and flushed: its
+//      bytes are on disk (not yet its name);
+//   2. the record is written under its own name and flushed: its bytes are
+//      on disk;
+//   3. the folder is flushed: the temporaries' names and the record's are on
+//      disk. The commit is decided here: a crash from now on leaves the
+//      record and every temporary the renames have not yet taken;
+//   4. the temporaries are renamed over the files;
+//   5. the folder is flushed: the renames are on disk;
+//   6. the record is removed.
+// Before step 3 a crash may keep the record and lose some temporaries'
+// names (a file system may put a folder's entries on disk in any order).
+// So the next start carries the record out only when every file it names is
+// there in its new form, under its temporary name or, renamed already,
+// under its own; otherwise nothing had been renamed yet (that waits for
+// step 3) and the old files stand. A record that is not whole is dropped.
+// That is n + 3 flushes for n files, the fewest for these guarantees: each
+// file's bytes, then the decision, then the renames before the record goes.
+//
+// Records of the first form ("tallimon commit 1", no sizes) are still
+// carried out as they were: every temporary still there is renamed.
 #include "datafiles/books_store.h"
 
 #include <fcntl.h>
@@ -15,6 +37,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <sstream>
@@ -29,7 +53,8 @@ namespace tallimon {
 
 namespace {
 
-constexpr const char* kRecordHeader = "tallimon commit 1";
+constexpr const char* kRecordHeaderV1 = "tallimon commit 1";
+constexpr const char* kRecordHeader = "tallimon commit 2";
 constexpr const char* kRecordEnd = "end";
 
 bool IsPlainName(const std::string& name) {
@@ -37,32 +62,104 @@ bool IsPlainName(const std::string& name) {
          name.find('\0') == std::string::npos;
 }
 
-// The pairs (temporary, file) of a whole record; empty when the record is
-// not whole or names anything but plain names with temporary ones first.
-std::vector<std::pair<std::string, std::string>> ParseRecord(const std::string& text) {
-  std::vector<std::pair<std::string, std::string>> pairs;
+// FNV-1a, 64 bits: enough to tell a file's new bytes from its old ones.
+std::uint64_t Check(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string CheckText(std::string_view bytes) {
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(Check(bytes)));
+  return text;
+}
+
+struct RecordLine {
+  std::string temp;
+  std::string file;
+  // Empty in a record of the first form.
+  std::string size;
+  std::string check;
+};
+
+struct Record {
+  bool whole = false;
+  bool checked = false;  // the second form, with sizes and checks
+  std::vector<RecordLine> lines;
+};
+
+// A record is whole when it has its header and its "end" line and names
+// only plain names, temporary ones first.
+Record ParseRecord(const std::string& text) {
+  Record record;
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || line != kRecordHeader) return {};
+  if (!std::getline(in, line) || (line != kRecordHeader && line != kRecordHeaderV1)) return {};
+  record.checked = line == kRecordHeader;
   while (std::getline(in, line)) {
-    if (line == kRecordEnd) return pairs;
-    const std::size_t space = line.find(' ');
-    if (space == std::string::npos) return {};
-    std::string temp = line.substr(0, space);
-    std::string file = line.substr(space + 1);
-    if (!IsPlainName(temp) || !IsPlainName(file) || !IsTempName(temp) || IsTempName(file)) return {};
-    pairs.emplace_back(std::move(temp), std::move(file));
+    if (line == kRecordEnd) {
+      record.whole = true;
+      return record;
+    }
+    std::istringstream words(line);
+    RecordLine entry;
+    if (!(words >> entry.temp >> entry.file)) return {};
+    if (record.checked && !(words >> entry.size >> entry.check)) return {};
+    std::string more;
+    if (words >> more) return {};
+    if (!IsPlainName(entry.temp) || !IsPlainName(entry.file) || !IsTempName(entry.temp) || IsTempName(entry.file))
+      return {};
+    record.lines.push_back(std::move(entry));
   }
   return {};
 }
 
+// The file holds the bytes the record gives for it. Anything but a regular
+// file does not.
+bool HoldsNewBytes(const std::filesystem::path& file, const RecordLine& line) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || std::to_string(st.st_size) != line.size)
+    return false;
+  return CheckText(ReadWholeFile(file)) == line.check;
+}
+
 void RenameInto(const std::filesystem::path& dir, const std::string& temp, const std::string& file) {
+  NoteDiskStep(DiskStep::kRename, temp, file);
   if (::rename((dir / temp).c_str(), (dir / file).c_str()) != 0) FailOnFile(errno, "cannot replace", dir / file);
 }
 
 void RemoveRecord(const std::filesystem::path& dir) {
   const std::filesystem::path record = dir / kCommitRecordName;
+  NoteDiskStep(DiskStep::kRemove, record);
   if (::unlink(record.c_str()) != 0 && errno != ENOENT) FailOnFile(errno, "cannot remove", record);
+}
+
+bool Exists(const std::filesystem::path& path) {
+  struct stat st {};
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+// Carries out the commit the record in dir decided, if it did, and removes
+// the record.
+void FinishRecordedCommit(const std::filesystem::path& dir) {
+  const std::filesystem::path recordFile = dir / kCommitRecordName;
+  if (!Exists(recordFile)) return;
+  const Record record = ParseRecord(ReadWholeFile(recordFile));
+  bool decided = record.whole;
+  if (decided && record.checked)
+    for (const RecordLine& line : record.lines)
+      if (!HoldsNewBytes(dir / line.temp, line) && !HoldsNewBytes(dir / line.file, line)) decided = false;
+  if (decided) {
+    // A temporary already renamed is gone; the rest are still to go.
+    for (const RecordLine& line : record.lines)
+      if (Exists(dir / line.temp)) RenameInto(dir, line.temp, line.file);
+    SyncFolder(dir);
+  }
+  RemoveRecord(dir);
 }
 
 }  // namespace
@@ -75,59 +172,48 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
     return;
   }
   // Whatever stands in a file's place must be a file that a rename can
-  // replace; found out now, before the commit is decided, not half-way.
-  for (const FileImage& image : files) {
-    struct stat st {};
-    const std::filesystem::path target = dir / image.name;
-    if (::lstat(target.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
-      FailOnFile(S_ISDIR(st.st_mode) ? EISDIR : EINVAL, "cannot replace what is not a file:", target);
-  }
+  // replace; found out now, before the commit is decided, not half-way. A
+  // link or a pipe there would be replaced at every retry: the program
+  // stops, naming it.
+  for (const FileImage& image : files) RefuseInPlaceOf(dir / image.name);
+  // A commit decided earlier whose renames failed (and were reported) is
+  // finished first, so that its record is never removed half carried out.
+  RefuseInPlaceOf(dir / kCommitRecordName);
+  FinishRecordedCommit(dir);
   std::vector<std::string> temps;
-  auto dropTemps = [&] {
-    for (const std::string& temp : temps) ::unlink((dir / temp).c_str());
-  };
+  bool recordMade = false;
   std::string record = std::string(kRecordHeader) + "\n";
-  // ".tallimon-commit.<pid>-<n>.tmp", a temporary name like any other.
-  const std::filesystem::path recordTemp = TempFileFor(dir / (kCommitRecordName + 1));
   try {
     for (const FileImage& image : files) {
       const std::filesystem::path temp = TempFileFor(dir / image.name);
       WriteDurableFile(temp, image.bytes, dir / image.name);
       temps.push_back(temp.filename().string());
-      record += temps.back() + " " + image.name + "\n";
+      record += temps.back() + " " + image.name + " " + std::to_string(image.bytes.size()) + " " +
+                CheckText(image.bytes) + "\n";
     }
     record += std::string(kRecordEnd) + "\n";
-    // The record goes in place by a rename of its own, so a kill can never
-    // leave half a record: from here on the commit is decided.
-    WriteDurableFile(recordTemp, record);
-    RenameInto(dir, recordTemp.filename().string(), kCommitRecordName);
+    WriteDurableFile(dir / kCommitRecordName, record);
+    recordMade = true;
+    // From here on the commit is decided.
+    SyncFolder(dir);
   } catch (...) {
-    dropTemps();
-    ::unlink(recordTemp.c_str());
+    for (const std::string& temp : temps) ::unlink((dir / temp).c_str());
+    if (recordMade) ::unlink((dir / kCommitRecordName).c_str());
     throw;
   }
-  SyncFolder(dir);
   for (std::size_t i = 0; i < files.size(); ++i) RenameInto(dir, temps[i], files[i].name);
   SyncFolder(dir);
   // Should the removal not reach the disk, the next start finds a record
-  // whose temporaries are gone and has nothing to do but remove it.
+  // whose files are all in place and has nothing to do but remove it.
   RemoveRecord(dir);
 }
 
 void RecoverBooks(const std::filesystem::path& dir) {
-  const std::filesystem::path record = dir / kCommitRecordName;
-  std::error_code ec;
-  if (std::filesystem::exists(record, ec)) {
-    const auto pairs = ParseRecord(ReadWholeFile(record));
-    // A temporary already renamed is gone; the rest are still to go.
-    for (const auto& [temp, file] : pairs)
-      if (std::filesystem::exists(dir / temp, ec)) RenameInto(dir, temp, file);
-    SyncFolder(dir);
-    RemoveRecord(dir);
-  }
+  FinishRecordedCommit(dir);
   RemoveStaleTempFiles(dir);
   // A copy of last year that a killed new-year set-up left half-made; the
   // kept folder itself only ever appears whole.
+  std::error_code ec;
   std::filesystem::remove_all(dir / kKeepStagingName, ec);
 }
 

@@ -2,12 +2,13 @@
 // that changes several files puts them all in place as one step.
 //
 // A commit writes every new file under a unique temporary name and flushes
-// it, then writes the commit record ".tallimon-commit" naming each
-// temporary file and the file it replaces, renames them all into place,
-// flushes the folder and removes the record. A program killed at any
-// instant leaves either no record (the old files stand, the temporaries
-// are dropped at the next start) or a whole record, which the next start
-// carries out. So after a restart the set is all old or all new.
+// it, writes and flushes the commit record ".tallimon-commit" naming each
+// temporary file, the file it replaces and a check of its bytes, flushes
+// the folder, renames them all into place, flushes the folder and removes
+// the record. A program killed, or a machine cut off, at any instant leaves
+// either no record or a record whose files are not all there (the old files
+// stand, the temporaries are dropped at the next start) or a record the
+// next start carries out. So after a restart the set is all old or all new.
 #pragma once
 
 #include <sys/types.h>

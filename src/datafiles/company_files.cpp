@@ -3,7 +3,8 @@
 // month 1..12 (outer) and account 1..60 (inner), then the S/I totals of
 // month 1..12 and account 1..15, one double per line. Only the even (month)
 // columns are stored. Each reader fills the state only once the whole file
-// has read cleanly.
+// has read cleanly, each line holding its own fields and the file ending
+// after its last line.
 #include "datafiles/company_files.h"
 
 #include <array>
@@ -24,7 +25,11 @@ RecordReader OpenRecords(const std::filesystem::path& dir, const char* name) {
 void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
   RecordReader in = OpenRecords(dir, kTitlesFileName);
   std::array<std::string, kPEAccounts + kSIAccounts> titles;
-  for (std::string& title : titles) title = in.ReadText();
+  for (std::string& title : titles) {
+    title = in.ReadText();
+    in.EndRecord();
+  }
+  in.ExpectEnd();
   for (int a = 1; a <= kPEAccounts; ++a) state.PETitles(a) = titles[static_cast<std::size_t>(a - 1)];
   for (int a = 1; a <= kSIAccounts; ++a)
     state.SITitles(a) = titles[static_cast<std::size_t>(kPEAccounts + a - 1)];
@@ -50,10 +55,18 @@ void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
   const int startMonth = in.ReadWholeSingle();
   if (startMonth < -9999999 || startMonth > 9999999) in.Damaged("a starting month out of range");
   const std::string year = in.ReadText();
+  in.EndRecord();
   std::array<double, 12 * kPEAccounts> peTotals;
   std::array<double, 12 * kSIAccounts> siTotals;
-  for (double& total : peTotals) total = in.ReadDouble();
-  for (double& total : siTotals) total = in.ReadDouble();
+  for (double& total : peTotals) {
+    total = in.ReadDouble();
+    in.EndRecord();
+  }
+  for (double& total : siTotals) {
+    total = in.ReadDouble();
+    in.EndRecord();
+  }
+  in.ExpectEnd();
 
   state.CompanyName = company;
   state.StartMonth = startMonth;

@@ -62,6 +62,7 @@ namespace {
 
 // What stands in a data file's place when it is no regular file.
 std::string KindOf(mode_t mode) {
+  if (S_ISLNK(mode)) return NotAFile::kLinkKind;
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a pipe";
   if (S_ISSOCK(mode)) return "a socket";
@@ -103,7 +104,10 @@ int WriteAll(int fd, std::string_view bytes) {
   return 0;
 }
 
+std::vector<DiskStep>* watchedSteps = nullptr;
+
 int SyncFolderErrno(const std::filesystem::path& dir) {
+  NoteDiskStep(DiskStep::kSyncFolder, dir);
   const int fd = ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return errno;
   Descriptor folder(fd);
@@ -114,19 +118,48 @@ int SyncFolderErrno(const std::filesystem::path& dir) {
 
 }  // namespace
 
+void RefuseAllButAFile(const std::filesystem::path& file) {
+  struct stat st {};
+  if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
+}
+
+void RefuseInPlaceOf(const std::filesystem::path& file) {
+  struct stat st {};
+  // A folder fails the rename the same way each time, and says so on row 25
+  // until it is taken away; nothing can be written through one.
+  if (::lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+    FailOnFile(EISDIR, "cannot replace what is not a file:", file);
+  RefuseAllButAFile(file);
+}
+
+int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode) {
+  const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
+  if (fd < 0 && errno == ELOOP) throw NotAFile(file.filename().string(), NotAFile::kLinkKind);
+  if (fd < 0) return fd;
+  struct stat st {};
+  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw NotAFile(file.filename().string(), KindOf(st.st_mode));
+  }
+  // Only opening a pipe could have blocked; a file is read and written as
+  // usual from here on.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  return fd;
+}
+
 std::string ReadWholeFile(const std::filesystem::path& file) {
   // Only a regular file holds books. A folder in its place fails every read
   // the same way, and a pipe or a device may block or never end, so none is
-  // retried: the program stops naming it. It is looked at before the open
-  // (opening a pipe would wait for a writer) and again after it, on what was
-  // opened.
-  struct stat st {};
-  if (::stat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // retried: the program stops naming it. A symbolic link is not followed:
+  // the file it points to lies outside the books, and the next save would
+  // replace the link with a file. It is looked at before the open (opening
+  // a pipe would wait for a writer) and again after it, on what was opened.
+  RefuseAllButAFile(file);
+  const int fd = OpenNoFollow(file, O_RDONLY, 0);
   if (fd < 0) FailOnFile(errno, "cannot open", file);
+  struct stat st {};
   Descriptor in(fd);
   if (::fstat(fd, &st) != 0) FailOnFile(errno, "cannot read", file);
-  if (!S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
   std::string bytes;
   char buf[65536];
   for (;;) {
@@ -150,23 +183,33 @@ std::filesystem::path TempFileFor(const std::filesystem::path& file) {
 }
 
 void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes, const std::filesystem::path& replacing) {
-  // A replaced file keeps its permissions.
+  // A replaced file keeps its permissions, and its owner where the process
+  // may give it one (root saving another user's books).
   mode_t mode = 0666;
   struct stat old {};
-  const bool keepMode = !replacing.empty() && ::stat(replacing.c_str(), &old) == 0;
+  const bool keepMode = !replacing.empty() && ::lstat(replacing.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   if (keepMode) mode = old.st_mode & 07777;
 
-  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd < 0) FailOnFile(errno, "cannot create", temp);
   Descriptor out(fd);
+  NoteDiskStep(DiskStep::kCreate, temp, {}, bytes);
   auto failAndRemove = [&](int errorNumber, const char* what) {
     if (out.Get() >= 0) out.Close();
     ::unlink(temp.c_str());
     FailOnFile(errorNumber, what, replacing.empty() ? temp : replacing);
   };
   if (int e = WriteAll(fd, bytes)) failAndRemove(e, "cannot write");
+  struct stat made {};
+  if (keepMode && ::fstat(fd, &made) == 0 && (made.st_uid != old.st_uid || made.st_gid != old.st_gid)) {
+    // Before the mode: a change of owner clears the set-id bits. Where the
+    // process may not (another user's file), the file becomes its own as
+    // any new file would.
+    [[maybe_unused]] const int kept = ::fchown(fd, old.st_uid, old.st_gid);
+  }
   if (keepMode && ::fchmod(fd, mode) != 0) failAndRemove(errno, "cannot set permissions of");
   if (::fsync(fd) != 0) failAndRemove(errno, "cannot flush");
+  NoteDiskStep(DiskStep::kSyncFile, temp);
   if (int e = out.Close()) failAndRemove(e, "cannot close");
 }
 
@@ -175,14 +218,25 @@ void SyncFolder(const std::filesystem::path& dir) {
 }
 
 void SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
+  // The rename would replace a link (or a pipe) with a file: refused, named.
+  RefuseInPlaceOf(file);
   const std::filesystem::path temp = TempFileFor(file);
   WriteDurableFile(temp, bytes, file);
+  NoteDiskStep(DiskStep::kRename, temp, file);
   if (::rename(temp.c_str(), file.c_str()) != 0) {
     const int e = errno;
     ::unlink(temp.c_str());
     FailOnFile(e, "cannot replace", file);
   }
   SyncFolder(file.parent_path());
+}
+
+void WatchDiskSteps(std::vector<DiskStep>* steps) { watchedSteps = steps; }
+
+void NoteDiskStep(DiskStep::Kind kind, const std::filesystem::path& name, const std::filesystem::path& to,
+                  std::string_view bytes) {
+  if (watchedSteps != nullptr)
+    watchedSteps->push_back(DiskStep{kind, name.filename().string(), to.filename().string(), std::string(bytes)});
 }
 
 bool IsTempName(const std::string& name) {

@@ -2,9 +2,12 @@
 // mapping of the system's error numbers onto the program's failure codes.
 #pragma once
 
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tallimon {
 
@@ -17,9 +20,22 @@ int PrinterFailureCode(int errorNumber);
 // "what <file>: <the system's words>", and the file named for the trap.
 [[noreturn]] void FailOnFile(int errorNumber, const std::string& what, const std::filesystem::path& file);
 
+// Throws NotAFile when something other than a regular file stands at file
+// (a symbolic link, a folder, a pipe, a device); nothing there is fine.
+void RefuseAllButAFile(const std::filesystem::path& file);
+
+// The same for a file about to be replaced, but for a folder in its place:
+// FileError (a fault the error trap reports and retries once it is gone).
+void RefuseInPlaceOf(const std::filesystem::path& file);
+
+// open(2) of a file that must be a regular file in its own right: a
+// symbolic link at the name, or anything but a file opened there, throws
+// NotAFile; other failures return -1 with errno set. Never waits on a pipe.
+int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode);
+
 // The whole file as bytes. Throws FileError: 53 when it does not exist,
 // otherwise the mapped code, with the file named; NotAFile when a folder, a
-// pipe or a device stands in its place.
+// pipe, a device or a symbolic link stands in its place.
 std::string ReadWholeFile(const std::filesystem::path& file);
 
 // Replaces the file with the bytes so that, whatever fails, the file is
@@ -47,6 +63,21 @@ void SyncFolder(const std::filesystem::path& dir);
 // True for the name of a temporary file a save makes (see TempFileFor and
 // the commit record of books_store.h).
 bool IsTempName(const std::string& name);
+
+// What a save does to the folder, step by step, as a test that replays a
+// crash after every step needs to know it. name and to are file names in
+// the folder that was flushed or written in.
+struct DiskStep {
+  enum Kind { kCreate, kSyncFile, kSyncFolder, kRename, kRemove } kind;
+  std::string name;
+  std::string to;     // kRename: the new name
+  std::string bytes;  // kCreate: what was written
+};
+// Steps are appended to *steps while it is set; null (the program's own
+// setting) records nothing.
+void WatchDiskSteps(std::vector<DiskStep>* steps);
+void NoteDiskStep(DiskStep::Kind kind, const std::filesystem::path& name, const std::filesystem::path& to = {},
+                  std::string_view bytes = {});
 
 // Removes temporary files left in the folder by a save that was killed
 // half-way. The real files beside them are untouched.

@@ -8,6 +8,8 @@
 // Deleted entries (Day 99) are left out on writing. A file whose counts,
 // days or accounts no writer could have produced is damaged; the month is
 // read aside and taken into the books only when the whole file read cleanly.
+// Each line holds its own fields and no more, and the file ends after the
+// last comment's line: anything else is damage, told on the line it is on.
 #include "datafiles/month_files.h"
 
 #include <memory>
@@ -54,6 +56,7 @@ void WriteEntries(RecordWriter& out, const EntryTable& table) {
 void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
   const int count = in.ReadWholeSingle();
   if (count < 0 || count > kEntrySlots) in.Damaged("an entry count of " + std::to_string(count));
+  in.EndRecord();
   for (int s = 1; s <= count; ++s) {
     EntryRecord& e = table(s);
     e.Day = in.ReadInteger();
@@ -68,6 +71,7 @@ void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
     e.Account = in.ReadInteger();
     if (e.Account < 1 || e.Account > accounts) in.Damaged("an entry for account " + std::to_string(e.Account));
     e.Amount = in.ReadDouble();
+    in.EndRecord();
   }
   table.Count = count;
   table.Deleted = 0;
@@ -136,8 +140,15 @@ void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, st
   ReadEntries(in, part.pe, kPEAccounts);
   ReadEntries(in, part.si, kSIAccounts);
   for (int a = 1; a <= kSIAccounts; ++a)
-    for (int d = 1; d <= kDays; ++d) part.quick(d, a) = in.ReadDouble();
-  for (int d = 1; d <= kDays; ++d) in.ReadText(part.comments(d));
+    for (int d = 1; d <= kDays; ++d) {
+      part.quick(d, a) = in.ReadDouble();
+      in.EndRecord();
+    }
+  for (int d = 1; d <= kDays; ++d) {
+    in.ReadText(part.comments(d));
+    in.EndRecord();
+  }
+  in.ExpectEnd();
 
   // The month part of the books as ClearMonthData and the new month leave
   // it; what the books held goes to the reading part, to be written over.

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -89,16 +90,65 @@ std::string KeptFolderName(std::string_view year) {
   return name.empty() ? "year" : name;
 }
 
+namespace {
+
+// The folder at path is a copy of the books as they stand: a real folder
+// (no link) whose fourteen files are plain files holding the same bytes.
+bool IsSameCopy(const std::filesystem::path& folder, const std::vector<std::string>& names,
+                const std::vector<std::string>& books) {
+  struct stat st {};
+  if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    const std::filesystem::path file = folder / names[i];
+    if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) ||
+        static_cast<std::size_t>(st.st_size) != books[i].size())
+      return false;
+    try {
+      if (ReadWholeFile(file) != books[i]) return false;
+    } catch (const std::exception&) {
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string KeepYearBooks(const std::filesystem::path& dir, std::string_view year) {
   const std::filesystem::path staging = dir / kKeepStagingName;
   RemoveStaging(staging);
-  if (::mkdir(staging.c_str(), 0777) != 0) FailOnFile(errno, "cannot make the folder", staging);
+  const std::vector<std::string> names = YearBookNames();
+  std::vector<std::string> books;
+  for (const std::string& name : names) books.push_back(ReadWholeFile(dir / name));
+
+  // A set-up killed after it kept last year but before the new year was in
+  // place left a copy of the books as they still stand: that copy is the
+  // one this set-up would make, and is taken as made.
+  const std::string base = KeptFolderName(year);
+  for (int n = 1;; ++n) {
+    const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
+    struct stat st {};
+    if (::lstat((dir / name).c_str(), &st) != 0) break;
+    if (IsSameCopy(dir / name, names, books)) {
+      SyncFolder(dir);
+      return name;
+    }
+  }
+
+  // The kept folder and its files are as private as the books: the folder
+  // takes the books folder's mode, and each file the mode (and, where the
+  // process may, the owner) of the file it copies.
+  struct stat folder {};
+  const mode_t mode = ::stat(dir.empty() ? "." : dir.c_str(), &folder) == 0 ? (folder.st_mode & 07777) : 0700;
+  if (::mkdir(staging.c_str(), 0700) != 0) FailOnFile(errno, "cannot make the folder", staging);
   try {
-    for (const std::string& name : YearBookNames())
-      WriteDurableFile(staging / name, ReadWholeFile(dir / name));
+    if (::chmod(staging.c_str(), mode) != 0) FailOnFile(errno, "cannot set permissions of", staging);
+    if (::geteuid() == 0) {
+      [[maybe_unused]] const int owned = ::chown(staging.c_str(), folder.st_uid, folder.st_gid);
+    }
+    for (std::size_t i = 0; i < names.size(); ++i) WriteDurableFile(staging / names[i], books[i], dir / names[i]);
     SyncFolder(staging);
 
-    const std::string base = KeptFolderName(year);
     std::string name = base;
     for (int n = 2; !RenameIfFree(staging, dir / name); ++n) name = base + "-" + std::to_string(n);
     SyncFolder(dir);

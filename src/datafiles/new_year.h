@@ -41,9 +41,13 @@ std::string KeptFolderName(std::string_view year);
 // subfolder of dir named KeptFolderName(year), or that name followed by
 // "-2", "-3", ... when it is taken, and returns the name used. The copy is
 // made in a staging folder, each file flushed to disk, and renamed into
-// place once whole, so the kept folder is never half a year. Throws
-// FileError (53 when one of the fourteen files is missing); then no kept
-// folder has been added.
+// place once whole, so the kept folder is never half a year. The folder
+// has the books folder's mode and each file its original's mode (and
+// owner, where the process may). A folder of one of those names that holds
+// the fourteen files byte for byte as they stand (a set-up killed after
+// keeping them) is the copy: its name is returned and nothing is made.
+// Throws FileError (53 when one of the fourteen files is missing); then no
+// kept folder has been added.
 std::string KeepYearBooks(const std::filesystem::path& dir, std::string_view year);
 
 }  // namespace tallimon

@@ -51,6 +51,17 @@ class RecordReader {
   // A whole number stored as a single (a count, the starting month).
   int ReadWholeSingle();
 
+  // Ends a record: the writer puts each record on a line of its own, so the
+  // fields read since the last EndRecord must all stand on one line and
+  // that line must hold no more. A field lost or added (80,14 for 80.14)
+  // is told on the line that holds it, not on some later line where the
+  // fields first fail to read in step.
+  void EndRecord();
+  // After the last record: the file must end there, with the line end the
+  // writer puts after every line. More lines (even a blank one, or a second
+  // copy of the file appended) are damage, named by the line they start on.
+  void ExpectEnd();
+
   // The line (1-based) the next field starts on.
   int Line() const { return line_; }
   const std::string& FileName() const { return fileName_; }
@@ -86,6 +97,10 @@ class RecordReader {
   int fieldLine_ = 1;
   // No field of the current line has been read yet.
   bool atLineStart_ = true;
+  // A field of the current record has been read; recordLine_ is the line
+  // of its first field.
+  bool recordOpen_ = false;
+  int recordLine_ = 1;
 };
 
 // Field forms, exactly as the files hold them.

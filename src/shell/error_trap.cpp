@@ -1,7 +1,11 @@
 // The error trap and the Esc abort.
 #include "shell/error_trap.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <system_error>
 
@@ -33,6 +37,14 @@ const char* RowMessage(int code) {
   }
 }
 
+// A folder as the messages name it. The books folder itself, once deleted,
+// is named by the path it had at start rather than as ".".
+std::string FolderNamed(const Program& program, const std::filesystem::path& folder) {
+  const std::string text = FolderText(folder);
+  if (!text.starts_with('/') && (folder == program.dataDir || folder == "." || folder.empty())) return program.folderText;
+  return text;
+}
+
 // The line after "File is missing...": which file, in which folder, and how
 // new books are begun. A name of the program's own (a temporary file, the
 // commit record, all starting with ".") is missing only when the folder
@@ -40,8 +52,8 @@ const char* RowMessage(int code) {
 std::string MissingFileLine(const Program& program, const std::filesystem::path& file) {
   const std::string name = file.filename().string();
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : program.dataDir;
-  if (name.empty() || name.front() == '.') return "The books folder " + FolderText(folder) + " was not found.";
-  return name + " was not found in " + FolderText(folder) +
+  if (name.empty() || name.front() == '.') return "The books folder " + FolderNamed(program, folder) + " was not found.";
+  return name + " was not found in " + FolderNamed(program, folder) +
          ". To start new books, copy the starter books into this folder (tallimon --help shows where they are).";
 }
 
@@ -93,13 +105,37 @@ void Trap(Program& program, int code, const std::filesystem::path& file) {
 
 }  // namespace
 
+bool SayIfNothingCanBeSaved(Program& program) {
+  const std::filesystem::path& dir = program.dataDir;
+  // As the process itself is let: root may write to a folder of mode 0555,
+  // not to a read-only disk.
+  if (::faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK, AT_EACCESS) == 0) return false;
+  if (errno != EACCES && errno != EROFS && errno != EPERM) return false;
+  TextScreen& screen = program.screen;
+  screen.SetColour(7, 0);
+  screen.ClearPage();
+  screen.SetColour(7, 4);
+  screen.PlaceCursor(1, 1);
+  WriteWrapped(screen, "Nothing can be saved in the books folder " + FolderNamed(program, dir) +
+                           ": the program may not write there. The screens can still be used to look at the books.");
+  screen.SetColour(7, 0);
+  screen.WriteLine("");
+  screen.SetColour(7, 4);
+  screen.Write("Hit any key to continue.");
+  screen.SetColour(7, 0);
+  screen.ShowCursor(false);
+  screen.WaitKey();
+  screen.ClearPage();
+  return true;
+}
+
 void ErrorTrap(Program& program, int code) { Trap(program, code, {}); }
 
 void ErrorTrap(Program& program, const FileError& error) { Trap(program, error.Code(), error.File()); }
 
 void NameTheFolder(const Program& program, DamagedFile& damaged) {
   if (damaged.Detail().empty())
-    damaged.SetDetail("The file is " + damaged.File() + " in the folder " + FolderText(program.dataDir) + ".");
+    damaged.SetDetail("The file is " + damaged.File() + " in the folder " + FolderNamed(program, program.dataDir) + ".");
 }
 
 void RetryStep(Program& program, const std::function<void()>& step) {

@@ -32,6 +32,12 @@ void ErrorTrap(Program& program, const FileError& error);
 // books folder, on the way out of the run.
 void NameTheFolder(const Program& program, DamagedFile& damaged);
 
+// At start, in a books folder the program may not write to (a read-only
+// disk, another user's folder): says so, naming the folder, and waits for a
+// key, before anything else is typed. The screens can still be used to
+// look; nothing else is done about it. True when the notice was shown.
+bool SayIfNothingCanBeSaved(Program& program);
+
 // Runs a main-program step until it succeeds, through the error trap.
 void RetryStep(Program& program, const std::function<void()>& step);
 

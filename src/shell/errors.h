@@ -91,13 +91,21 @@ class DamagedFile : public ProgramEnd {
 // a device. Reading a folder fails the same way every time, and a pipe may
 // never end, so the program stops as for a damaged file. kind: "a folder",
 // "a pipe", ...
+//
+// A symbolic link is refused the same way: the program writes only files of
+// the books folder itself, never where a link sent from elsewhere points
+// (a PRINTER.TXT linked to a login script would run what a report prints).
 class NotAFile : public DamagedFile {
  public:
   NotAFile(const std::string& file, const std::string& kind)
       : DamagedFile(file + " is " + kind +
-                        ", not a data file. The program has stopped without changing it; put the file back in its "
-                        "place from a backup.",
+                        (kind == kLinkKind
+                             ? ", not a file of the books folder. The program has stopped without changing it or "
+                               "what it points to; put the file itself in its place."
+                             : ", not a data file. The program has stopped without changing it; put the file back "
+                               "in its place from a backup."),
                     file, 0) {}
+  static constexpr const char* kLinkKind = "a symbolic link";
 };
 
 // A folder as a message names it: its full path, without "." or a trailing

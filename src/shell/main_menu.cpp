@@ -206,6 +206,7 @@ void StartUp(Program& program) {
   RetryStep(program, [&] { ReadSummaryFile(state, program.dataDir); });
   BuildMonthNames(state);
   screen.ClearPage();
+  SayIfNothingCanBeSaved(program);
 }
 
 void MainMenu(Program& program) {

@@ -3,9 +3,15 @@
 
 #include <utility>
 
+#include "shell/errors.h"
+
 namespace tallimon {
 
 Program::Program(Terminal& terminal, Printer& printerDevice, Clock& clockDevice, std::filesystem::path folder)
-    : screen(terminal), dataDir(std::move(folder)), printer(printerDevice), clock(clockDevice) {}
+    : screen(terminal),
+      dataDir(std::move(folder)),
+      folderText(FolderText(dataDir)),
+      printer(printerDevice),
+      clock(clockDevice) {}
 
 }  // namespace tallimon

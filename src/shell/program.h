@@ -27,6 +27,9 @@ struct Program {
   LedgerState state;
   TextScreen screen;
   std::filesystem::path dataDir;
+  // The books folder by its full path as it was at start: a folder deleted
+  // while the program runs has no path left to ask the system for.
+  std::string folderText;
   Printer& printer;
   Clock& clock;
   // Menus that remember their highlight across visits, by menu name.

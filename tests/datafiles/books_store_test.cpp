@@ -45,6 +45,9 @@ TEST(CommitFilesTest, SomethingNotAFileInAFilesPlaceChangesNothing) {
   WriteBytes(dir.Path() / "JAN.TMD", "old jan");
   std::filesystem::create_directory(dir.Path() / "SUMMARY.TMD");
   EXPECT_THROW(CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new"}}), FileError);
+  std::filesystem::create_symlink("JAN.TMD", dir.Path() / "FEB.TMD");
+  EXPECT_THROW(CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"FEB.TMD", "new"}}), NotAFile);
+  std::filesystem::remove(dir.Path() / "FEB.TMD");
   EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
   EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"JAN.TMD", "SUMMARY.TMD"}));
 }
@@ -62,7 +65,7 @@ TEST(CommitFilesTest, AFailingRecordLeavesNoTemporaryOfItsOwn) {
   TempDir dir;
   WriteBytes(dir.Path() / "JAN.TMD", "old jan");
   WriteBytes(dir.Path() / "SUMMARY.TMD", "old summary");
-  // The record cannot be renamed into place: a folder holds its name.
+  // The record cannot be written: a folder holds its name.
   std::filesystem::create_directory(dir.Path() / kCommitRecordName);
   WriteBytes(dir.Path() / kCommitRecordName / "x", "x");
   EXPECT_THROW(CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new"}}), FileError);

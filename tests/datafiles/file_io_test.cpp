@@ -8,6 +8,8 @@
 #include <vector>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -166,9 +168,88 @@ TEST(FilePrinterTest, OpenAndWriteFailuresAreDeviceFaults) {
   TempDir dir;
   FilePrinter nowhere(dir.Path() / "gone" / "PRINTER.TXT");
   EXPECT_EQ(CodeOf([&] { nowhere.PrintLine("x"); }), failure::kDeviceFault);
-  FilePrinter full("/dev/full");
-  EXPECT_EQ(CodeOf([&] { full.PrintLine("x"); }), failure::kDeviceFault);
-  EXPECT_EQ(CodeOf([&] { full.PrintLine("x"); }), failure::kDeviceFault);
+  WriteBytes(dir.Path() / "PRINTER.TXT", std::string(512, 'x'));
+  FilePrinter full(dir.Path() / "PRINTER.TXT");
+  EXPECT_EQ(CodeWithSmallFileLimit([&] { full.PrintLine("x"); }), failure::kDeviceFault);
+  EXPECT_EQ(CodeWithSmallFileLimit([&] { full.PrintLine("x"); }), failure::kDeviceFault);
+}
+
+// Something other than a plain file in the place of a file the program
+// reads or writes is refused, naming it, and left as it was: a link is
+// never followed (the file it points to is never read, written or
+// replaced), a device or a pipe never written to.
+TEST(NotAFileTest, LinksDevicesAndPipesAreRefusedAndLeftAlone) {
+  TempDir dir;
+  const std::filesystem::path outside = dir.Path() / "outside";
+  std::filesystem::create_directory(outside);
+  WriteBytes(outside / "bashrc", "mine\n");
+  struct Case {
+    const char* name;
+    const char* kind;  // what is put in the file's place
+    std::function<void(const std::filesystem::path&)> step;
+  };
+  LedgerState state;
+  const Case cases[] = {
+      {"read through a link", "link", [](const std::filesystem::path& f) { ReadWholeFile(f); }},
+      {"save over a link", "link", [](const std::filesystem::path& f) { SaveFileAtomically(f, "new"); }},
+      {"save over a dangling link", "dangling", [](const std::filesystem::path& f) { SaveFileAtomically(f, "new"); }},
+      {"titles over a link", "link",
+       [&](const std::filesystem::path& f) { WriteTitlesFile(state, f.parent_path()); }},
+      {"print through a link", "link",
+       [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
+      {"print to a device", "device",
+       [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
+      {"print to a pipe", "pipe",
+       [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string name = std::string(c.name).starts_with("print") ? "PRINTER.TXT"
+                             : std::string(c.name).starts_with("titles") ? "ACCTNAME.TMD"
+                                                                          : "JAN.TMD";
+    const std::filesystem::path file = dir.Path() / name;
+    const std::string kind = c.kind;
+    if (kind == "link") std::filesystem::create_symlink(outside / "bashrc", file);
+    if (kind == "dangling") std::filesystem::create_symlink(outside / "nothing", file);
+    if (kind == "device" && ::mknod(file.c_str(), S_IFCHR | 0600, makedev(1, 3)) != 0) continue;  // not root
+    if (kind == "pipe") {
+      ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    }
+    try {
+      c.step(file);
+      ADD_FAILURE() << "not refused";
+    } catch (const NotAFile& refused) {
+      EXPECT_EQ(refused.File(), name);
+      const std::string what = refused.what();
+      EXPECT_EQ(what.rfind(name + " is a ", 0), 0u) << what;
+    }
+    EXPECT_EQ(ReadBytes(outside / "bashrc"), "mine\n");
+    EXPECT_FALSE(std::filesystem::exists(outside / "nothing"));
+    EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(file)));
+    EXPECT_FALSE(HasTempFiles(dir.Path()));
+    std::filesystem::remove(file);
+  }
+}
+
+// A save keeps the mode of the file it replaces and, where the process may
+// (root), its owner and group.
+TEST(SaveFileAtomicallyTest, KeepsTheModeAndTheOwner) {
+  TempDir dir;
+  const std::filesystem::path file = dir.Path() / "JAN.TMD";
+  WriteBytes(file, "old");
+  ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    ASSERT_EQ(::chown(file.c_str(), 4321, 4322), 0);
+  }
+  SaveFileAtomically(file, "new");
+  struct stat st {};
+  ASSERT_EQ(::stat(file.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  if (root) {
+    EXPECT_EQ(st.st_uid, 4321u);
+    EXPECT_EQ(st.st_gid, 4322u);
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "datafiles/new_year.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -119,12 +120,34 @@ TEST(KeepYearBooks, TakenNamesAreSkippedAndALeftoverStagingFolderCleared) {
   WriteBytes(t.dir.Path() / ".tallimon-keep.tmp" / "JAN.TMD", "half a copy");
 
   EXPECT_EQ(KeepYearBooks(t.dir.Path(), "2026"), "2026-4");
-  EXPECT_EQ(KeepYearBooks(t.dir.Path(), "2026 "), "2026-5");
+  // The books have not changed since: 2026-4 is their copy, taken again.
+  EXPECT_EQ(KeepYearBooks(t.dir.Path(), "2026 "), "2026-4");
+  EXPECT_FALSE(std::filesystem::exists(t.dir.Path() / "2026-5"));
   EXPECT_EQ(ReadBytes(t.dir.Path() / "2026" / "note"), "mine");
   EXPECT_TRUE(std::filesystem::is_empty(t.dir.Path() / "2026-2"));
   EXPECT_EQ(ReadBytes(t.dir.Path() / "2026-3"), "a file");
   EXPECT_EQ(BooksIn(t.dir.Path() / "2026-4"), BooksIn(t.dir.Path()));
   EXPECT_FALSE(std::filesystem::exists(t.dir.Path() / ".tallimon-keep.tmp"));
+  // Once they have changed, a copy of them is a new one.
+  WriteBytes(t.dir.Path() / "JAN.TMD", ReadBytes(t.dir.Path() / "FEB.TMD") + "\r\n");
+  EXPECT_EQ(KeepYearBooks(t.dir.Path(), "2026"), "2026-5");
+}
+
+// Books that only their owner may read stay so in the kept copy.
+TEST(KeepYearBooks, TheCopyKeepsTheModesOfTheBooks) {
+  TestProgram t;
+  t.CopyStarterBooks();
+  ASSERT_EQ(::chmod(t.dir.Path().c_str(), 0700), 0);
+  for (const std::string& name : YearBookNames())
+    ASSERT_EQ(::chmod((t.dir.Path() / name).c_str(), name == "ACCTNAME.TMD" ? 0640 : 0600), 0);
+  const std::filesystem::path kept = t.dir.Path() / KeepYearBooks(t.dir.Path(), "2026");
+  struct stat st {};
+  ASSERT_EQ(::stat(kept.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0700u);
+  for (const std::string& name : YearBookNames()) {
+    ASSERT_EQ(::stat((kept / name).c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, name == "ACCTNAME.TMD" ? 0640u : 0600u) << name;
+  }
 }
 
 TEST(KeepYearBooks, AFileThatCannotBeCopiedLeavesNoKeptFolder) {

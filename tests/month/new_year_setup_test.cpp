@@ -7,6 +7,9 @@
 #include <map>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+
+#include <csignal>
 
 #include "datafiles/new_year.h"
 #include "month/month_books.h"
@@ -249,13 +252,16 @@ TEST_F(NewYearTest, AFaultWhileWritingTheNewYearIsRetriedAfterAKey) {
   ExpectOldBooksIn(t.dir.Path() / "2025");
 }
 
-// A fault while last year is copied (a month file that cannot be opened:
-// a link to itself): nothing of the new year is written and no half-made
-// kept folder stands; after the key the copy is made again from the start.
+// A fault while last year is copied (the disk fills): nothing of the new
+// year is written and no half-made kept folder stands; after the key the
+// copy is made again from the start.
 TEST_F(NewYearTest, AFaultWhileKeepingLastYearIsRetriedBeforeAnythingIsWritten) {
-  const std::filesystem::path jan = t.dir.Path() / "JAN.TMD";
-  std::filesystem::remove(jan);
-  std::filesystem::create_symlink("JAN.TMD", jan);
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
+  const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+  rlimit small = saved;
+  small.rlim_cur = 512;  // every book file is larger
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
   int trapWaits = 0;
   std::vector<std::string> listingAtTrap;
   std::string summaryAtTrap;
@@ -264,8 +270,7 @@ TEST_F(NewYearTest, AFaultWhileKeepingLastYearIsRetriedBeforeAnythingIsWritten) 
     ++trapWaits;
     listingAtTrap = Listing(t.dir.Path());
     summaryAtTrap = ReadBytes(t.dir.Path() / "SUMMARY.TMD");
-    std::filesystem::remove(jan);
-    testing::WriteBytes(jan, oldBooks["JAN.TMD"]);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
     t.terminal.queue.push_front(" ");
   };
   Complete("Acme Trading", "2027");
@@ -277,6 +282,8 @@ TEST_F(NewYearTest, AFaultWhileKeepingLastYearIsRetriedBeforeAnythingIsWritten) 
   ExpectOldBooksIn(t.dir.Path() / "2025");
   EXPECT_EQ(Listing(t.dir.Path()).size(), 15u);
   EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "SUMMARY.TMD"))[0], "\"Acme Trading        \",1,\"2027\"");
+  ::setrlimit(RLIMIT_FSIZE, &saved);
+  std::signal(SIGXFSZ, oldHandler);
 }
 
 }  // namespace

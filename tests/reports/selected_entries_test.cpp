@@ -146,13 +146,12 @@ TEST(SelectedEntriesSearch, AMonthThatCannotBeReadAbandonsTheSearch) {
   TestProgram t;
   WriteSearchBooks(t);
   SetWorkingMonth(t, "JAN", {});
-  // A link to itself where the month file should be: reading fails every
-  // time, so the fault goes to the reports menu's error trap instead of a
-  // retry.
+  // A link where the month file should be is refused: the search stops
+  // there, naming it, rather than read through it.
   std::filesystem::remove(t.dir.Path() / "MAR.TMD");
   std::filesystem::create_symlink("MAR.TMD", t.dir.Path() / "MAR.TMD");
   TypeSearch(t, "1", "feb", "apr");
-  EXPECT_THROW(ShowSelectedEntries(t.program, 1, 2), FileError);
+  EXPECT_THROW(ShowSelectedEntries(t.program, 1, 2), NotAFile);
   EXPECT_TRUE(t.terminal.Empty());
 }
 

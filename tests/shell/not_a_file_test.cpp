@@ -3,9 +3,12 @@
 // naming it, and every fault that waits for a key says what to check.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 
@@ -36,7 +39,7 @@ void NoHitAnyKey(TestProgram& t) {
 }
 
 TEST(NotAFile, InADataFilesPlaceItStopsTheProgramNamingTheFile) {
-  enum Kind { kFolder, kPipe };
+  enum Kind { kFolder, kPipe, kLink };
   struct Case {
     const char* name;
     const char* file;
@@ -49,6 +52,9 @@ TEST(NotAFile, InADataFilesPlaceItStopsTheProgramNamingTheFile) {
       {"summary at start-up", "SUMMARY.TMD", kPipe, "", false},
       {"month selected", "MAY.TMD", kFolder, "1may\r", false},
       {"month selected, a pipe", "MAY.TMD", kPipe, "1may\r", false},
+      {"titles a link", "ACCTNAME.TMD", kLink, "", false},
+      {"summary a link", "SUMMARY.TMD", kLink, "", false},
+      {"month selected, a link", "JAN.TMD", kLink, "1jan\r", false},
       // JAN is selected, then the printed P/E search for account 27 reads
       // JAN to DEC: the working month and the summary are saved first.
       {"month read by the search", "MAR.TMD", kFolder, "1jan\r601" "27\rjan\rdec\r", true},
@@ -58,11 +64,20 @@ TEST(NotAFile, InADataFilesPlaceItStopsTheProgramNamingTheFile) {
     TestProgram t;
     t.CopyDemoBooks();
     const std::filesystem::path target = t.dir.Path() / c.file;
+    const std::string bytes = ReadBytes(target);
     std::filesystem::remove(target);
-    if (c.kind == kFolder)
+    const std::filesystem::path elsewhere = t.dir.Path() / "elsewhere" / c.file;
+    if (c.kind == kFolder) {
       std::filesystem::create_directory(target);
-    else
+    } else if (c.kind == kPipe) {
       ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0) << errno;
+    } else {
+      // A link to a copy of the file kept outside the books: followed, it
+      // would read well, and the next save would replace the link.
+      std::filesystem::create_directory(elsewhere.parent_path());
+      testing::WriteBytes(elsewhere, bytes);
+      std::filesystem::create_symlink(elsewhere, target);
+    }
     const auto before = RegularFiles(t.dir.Path());
     NoHitAnyKey(t);
     t.terminal.Type(c.keys);
@@ -73,16 +88,74 @@ TEST(NotAFile, InADataFilesPlaceItStopsTheProgramNamingTheFile) {
     } catch (const NotAFile& stop) {
       EXPECT_EQ(stop.File(), c.file);
       const std::string message = stop.what();
-      EXPECT_EQ(message.rfind(std::string(c.file) + (c.kind == kFolder ? " is a folder" : " is a pipe"), 0), 0u)
-          << message;
+      const char* kind = c.kind == kFolder ? " is a folder" : c.kind == kPipe ? " is a pipe" : " is a symbolic link";
+      EXPECT_EQ(message.rfind(std::string(c.file) + kind, 0), 0u) << message;
     }
     EXPECT_TRUE(t.terminal.Empty());
     if (!c.writesFirst) {
       EXPECT_EQ(RegularFiles(t.dir.Path()), before);
     }
     // What stood in the file's place is left as it was.
-    EXPECT_TRUE(c.kind == kFolder ? std::filesystem::is_directory(target) : std::filesystem::is_fifo(target));
+    const auto status = std::filesystem::symlink_status(target);
+    EXPECT_TRUE(c.kind == kFolder  ? std::filesystem::is_directory(status)
+                : c.kind == kPipe  ? std::filesystem::is_fifo(status)
+                                   : std::filesystem::is_symlink(status));
+    if (c.kind == kLink) {
+      EXPECT_EQ(ReadBytes(elsewhere), bytes);
+    }
   }
+}
+
+// A books folder the program may not write to is said so at start, naming
+// it, before the main menu takes a key; the menus still open. Run as
+// another user when the test runs as root, for whom no mode is read-only.
+TEST(ReadOnlyBooks, StartUpSaysNothingCanBeSavedThere) {
+  TestProgram t;
+  t.CopyDemoBooks();
+  ASSERT_EQ(::chmod(t.dir.Path().c_str(), 0555), 0);
+  const bool root = ::geteuid() == 0;
+  const pid_t child = root ? ::fork() : 0;
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (root && ::setuid(65534) != 0) ::_exit(3);
+    // The first key waited for is the notice's; then R on the main menu
+    // quits with no month.
+    std::string top;
+    t.terminal.onKeyWait = [&] {
+      if (!t.terminal.Empty()) return;
+      if (top.empty()) {
+        top = t.screen.RowText(1) + t.screen.RowText(2);
+        t.terminal.Type(" ");
+      } else {
+        t.terminal.Type("r");
+      }
+    };
+    const int status = RunTallimon(t.program);
+    const bool named = top.rfind("Nothing can be saved in the books folder", 0) == 0 &&
+                       top.find(FolderText(t.dir.Path()) + ": the program may not write there.") != std::string::npos;
+    if (!root) {
+      EXPECT_TRUE(named) << top;
+      EXPECT_EQ(status, 0);
+      EXPECT_TRUE(t.terminal.Empty());
+    }
+    if (root) ::_exit(named && status == 0 && t.terminal.Empty() ? 0 : 1);
+  } else {
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  ::chmod(t.dir.Path().c_str(), 0700);
+  // Books that may be written to say nothing of it.
+  TestProgram writable;
+  writable.CopyDemoBooks();
+  std::string top;
+  writable.terminal.onKeyWait = [&] {
+    if (!writable.terminal.Empty()) return;
+    top = writable.screen.RowText(1);
+    writable.terminal.Type("r");
+  };
+  EXPECT_EQ(RunTallimon(writable.program), 0);
+  EXPECT_EQ(top.find("Nothing can be saved"), std::string::npos) << top;
 }
 
 TEST(RowMessages, EveryFaultThatWaitsForAKeySaysWhatToCheck) {

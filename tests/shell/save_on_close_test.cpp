@@ -7,6 +7,7 @@
 
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
+#include "shell/errors.h"
 #include "shell/main_menu.h"
 #include "support/scripted_terminal.h"
 
@@ -73,8 +74,9 @@ TEST(SaveOnClose, NothingIsWrittenWithoutAWorkingMonth) {
 TEST(SaveOnClose, ClosingWhileTheNextMonthFailsToLoadSavesTheMonthInMemoryUnderItsOwnName) {
   TestProgram t;
   WriteEmptyBooks(t.dir.Path());
-  // APR cannot be read (a link to itself stands in its place): the error
-  // trap waits for a key, and the window closes then. The month in memory is
+  // APR cannot be read (a link to itself stands in its place, refused like
+  // any link): the program stops naming it. MAR, left for it, was saved
+  // first, under its own name, and APR is left as it was. The month in memory is
   // still MAR and must not be written as APR.
   std::filesystem::remove(t.dir.Path() / "APR.TMD");
   std::filesystem::create_symlink("APR.TMD", t.dir.Path() / "APR.TMD");
@@ -91,7 +93,7 @@ TEST(SaveOnClose, ClosingWhileTheNextMonthFailsToLoadSavesTheMonthInMemoryUnderI
   t.terminal.Keys({keys::kEnter, "1"});  // leave the form, then line 1 of the P/E menu
   t.terminal.Type("apr");
   t.terminal.Keys({keys::kEnter});
-  EXPECT_EQ(RunTallimon(t.program), 128 + SIGTERM);
+  EXPECT_THROW(RunTallimon(t.program), NotAFile);
 
   EXPECT_EQ(t.state.WorkingMonth, "MAR");
   EXPECT_TRUE(std::filesystem::is_symlink(t.dir.Path() / "APR.TMD"));
