@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <exception>
+#include <functional>
+#include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "cli/books_access.h"
 #include "cli/check_command.h"
@@ -112,6 +115,24 @@ std::string StrayOption(const CommandOptions& o, bool repair, bool print) {
   return "";
 }
 
+// A command that only reads: run on one whole committed set of the books,
+// also while another Tallimon has them open; its output is held until the
+// set is known to be whole, as a commit that came between runs it again.
+int ReadingCommand(const std::filesystem::path& dir, std::ostream& out,
+                   const std::function<int(const std::filesystem::path&, std::ostream&)>& run) {
+  int status = exit_status::kOk;
+  std::string text;
+  ReadCommittedSet(dir, [&](const std::filesystem::path& readDir) {
+    std::ostringstream buffer;
+    status = run(readDir, buffer);
+    text = std::move(buffer).str();
+  });
+  out << text;
+  out.flush();
+  if (!out) throw CommandFailure("cannot write to standard output");
+  return status;
+}
+
 int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& clock) {
   if (options.words.empty()) {
     const std::string stray = StrayOption(options, false, false);
@@ -122,26 +143,33 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
     if (const std::string stray = StrayOption(options, true, false); !stray.empty())
       throw UsageError("check takes no " + stray);
     if (options.words.size() > 1) throw UsageError("check takes no argument '" + options.words[1] + "'");
-    return CheckBooks(options.books, options.repair, out);
+    // --repair saves: it is a writer, refused while another one runs.
+    if (options.repair) return CheckBooks(options.books, true, out);
+    return ReadingCommand(options.books, out,
+                          [&](const std::filesystem::path& dir, std::ostream& o) { return CheckBooks(dir, false, o); });
   }
   if (command == "export") {
     if (const std::string stray = StrayOption(options, false, false); !stray.empty())
       throw UsageError("export takes no " + stray);
     if (options.words.size() != 2 || (options.words[1] != "journal" && options.words[1] != "csv"))
       throw UsageError("export needs 'journal' or 'csv'");
-    CommandBooks books(options.books);
-    if (options.words[1] == "journal")
-      ExportJournal(books, out);
-    else
-      ExportCsv(books, out);
-    out.flush();
-    if (!out) throw CommandFailure("cannot write to standard output");
-    return exit_status::kOk;
+    return ReadingCommand(options.books, out, [&](const std::filesystem::path& dir, std::ostream& o) {
+      const CommandBooks books(dir, BooksAccess::kRead);
+      if (options.words[1] == "journal")
+        ExportJournal(books, o);
+      else
+        ExportCsv(books, o);
+      return exit_status::kOk;
+    });
   }
   if (command == "print") {
     if (const std::string stray = StrayOption(options, false, true); !stray.empty())
       throw UsageError("print takes no " + stray);
-    return PrintReport(options, out, clock);
+    return ReadingCommand(options.books, out, [&](const std::filesystem::path& dir, std::ostream& o) {
+      CommandOptions reading = options;
+      reading.books = dir;
+      return PrintReport(reading, o, clock);
+    });
   }
   throw UsageError("no command is named '" + command + "'");
 }
