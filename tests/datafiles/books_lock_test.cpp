@@ -258,7 +258,9 @@ TEST(ReadCommittedSetTest, AWriterCommittingInALoopNeverShowsAReaderHalfACommit)
   const std::vector<std::string> names = SetNames();
   int mixed = 0;
   std::set<std::string> seen;
-  for (int reading = 0; reading < 150; ++reading) {
+  // 300 readings at least, and on until they have seen ten sets go by (a
+  // slow disk commits less often).
+  for (int reading = 0; reading < 5000 && (reading < 300 || seen.size() < 10); ++reading) {
     std::vector<std::string> got;
     ReadCommittedSet(dir.Path(), [&](const fs::path& d) {
       got.clear();
@@ -274,7 +276,7 @@ TEST(ReadCommittedSetTest, AWriterCommittingInALoopNeverShowsAReaderHalfACommit)
   }
   writer.Kill();
   EXPECT_EQ(mixed, 0);
-  EXPECT_GT(seen.size(), 3u) << "the writer hardly committed while the readings ran";
+  EXPECT_GE(seen.size(), 10u) << "the writer hardly committed while the readings ran";
 }
 
 // A commit half done by a writer that runs: the record in place, JAN.TMD
