@@ -15,7 +15,7 @@ namespace tallimon {
 
 namespace {
 
-// The folder as given, once it is known to be one: the lock file would
+// The folder as given, once it is known to be one: the lock would
 // otherwise fail with a message about the lock, not the folder.
 const std::filesystem::path& ExistingFolder(const std::filesystem::path& dir) {
   std::error_code ec;
@@ -38,9 +38,11 @@ int DaysIn(int year, int month) {
 
 }  // namespace
 
-CommandBooks::CommandBooks(const std::filesystem::path& dir)
-    : dir_(dir), lock_(ExistingFolder(dir)), state_(std::make_unique<LedgerState>()) {
-  RecoverBooks(dir_);
+CommandBooks::CommandBooks(const std::filesystem::path& dir, BooksAccess access)
+    : dir_(ExistingFolder(dir)),
+      lock_(access == BooksAccess::kWrite ? std::make_unique<BooksLock>(dir_) : nullptr),
+      state_(std::make_unique<LedgerState>()) {
+  if (lock_) RecoverBooks(dir_);
   ReadTitlesFile(*state_, dir_);
   ReadSummaryFile(*state_, dir_);
   BuildMonthNames(*state_);

@@ -39,21 +39,33 @@ class UsageError : public CommandFailure {
   explicit UsageError(const std::string& message) : CommandFailure(message) {}
 };
 
+// Whether a command only reads the books or may save them.
+enum class BooksAccess {
+  // No lock is taken and nothing is written: the books are read as they
+  // stand, so a reader runs inside ReadCommittedSet (datafiles/books_lock.h)
+  // to be sure it reads one whole committed set, also while a writer runs.
+  kRead,
+  // The writer's lock is taken first and held for the object's life
+  // (BooksBusy when another writer holds it), and a save a killed writer
+  // cut short is finished before anything is read. Every command that
+  // saves opens the books this way and saves with CommitFiles.
+  kWrite,
+};
+
 // The books of a folder, opened for a command as the program's start opens
-// them: the folder's lock is taken first and held for the object's life, a
-// save that was cut short is finished, the titles and the summary are read
-// and the month names built. Throws CommandFailure when the folder does
-// not exist, BooksBusy, FileError or DamagedFile.
+// them: the titles and the summary are read and the month names built.
+// Throws CommandFailure when the folder does not exist, BooksBusy,
+// FileError or DamagedFile.
 class CommandBooks {
  public:
-  explicit CommandBooks(const std::filesystem::path& dir);
+  explicit CommandBooks(const std::filesystem::path& dir, BooksAccess access = BooksAccess::kRead);
   LedgerState& State() { return *state_; }
   const LedgerState& State() const { return *state_; }
   const std::filesystem::path& Dir() const { return dir_; }
 
  private:
   std::filesystem::path dir_;
-  BooksLock lock_;
+  std::unique_ptr<BooksLock> lock_;  // a writer's only
   std::unique_ptr<LedgerState> state_;
 };
 

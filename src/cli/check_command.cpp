@@ -64,7 +64,7 @@ std::string DifferenceLine(const LedgerState& state, const Difference& d) {
 }  // namespace
 
 int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out) {
-  CommandBooks books(dir);
+  CommandBooks books(dir, repair ? BooksAccess::kWrite : BooksAccess::kRead);
   LedgerState& state = books.State();
   auto month = std::make_unique<LedgerState>();
   std::array<double, kPEAccounts + 1> pe{};

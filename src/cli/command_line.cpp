@@ -8,8 +8,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <exception>
+#include <functional>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
 #include "cli/books_access.h"
 #include "cli/check_command.h"
@@ -145,19 +147,20 @@ std::string StrayOption(const CommandOptions& o, bool repair, bool print, bool i
   return "";
 }
 
-// A standard file that was closed when the program started would be taken
-// by the next file opened, the books lock or a month file, and the output
-// would go into it. Each closed one is opened on /dev/null the wrong way
-// round, so that writing there fails as writing to a closed file does.
-void KeepStandardFilesOpen() {
-  for (int fd = 0; fd <= 2; ++fd) {
-    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-    const int opened = ::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY);
-    if (opened > fd) {
-      ::dup2(opened, fd);
-      ::close(opened);
-    }
-  }
+// A command that only reads: run on one whole committed set of the books,
+// also while another Tallimon has them open; its output is held until the
+// set is known to be whole, as a commit that came between runs it again.
+int ReadingCommand(const std::filesystem::path& dir, std::ostream& out,
+                   const std::function<int(const std::filesystem::path&, std::ostream&)>& run) {
+  int status = exit_status::kOk;
+  std::string text;
+  ReadCommittedSet(dir, [&](const std::filesystem::path& readDir) {
+    std::ostringstream buffer;
+    status = run(readDir, buffer);
+    text = std::move(buffer).str();
+  });
+  WriteOutput(out, text);
+  return status;
 }
 
 int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& clock) {
@@ -170,7 +173,10 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
     if (const std::string stray = StrayOption(options, true, false); !stray.empty())
       throw UsageError("check takes no " + stray);
     if (options.words.size() > 1) throw UsageError("check takes no argument '" + options.words[1] + "'");
-    return CheckBooks(options.books, options.repair, out);
+    // --repair saves: it is a writer, refused while another one runs.
+    if (options.repair) return CheckBooks(options.books, true, out);
+    return ReadingCommand(options.books, out,
+                          [&](const std::filesystem::path& dir, std::ostream& o) { return CheckBooks(dir, false, o); });
   }
   if (command == "export") {
     const bool html = options.words.size() == 2 && options.words[1] == "html";
@@ -181,18 +187,26 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
       throw UsageError("export takes no " + stray);
     if (options.words.size() != 2 || (options.words[1] != "journal" && options.words[1] != "csv" && !html))
       throw UsageError("export needs 'journal', 'csv' or 'html'");
-    if (html) return ExportHtmlCommand(options, out, clock);
-    CommandBooks books(options.books);
-    if (options.words[1] == "journal")
-      ExportJournal(books, out);
-    else
-      ExportCsv(books, out);
-    return exit_status::kOk;
+    return ReadingCommand(options.books, out, [&](const std::filesystem::path& dir, std::ostream& o) {
+      CommandOptions reading = options;
+      reading.books = dir;
+      if (html) return ExportHtmlCommand(reading, o, clock);
+      const CommandBooks books(dir, BooksAccess::kRead);
+      if (options.words[1] == "journal")
+        ExportJournal(books, o);
+      else
+        ExportCsv(books, o);
+      return exit_status::kOk;
+    });
   }
   if (command == "print") {
     if (const std::string stray = StrayOption(options, false, true); !stray.empty())
       throw UsageError("print takes no " + stray);
-    return PrintReport(options, out, clock);
+    return ReadingCommand(options.books, out, [&](const std::filesystem::path& dir, std::ostream& o) {
+      CommandOptions reading = options;
+      reading.books = dir;
+      return PrintReport(reading, o, clock);
+    });
   }
   if (command == "import") {
     if (const std::string stray = StrayOption(options, false, false, true); !stray.empty())
@@ -200,10 +214,16 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
     if (options.words.size() != 2) throw UsageError("import needs one statement file");
     ImportOptions import{options.books, options.words[1], std::nullopt, options.apply, options.skipUnknown};
     if (options.rules) import.rules = *options.rules;
-    const int status = ImportStatement(import, out);
-    out.flush();
-    if (!out) throw CommandFailure("cannot write to standard output");
-    return status;
+    // --apply saves, so it is a writer; the preview only reads.
+    if (options.apply) return ImportStatement(import, out);
+    return ReadingCommand(options.books, out, [&](const std::filesystem::path& dir, std::ostream& o) {
+      ImportOptions reading = import;
+      reading.books = dir;
+      // The rules beside the books, even when the set is read from a copy.
+      if (!reading.rules && std::filesystem::exists(options.books / "import.rules"))
+        reading.rules = options.books / "import.rules";
+      return ImportStatement(reading, o);
+    });
   }
   throw UsageError("no command is named '" + command + "'");
 }
@@ -287,7 +307,6 @@ int ReportUsageError(const std::string& message, std::ostream& err) {
 }
 
 int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& err, Clock& clock) {
-  KeepStandardFilesOpen();
   try {
     int status = exit_status::kOk;
     if (options.help)

@@ -149,8 +149,9 @@ std::string Right(const std::string& text, std::size_t n) {
 }  // namespace
 
 int ImportStatement(const ImportOptions& options, std::ostream& out) {
-  // The import writes: it holds the books as any writer does.
-  CommandBooks books(options.books);
+  // With apply the import writes and holds the books as any writer does;
+  // the preview is run by the caller on one whole committed set.
+  CommandBooks books(options.books, options.apply ? BooksAccess::kWrite : BooksAccess::kRead);
   LedgerState& state = books.State();
   const std::array<CalendarMonth, 13> calendar = FiscalCalendar(state);
 

@@ -1,4 +1,4 @@
-// Commits of several files, their recovery at start-up, and the books lock.
+// Commits of several files and their recovery at start-up.
 //
 // The commit record, ".tallimon-commit", is a small text file:
 //   tallimon commit 2
@@ -32,7 +32,6 @@
 #include "datafiles/books_store.h"
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -143,17 +142,22 @@ bool Exists(const std::filesystem::path& path) {
   return ::lstat(path.c_str(), &st) == 0;
 }
 
+// A whole record decided its commit when every file it names stands in its
+// new form, under its temporary name or already renamed (see the top).
+bool Decided(const std::filesystem::path& dir, const Record& record) {
+  if (!record.checked) return true;
+  for (const RecordLine& line : record.lines)
+    if (!HoldsNewBytes(dir / line.temp, line) && !HoldsNewBytes(dir / line.file, line)) return false;
+  return true;
+}
+
 // Carries out the commit the record in dir decided, if it did, and removes
 // the record.
 void FinishRecordedCommit(const std::filesystem::path& dir) {
   const std::filesystem::path recordFile = dir / kCommitRecordName;
   if (!Exists(recordFile)) return;
   const Record record = ParseRecord(ReadWholeFile(recordFile));
-  bool decided = record.whole;
-  if (decided && record.checked)
-    for (const RecordLine& line : record.lines)
-      if (!HoldsNewBytes(dir / line.temp, line) && !HoldsNewBytes(dir / line.file, line)) decided = false;
-  if (decided) {
+  if (record.whole && Decided(dir, record)) {
     // A temporary already renamed is gone; the rest are still to go.
     for (const RecordLine& line : record.lines)
       if (Exists(dir / line.temp)) RenameInto(dir, line.temp, line.file);
@@ -217,58 +221,20 @@ void RecoverBooks(const std::filesystem::path& dir) {
   std::filesystem::remove_all(dir / kKeepStagingName, ec);
 }
 
+std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::path& dir) {
+  std::map<std::string, std::string> temps;
+  const std::filesystem::path recordFile = dir / kCommitRecordName;
+  if (!Exists(recordFile)) return temps;
+  const Record record = ParseRecord(ReadWholeFile(recordFile));
+  if (!record.whole || !Decided(dir, record)) return temps;
+  for (const RecordLine& line : record.lines)
+    if (Exists(dir / line.temp)) temps[line.file] = line.temp;
+  return temps;
+}
+
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
   CommitFiles(dir, {FileImage{MonthFileName(month), MonthFileBytes(state)},
                     FileImage{kSummaryFileName, SummaryFileBytes(state)}});
-}
-
-BooksBusy::BooksBusy(const std::filesystem::path& dir, pid_t holder)
-    : std::runtime_error("the books in " + FolderText(dir) + " are open in another Tallimon" +
-                         (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
-                         "; close it there first"),
-      holder_(holder) {}
-
-BooksLock::BooksLock(const std::filesystem::path& dir) {
-  const std::filesystem::path file = dir / kLockFileName;
-  int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-  bool canWrite = fd >= 0;
-  if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-    // A folder we may not write to: lock its lock file if it has one;
-    // without one nobody can be saving there.
-    fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && (errno == ENOENT || errno == EACCES)) return;
-  }
-  if (fd < 0) FailOnFile(errno, "cannot open the lock file", file);
-  while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-    if (errno == EINTR) continue;
-    const int e = errno;
-    if (e == EWOULDBLOCK) {
-      char text[32] = {};
-      const ssize_t n = ::pread(fd, text, sizeof text - 1, 0);
-      ::close(fd);
-      throw BooksBusy(dir, n > 0 ? static_cast<pid_t>(std::atol(text)) : 0);
-    }
-    ::close(fd);
-    FailOnFile(e, "cannot lock", file);
-  }
-  fd_ = fd;
-  if (canWrite) {
-    const std::string pid = std::to_string(::getpid()) + "\n";
-    // Only a help for the message: a failure here changes nothing. Written
-    // over the last holder's number, cut only where that was longer: a file
-    // truncated to nothing and written again is flushed to the disk at once
-    // by ext4, which made this a third of a millisecond of every start.
-    const ssize_t written = ::pwrite(fd, pid.data(), pid.size(), 0);
-    struct stat st {};
-    const auto length = static_cast<off_t>(pid.size());
-    if (written == length && ::fstat(fd, &st) == 0 && st.st_size > length) {
-      [[maybe_unused]] const int cut = ::ftruncate(fd, length);
-    }
-  }
-}
-
-BooksLock::~BooksLock() {
-  if (fd_ >= 0) ::close(fd_);
 }
 
 }  // namespace tallimon

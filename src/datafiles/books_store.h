@@ -1,5 +1,5 @@
-// The books folder as a whole: one program at a time holds it, and a save
-// that changes several files puts them all in place as one step.
+// The books folder as a whole: a save that changes several files puts them
+// all in place as one step. Who may save when is books_lock.h's.
 //
 // A commit writes every new file under a unique temporary name and flushes
 // it, writes and flushes the commit record ".tallimon-commit" naming each
@@ -11,14 +11,14 @@
 // next start carries out. So after a restart the set is all old or all new.
 #pragma once
 
-#include <sys/types.h>
-
 #include <filesystem>
-#include <stdexcept>
+#include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "datafiles/books_lock.h"
 #include "shell/ledger_state.h"
 
 namespace tallimon {
@@ -30,7 +30,6 @@ struct FileImage {
 };
 
 inline constexpr const char* kCommitRecordName = ".tallimon-commit";
-inline constexpr const char* kLockFileName = ".tallimon.lock";
 // Where the new-year set-up assembles its copy of last year before the copy
 // is renamed into the folder named after the year.
 inline constexpr const char* kKeepStagingName = ".tallimon-keep.tmp";
@@ -42,37 +41,17 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
 
 // At start-up, under the books' lock: carries out a commit whose record is
 // whole, then removes every temporary file a killed save left behind.
+// Only a writer recovers; a reader reads the set the record promises.
 void RecoverBooks(const std::filesystem::path& dir);
+
+// What a commit record left in dir promises, as recovery would decide it:
+// for each file of a decided commit whose new bytes still stand under a
+// temporary name, that name (file -> temporary). Empty when there is no
+// record, or one that is not whole or not decided: the files stand as they
+// are. Reads only; a reader uses it to see the set a writer will finish.
+std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::path& dir);
 
 // The working month's file and the summary, saved as one commit.
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month);
-
-// Another program holds the books folder.
-class BooksBusy : public std::runtime_error {
- public:
-  BooksBusy(const std::filesystem::path& dir, pid_t holder);
-  pid_t Holder() const { return holder_; }
-
- private:
-  pid_t holder_;
-};
-
-// An exclusive kernel lock (flock) on the lock file of a books folder, held
-// for the object's life; the holder's process id is written in the file so
-// that a second program can name it. The kernel lets go of the lock when
-// the process ends, however it ends. In a folder nobody may write to, no
-// lock file can be made and none is needed: nothing there can be saved.
-class BooksLock {
- public:
-  // Throws BooksBusy when another process holds the folder, FileError when
-  // the lock file cannot be opened for another reason.
-  explicit BooksLock(const std::filesystem::path& dir);
-  ~BooksLock();
-  BooksLock(const BooksLock&) = delete;
-  BooksLock& operator=(const BooksLock&) = delete;
-
- private:
-  int fd_ = -1;
-};
 
 }  // namespace tallimon

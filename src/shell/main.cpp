@@ -2,6 +2,7 @@
 // terminal, the printer file, the system clock and the books folder into a
 // Program and opens the screens; with a command or --help/--version it
 // hands over to the command line, which never starts curses.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -25,6 +26,16 @@
 namespace tallimon {
 namespace {
 
+// Descriptors 0, 1 and 2 open, each that was closed now on /dev/null (see
+// main); false when /dev/null cannot be opened.
+bool OpenStandardDescriptors() {
+  for (int fd = 0; fd <= 2; ++fd) {
+    if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    if (::open("/dev/null", fd == 0 ? O_WRONLY : O_RDONLY) != fd) return false;
+  }
+  return true;
+}
+
 int RunScreens(const std::filesystem::path& folder) {
   // The books folder by a relative name, so that the program keeps working
   // on the same folder if it is renamed or moved while the program runs; its
@@ -35,8 +46,9 @@ int RunScreens(const std::filesystem::path& folder) {
     return exit_status::kFailed;
   }
   const std::filesystem::path books = ".";
-  // One program per books folder, taken before any file is read or the
-  // screen is touched; held until the program ends.
+  // The screens are the books' writer: one at a time, the lock taken before
+  // any file is read or the screen is touched and held until the program
+  // ends. Commands that only read may run beside them.
   BooksLock lock(books);
   // PRINTER.TXT may be a pipe to a spooler: if its reader goes away the
   // write fails and the error trap reports a printer fault, where the
@@ -53,6 +65,12 @@ int RunScreens(const std::filesystem::path& folder) {
 }  // namespace tallimon
 
 int main(int argc, char* argv[]) {
+  // Before any file is opened: a standard descriptor left closed would be
+  // the number the first file opened gets, and the output meant for it (a
+  // CSV, a message) would land in that file. A closed one is opened on
+  // /dev/null the wrong way round (as gnulib's stdopen does), so that
+  // output to a closed standard output fails and is reported, not lost.
+  if (!tallimon::OpenStandardDescriptors()) return 2;
   tallimon::CommandOptions options;
   try {
     options = tallimon::ParseCommandLine(argc, argv);

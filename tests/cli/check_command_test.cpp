@@ -111,8 +111,7 @@ TEST_F(CheckBooks, RepairRewritesOnlyTheTotalsThatDiffer) {
   EXPECT_EQ(Check(), 0) << out.str();
   // No temporary file or commit record is left behind.
   for (const auto& entry : std::filesystem::directory_iterator(t.dir.Path()))
-    EXPECT_FALSE(entry.path().filename().string().starts_with(".") && entry.path().filename() != ".tallimon.lock")
-        << entry.path();
+    EXPECT_FALSE(entry.path().filename().string().starts_with(".")) << entry.path();
 }
 
 }  // namespace

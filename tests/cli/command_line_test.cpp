@@ -3,6 +3,7 @@
 // standard error with status 2, and the statuses of books that are
 // missing, damaged or open in another program.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <functional>
@@ -117,18 +118,44 @@ Outcome RunOn(const std::filesystem::path& books, std::vector<std::string> args)
   return Tallimon(args);
 }
 
-TEST(CommandLine, BooksOpenInAnotherProgramGiveStatusThree) {
+// While another program has the books open as their writer, every command
+// that only reads gives what it gives without it; one that writes is
+// refused with status 3, naming that program, and changes nothing.
+TEST(CommandLine, ReadersRunBesideAWriterAndASecondWriterGetsStatusThree) {
   TestProgram t;
   t.CopyDemoBooks();
   const std::string before = ReadBytes(t.dir.Path() / "SUMMARY.TMD");
+  std::vector<Outcome> alone;
+  for (const auto& args : kReadingCommands) alone.push_back(RunOn(t.dir.Path(), args));
   BooksLock other(t.dir.Path());
-  for (const auto& args : kReadingCommands) {
+  for (std::size_t i = 0; i < kReadingCommands.size(); ++i) {
+    const auto& args = kReadingCommands[i];
     const Outcome o = RunOn(t.dir.Path(), args);
-    EXPECT_EQ(o.status, 3) << args[0];
-    EXPECT_EQ(o.out, "");
-    EXPECT_NE(o.err.find("are open in another Tallimon"), std::string::npos) << o.err;
+    if (args.size() > 1 && args[1] == "--repair") {
+      EXPECT_EQ(o.status, 3);
+      EXPECT_EQ(o.out, "");
+      EXPECT_NE(o.err.find("are open in another Tallimon (process " + std::to_string(::getpid()) + ")"),
+                std::string::npos)
+          << o.err;
+      continue;
+    }
+    EXPECT_EQ(o.status, alone[i].status) << args[0] << " " << args[1];
+    EXPECT_EQ(o.out, alone[i].out) << args[0] << " " << args[1];
+    EXPECT_EQ(o.err, alone[i].err) << args[0] << " " << args[1];
+    EXPECT_FALSE(o.out.empty()) << args[0] << " " << args[1];
   }
   EXPECT_EQ(ReadBytes(t.dir.Path() / "SUMMARY.TMD"), before);
+}
+
+// A folder that holds no books: every command fails on it, and leaves it
+// as empty as it was.
+TEST(CommandLine, AFolderWithoutBooksIsLeftEmpty) {
+  TempDir dir;
+  for (const auto& args : kReadingCommands) {
+    const Outcome o = RunOn(dir.Path(), args);
+    EXPECT_EQ(o.status, 2) << args[0] << ": " << o.err;
+    EXPECT_TRUE(std::filesystem::is_empty(dir.Path())) << args[0];
+  }
 }
 
 TEST(CommandLine, MissingOrDamagedBooksAreNamedWithStatusTwo) {

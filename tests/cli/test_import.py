@@ -347,13 +347,18 @@ def test_limits_and_errors(tmp):
     if status != 0 or jan != want:
         fail("texts: %r, not %r\n%s%s" % (jan, want, out, err))
 
-    # Another Tallimon holding the books.
-    lock = open(os.path.join(books, ".tallimon.lock"), "a+")
+    # Another Tallimon holding the books (its lock is on the folder): the
+    # preview only reads and runs beside it; --apply is refused.
+    lock = os.open(books, os.O_RDONLY | os.O_DIRECTORY)
     fcntl.flock(lock, fcntl.LOCK_EX)
+    before = folder_digest(books)
     status, out, err = imp(books, statement, "--apply")
-    lock.close()
-    if status != 3 or "open in another Tallimon" not in err:
+    preview, preview_out, preview_err = imp(books, statement)
+    os.close(lock)
+    if status != 3 or "open in another Tallimon" not in err or folder_digest(books) != before:
         fail("busy books: status %d, %r" % (status, err))
+    if preview != 0 or "in the books" not in preview_out:
+        fail("a preview beside another Tallimon: status %d, %r" % (preview, preview_err))
 
 
 def test_si_split(tmp):

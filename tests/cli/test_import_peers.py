@@ -53,6 +53,11 @@ def postings(name, path):
     return [(r["date"][:7], r["account"], r["amount"]) for r in csv.DictReader(io.StringIO(out))]
 
 
+def number(amount):
+    """A posting's amount without the journal's currency sign and grouping."""
+    return Decimal(amount.replace("$", "").replace(",", ""))
+
+
 def main():
     tools, missing = bf.peers_or_skip(["ledger", "hledger"])
     if not tools:
@@ -74,9 +79,9 @@ def main():
             got = collections.defaultdict(lambda: [Decimal(0), Decimal(0)])
             for month, account, amount in postings(name, journal):
                 if account.startswith("Expenses:"):
-                    got[month][0] += Decimal(amount)
+                    got[month][0] += number(amount)
                 elif account.startswith("Income:"):
-                    got[month][1] -= Decimal(amount)
+                    got[month][1] -= number(amount)
             for month in sorted(set(sums) | set(got)):
                 if got[month] != sums[month]:
                     wrong += 1

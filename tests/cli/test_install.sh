@@ -61,6 +61,6 @@ run 0 print pe-selected --account 26 --from JAN --to APR
 run 0 print pe-selected --name "Valley Mills"
 run 0 print si-selected --account 4 --from MAR --to FEB
 run 2 print nonesuch
-diff -r -x .tallimon.lock "$src/data/demo" "$books" >/dev/null || fail "a command changed the demo books"
+diff -r "$src/data/demo" "$books" >/dev/null || fail "a command changed the demo books or left a file there"
 [ "$status" -eq 0 ] && echo "installed under a prefix; every command ran"
 exit "$status"

@@ -1,10 +1,8 @@
-// Commits of several files, their recovery after a kill at each point of a
-// commit, and the one-program-per-folder lock.
+// Commits of several files and their recovery after a kill at each point of
+// a commit.
 #include "datafiles/books_store.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -125,62 +123,6 @@ TEST(RecoverBooksTest, ARecordNamingPathsOrNonTemporariesIsIgnored) {
   EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
   EXPECT_EQ(ReadBytes(dir.Path() / "notes.txt"), "mine");
   EXPECT_FALSE(std::filesystem::exists(dir.Path() / kCommitRecordName));
-}
-
-// Another process holds the lock: a child takes it and waits on a pipe.
-TEST(BooksLockTest, ASecondHolderIsRefusedWithTheFirstOnesProcessId) {
-  TempDir dir;
-  int ready[2], release[2];
-  ASSERT_EQ(::pipe(ready), 0);
-  ASSERT_EQ(::pipe(release), 0);
-  const pid_t child = ::fork();
-  ASSERT_GE(child, 0);
-  if (child == 0) {
-    {
-      BooksLock lock(dir.Path());
-      char c = 'x';
-      if (::write(ready[1], &c, 1) != 1) ::_exit(3);
-      if (::read(release[0], &c, 1) != 1) ::_exit(4);
-    }
-    ::_exit(0);
-  }
-  char c;
-  ASSERT_EQ(::read(ready[0], &c, 1), 1);
-  try {
-    BooksLock second(dir.Path());
-    ADD_FAILURE() << "a second lock was granted";
-  } catch (const BooksBusy& busy) {
-    EXPECT_EQ(busy.Holder(), child);
-    EXPECT_NE(std::string(busy.what()).find(std::to_string(child)), std::string::npos) << busy.what();
-  }
-  ASSERT_EQ(::write(release[1], &c, 1), 1);
-  int status = 0;
-  ASSERT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_EQ(WEXITSTATUS(status), 0);
-  // Once the holder has ended, the folder is free again.
-  BooksLock again(dir.Path());
-  EXPECT_EQ(std::stol(ReadBytes(dir.Path() / kLockFileName)), static_cast<long>(::getpid()));
-}
-
-// The holder's number is written over the last one's: whatever stood in
-// the lock file before (longer, shorter, nothing), it then holds exactly
-// this process's number and a line end.
-TEST(BooksLockTest, TheLockFileHoldsOnlyTheHoldersNumber) {
-  const std::string mine = std::to_string(::getpid()) + "\n";
-  for (const std::string& before : {std::string(), std::string("12345678901234567890\n"), std::string("7\n"), mine}) {
-    TempDir dir;
-    if (!before.empty()) WriteBytes(dir.Path() / kLockFileName, before);
-    BooksLock lock(dir.Path());
-    EXPECT_EQ(ReadBytes(dir.Path() / kLockFileName), mine) << "before: " << before;
-  }
-}
-
-TEST(BooksLockTest, AReadOnlyFolderWithoutALockFileNeedsNone) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root may write anywhere";
-  TempDir dir;
-  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-  EXPECT_NO_THROW(BooksLock lock(dir.Path()));
-  std::filesystem::permissions(dir.Path(), std::filesystem::perms::owner_all);
 }
 
 }  // namespace

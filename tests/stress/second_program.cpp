@@ -8,9 +8,13 @@
 // or is half-way through a save (its fsyncs held for seconds, so that its
 // temporary file stands in the folder), must end with a non-zero status,
 // name the first one's process id, and leave every file of the folder as it
-// was, that temporary file included. Once the first is killed outright, a
+// was, that temporary file included; so must "check --repair", a writer
+// too. The commands that only read ("check", "export csv", "print
+// pl-summary") run beside the first and give what they gave on the books
+// before it started, touching nothing. Once the first is killed outright, a
 // new start must open the books (no lock left behind) and find them whole.
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -82,6 +86,32 @@ std::vector<std::string> Differences(const std::map<std::string, std::string>& a
   return names;
 }
 
+// A command of the program on the books: its status and what it wrote.
+struct CommandRun {
+  int status = -1;
+  std::string out, err;
+};
+
+std::string FileText(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+CommandRun RunCommand(const fs::path& binary, const fs::path& books, const std::string& args, const fs::path& scratch) {
+  const std::string line = "'" + binary.string() + "' -C '" + books.string() + "' " + args + " >'" +
+                           (scratch / "out").string() + "' 2>'" + (scratch / "err").string() + "' </dev/null";
+  const int raw = std::system(line.c_str());
+  CommandRun run;
+  run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
+  run.out = FileText(scratch / "out");
+  run.err = FileText(scratch / "err");
+  return run;
+}
+
+const std::vector<std::string> kReaders = {"check", "export csv", "print pl-summary"};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -138,6 +168,8 @@ int main(int argc, char** argv) {
       env["TALLIMON_HOLD_FSYNC_MS"] = "30000";  // killed long before
     }
     const auto wholeBefore = ReadYearFiles(books);
+    std::vector<CommandRun> alone;
+    for (const std::string& reader : kReaders) alone.push_back(RunCommand(binary, books, reader, base));
     PtyProgram first(binary, books, env);
     if (!ReachMainMenu(first)) {
       check(false, "the first program did not start", round, first.Screen().Dump());
@@ -180,6 +212,25 @@ int main(int argc, char** argv) {
         std::printf("  round %d: second start ended with status %d: \"%s\"%s%s\n", round, status, line.c_str(),
                     temp.empty() ? "" : "; the first one's temporary file ", temp.c_str());
       }
+    }
+    {
+      const CommandRun repair = RunCommand(binary, secondPath, "check --repair", base);
+      check(repair.status == 3, "check --repair, a writer, is refused with status 3", round,
+            "status " + std::to_string(repair.status));
+      check(repair.err.find("process " + std::to_string(first.Pid())) != std::string::npos,
+            "check --repair names the first one's process id", round, repair.err.substr(0, 300));
+      for (std::size_t i = 0; i < kReaders.size(); ++i) {
+        const CommandRun run = RunCommand(binary, secondPath, kReaders[i], base);
+        check(run.status == alone[i].status && run.out == alone[i].out && !run.out.empty(),
+              kReaders[i] + " reads beside the first program what it read before", round,
+              "status " + std::to_string(run.status) + " " + run.err.substr(0, 300));
+      }
+      const auto changes = Differences(snapshot, Snapshot(books));
+      check(changes.empty(), "the commands beside the first program touch nothing", round,
+            changes.empty() ? "" : changes.front());
+      if (round <= 2)
+        std::printf("  round %d: check --repair refused with status %d; %zu readers beside the first program\n", round,
+                    repair.status, kReaders.size());
     }
     check(first.Running(), "the first program runs on", round);
 

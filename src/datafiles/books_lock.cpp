@@ -1,0 +1,324 @@
+// The writer's lock on a books folder and the readers' whole committed set.
+#include "datafiles/books_lock.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "datafiles/books_store.h"
+#include "datafiles/company_files.h"
+#include "datafiles/file_io.h"
+#include "datafiles/month_files.h"
+#include "shell/errors.h"
+
+namespace tallimon {
+
+namespace {
+
+// A descriptor closed when it goes out of scope.
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+
+ private:
+  int fd_;
+};
+
+// The folder itself, read-only; a link to a folder is followed, so every
+// way to name the folder leads to the same lock.
+int OpenFolder(const std::filesystem::path& dir) {
+  return ::open(dir.empty() ? "." : dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+
+// The process holding the writer's flock on the open folder, from the
+// kernel's table of locks: lines such as
+//   "3: FLOCK  ADVISORY  WRITE 4242 fe:00:10953572 0 EOF"
+// (device major and minor in hex, then the inode). 0 when no line matches.
+pid_t FlockHolder(int folderFd) {
+  struct stat st {};
+  if (::fstat(folderFd, &st) != 0) return 0;
+  std::ifstream locks("/proc/locks");
+  std::string line;
+  while (std::getline(locks, line)) {
+    std::istringstream fields(line);
+    std::string number, kind, mode, access, file;
+    long pid = 0;
+    if (!(fields >> number >> kind)) continue;
+    if (kind != "FLOCK") continue;  // also passes over "->" lines of waiters
+    if (!(fields >> mode >> access >> pid >> file) || access != "WRITE") continue;
+    unsigned major = 0, minor = 0;
+    unsigned long long inode = 0;
+    char colon1 = 0, colon2 = 0;
+    std::istringstream id(file);
+    if (!(id >> std::hex >> major >> colon1 >> minor >> colon2 >> std::dec >> inode) || colon1 != ':' || colon2 != ':')
+      continue;
+    if (major == major(st.st_dev) && minor == minor(st.st_dev) && inode == st.st_ino && pid > 0)
+      return static_cast<pid_t>(pid);
+  }
+  return 0;
+}
+
+// The whole range of the folder, for the writer's record lock.
+struct flock WholeRange(short type) {
+  struct flock range {};
+  range.l_type = type;
+  range.l_whence = SEEK_SET;
+  return range;
+}
+
+// True while a writer holds the folder: its shared record lock stands in
+// the way of an exclusive one, which a test shows without taking anything.
+// When the system cannot say, a writer is taken to be there (the reader
+// then waits rather than reads a commit in flight).
+bool WriterRunning(const std::filesystem::path& dir) {
+  Descriptor folder(OpenFolder(dir));
+  if (folder.Get() < 0) return false;  // no folder: nothing to wait for
+  struct flock probe = WholeRange(F_WRLCK);
+  if (::fcntl(folder.Get(), F_OFD_GETLK, &probe) != 0) return true;
+  return probe.l_type != F_UNLCK;
+}
+
+// What stands under a name: enough to tell a file replaced by a rename, or
+// changed in place, from the one that stood there before.
+struct Identity {
+  int error = 0;  // errno of lstat, 0 when something stands there
+  dev_t dev = 0;
+  ino_t ino = 0;
+  mode_t mode = 0;
+  off_t size = 0;
+  timespec mtime{};
+  timespec ctime{};
+  bool operator==(const Identity& o) const {
+    return error == o.error && dev == o.dev && ino == o.ino && mode == o.mode && size == o.size &&
+           mtime.tv_sec == o.mtime.tv_sec && mtime.tv_nsec == o.mtime.tv_nsec && ctime.tv_sec == o.ctime.tv_sec &&
+           ctime.tv_nsec == o.ctime.tv_nsec;
+  }
+};
+
+Identity IdentityOf(const struct stat& st) {
+  Identity id;
+  id.dev = st.st_dev;
+  id.ino = st.st_ino;
+  id.mode = st.st_mode;
+  id.size = st.st_size;
+  id.mtime = st.st_mtim;
+  id.ctime = st.st_ctim;
+  return id;
+}
+
+Identity IdentityAt(const std::filesystem::path& path) {
+  struct stat st {};
+  if (::lstat(path.c_str(), &st) != 0) {
+    Identity id;
+    id.error = errno;
+    return id;
+  }
+  return IdentityOf(st);
+}
+
+std::vector<std::string> SetNames() {
+  std::vector<std::string> names = {kTitlesFileName, kSummaryFileName};
+  for (const char* month : kCalendarMonths) names.push_back(MonthFileName(month));
+  return names;
+}
+
+// The files of the set as they stand when it is made, each regular file
+// held open so that its inode cannot be freed and handed to a later file
+// while the watch lasts: an unchanged identity then means the same file.
+class SetWatch {
+ public:
+  explicit SetWatch(const std::filesystem::path& dir) : dir_(dir), names_(SetNames()) {
+    for (const std::string& name : names_) {
+      const std::filesystem::path path = dir_ / name;
+      Identity id = IdentityAt(path);
+      if (id.error == 0 && S_ISREG(id.mode)) {
+        // Opened only once lstat shows a plain file: never a device, never
+        // through a link; O_NONBLOCK in case a pipe was put there since.
+        Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat st {};
+        if (fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0) id = IdentityOf(st);
+        held_.push_back(std::move(fd));
+      }
+      identities_.push_back(id);
+    }
+  }
+
+  bool Unchanged() const {
+    for (std::size_t i = 0; i < names_.size(); ++i)
+      if (!(IdentityAt(dir_ / names_[i]) == identities_[i])) return false;
+    return true;
+  }
+
+  const std::vector<std::string>& Names() const { return names_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::vector<std::string> names_;
+  std::vector<Identity> identities_;
+  std::vector<Descriptor> held_;
+};
+
+void WriteCopy(const std::filesystem::path& file, const std::string& bytes) {
+  Descriptor fd(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  if (fd.Get() < 0) FailOnFile(errno, "cannot create", file);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd.Get(), bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) FailOnFile(n < 0 ? errno : ENOSPC, "cannot write", file);
+    done += static_cast<std::size_t>(n);
+  }
+}
+
+// A private folder under $TMPDIR, removed with everything in it at the end.
+class PrivateFolder {
+ public:
+  PrivateFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallimon-unfinished-save.XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) FailOnFile(errno, "cannot create", pattern);
+    path_ = pattern;
+  }
+  ~PrivateFolder() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+  }
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Copies into copy the set that the commit record of dir promises: each
+// file the record names from its temporary while that still stands (not
+// yet renamed), every other file as it is. A record that is not whole, or
+// did not decide its commit, promises nothing, as recovery would find: the
+// files stand as they are.
+void CopyPromisedSet(const std::filesystem::path& dir, const std::vector<std::string>& names,
+                     const std::filesystem::path& copy) {
+  const std::map<std::string, std::string> temps = PromisedTemporaries(dir);
+  for (const std::string& name : names) {
+    std::filesystem::path source = dir / name;
+    if (const auto t = temps.find(name); t != temps.end() && IdentityAt(dir / t->second).error == 0)
+      source = dir / t->second;
+    const Identity id = IdentityAt(source);
+    if (id.error != 0 || !S_ISREG(id.mode)) continue;  // the read names what is missing or wrong
+    WriteCopy(copy / name, ReadWholeFile(source));
+  }
+}
+
+std::string Seconds(std::chrono::milliseconds patience) {
+  return std::to_string((patience.count() + 999) / 1000) + (patience.count() <= 1000 ? " second" : " seconds");
+}
+
+}  // namespace
+
+BooksBusy::BooksBusy(const std::filesystem::path& dir, pid_t holder)
+    : std::runtime_error("the books in " + FolderText(dir) + " are open in another Tallimon" +
+                         (holder > 0 ? " (process " + std::to_string(holder) + ")" : std::string()) +
+                         "; close it there first"),
+      holder_(holder) {}
+
+BooksLock::BooksLock(const std::filesystem::path& dir) {
+  Descriptor folder(OpenFolder(dir));
+  if (folder.Get() < 0) FailOnFile(errno, "cannot open the books folder", dir);
+  while (::flock(folder.Get(), LOCK_EX | LOCK_NB) != 0) {
+    if (errno == EINTR) continue;
+    if (errno == EWOULDBLOCK) throw BooksBusy(dir, FlockHolder(folder.Get()));
+    FailOnFile(errno, "cannot lock the books folder", dir);
+  }
+  // The sign readers test for (see WriterRunning). Should the system refuse
+  // it, readers that meet a commit record read the set it promises from a
+  // copy, and see the commit finish by the files changing under them.
+  struct flock sign = WholeRange(F_RDLCK);
+  [[maybe_unused]] const int signed_ = ::fcntl(folder.Get(), F_OFD_SETLK, &sign);
+  fd_ = folder.Release();
+}
+
+BooksLock::~BooksLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+pid_t BooksWriter(const std::filesystem::path& dir) {
+  Descriptor folder(OpenFolder(dir));
+  return folder.Get() < 0 ? 0 : FlockHolder(folder.Get());
+}
+
+void ReadCommittedSet(const std::filesystem::path& dir, const std::function<void(const std::filesystem::path&)>& read,
+                      std::chrono::milliseconds patience) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::filesystem::path record = dir / kCommitRecordName;
+  bool waitedForCommit = false;
+  for (int attempt = 0;; ++attempt) {
+    if (attempt > 0) {
+      if (std::chrono::steady_clock::now() - start > patience) {
+        const pid_t writer = BooksWriter(dir);
+        const std::string by = writer > 0 ? " (process " + std::to_string(writer) + ")" : std::string();
+        if (waitedForCommit)
+          throw BooksBusy("a save in the books in " + FolderText(dir) + " has not finished in " + Seconds(patience) +
+                              "; another Tallimon" + by + " is making it",
+                          writer);
+        throw BooksBusy("the books in " + FolderText(dir) + " changed during every reading for " + Seconds(patience) +
+                            "; another Tallimon" + by + " is saving them",
+                        writer);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(std::min(1 << std::min(attempt - 1, 6), 50)));
+    }
+    const SetWatch watch(dir);
+    // Looked for only once every file is held: see the header.
+    const Identity recordBefore = IdentityAt(record);
+    if (recordBefore.error == 0) {
+      waitedForCommit = WriterRunning(dir);
+      if (waitedForCommit) continue;  // a commit in flight: its writer finishes it
+      // A killed writer's commit, and nobody running to finish it: the set
+      // its record promises, read from a copy, the folder left as it is.
+      std::optional<PrivateFolder> copy;
+      try {
+        copy.emplace();
+        CopyPromisedSet(dir, watch.Names(), copy->Path());
+      } catch (...) {
+        if (watch.Unchanged() && IdentityAt(record) == recordBefore) throw;
+        continue;
+      }
+      // A writer that started meanwhile may have finished the commit.
+      if (!watch.Unchanged() || !(IdentityAt(record) == recordBefore)) continue;
+      read(copy->Path());
+      return;
+    }
+    waitedForCommit = false;
+    try {
+      read(dir);
+    } catch (...) {
+      if (watch.Unchanged()) throw;
+      continue;
+    }
+    if (watch.Unchanged()) return;
+  }
+}
+
+}  // namespace tallimon
