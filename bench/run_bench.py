@@ -31,6 +31,7 @@ import json
 import os
 import platform
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -47,6 +48,7 @@ SAVE_FLOOR_RATIO = 2.5    # a confirmed change / one file written, flushed, rena
 LEDGER_SPEEDUP = 20.0     # every command against ledger on the same year
 HLEDGER_SPEEDUP = 100.0   # and against hledger
 PEAK_RSS_MB = 6.0
+ROUNDS = 5                # hyperfine invocations; each figure their median
 BYTES_PER_CELL = 1.5
 
 
@@ -124,7 +126,7 @@ def hyperfine(commands, quick, workdir):
     of a peer decides nothing); empty where hyperfine failed."""
     out = os.path.join(workdir, "hyperfine.json")
     args = ["hyperfine", "-N", "--style", "none", "--export-json", out]
-    args += ["--warmup", "2", "--runs", "10"] if quick else ["--warmup", "10", "--min-runs", "60"]
+    args += ["--warmup", "2", "--runs", "10"] if quick else ["--warmup", "5", "--min-runs", "20"]
     for name, command in commands:
         args += ["-n", name, command]
     result = run(args)
@@ -211,7 +213,8 @@ def main():
         print()
 
         # Whole processes.
-        table.section("Whole processes (hyperfine, one invocation, warm-up runs first; medians; output to /dev/null)")
+        table.section("Whole processes (hyperfine: every command in each of several invocations, warm-up runs first; "
+                      "medians; output to /dev/null)")
         if "hyperfine" in missing:
             table.row("every whole-process row", "skipped", status="hyperfine missing")
         else:
@@ -229,7 +232,12 @@ def main():
                                          f"hledger -f {quote(journal)} incomestatement --monthly")):
                 if tool not in missing and has_journal:
                     commands.append((name, command))
-            t = hyperfine(commands, quick, workdir)
+            # Several rounds, each one invocation of every command, and each
+            # command's median over the rounds: a drift of the machine's load
+            # during one round then moves a figure and its floor alike.
+            rounds = [hyperfine(commands, quick, workdir) for _ in range(1 if quick else ROUNDS)]
+            t = {name: statistics.median(r[name] for r in rounds if name in r)
+                 for name, _ in commands if any(name in r for r in rounds)}
 
             def floor_row(label, name, floor, floor_label, bound):
                 if name not in t or floor not in t:
