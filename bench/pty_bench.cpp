@@ -5,17 +5,26 @@
 // peak memory. Prints one JSON object on standard output.
 //
 //   tallimon-ptybench BINARY BOOKS [--keys N] [--idle SECONDS] [--term TERM]
+//                     [--floors DIR] [--starts N]
 //
 // BOOKS is copied to a scratch folder for every session, so the program's
 // saves never touch it. After each key the driver waits until the program
 // has read everything sent and sleeps again in its key wait, so every key
 // is drawn in full (no type-ahead lets curses skip an update).
+//
+// With --floors DIR the floor programs built beside the driver (floor-hello,
+// floor-echo, floor-save) run on pseudo-terminals of their own, interleaved
+// with the program's rows, so that a figure and its floor are taken on the
+// same machine at the same moment: start-up against a static hello, a key
+// against an echo, a confirmed change against one file written, flushed
+// and renamed.
 #include <signal.h>
 #include <sys/resource.h>
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -24,11 +33,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "support/pty_program.h"
@@ -43,6 +54,8 @@ struct Options {
   int keys = 2000;
   int idleSeconds = 10;
   std::string term = "xterm-256color";
+  fs::path floors;  // empty: no floor rows
+  int starts = 20;  // start-ups and saves timed, each beside its floor
 };
 
 // What the kernel says about a process: CPU time (ns, from schedstat, so
@@ -109,13 +122,35 @@ class Session {
   // environment but its terminal type, locale and home. Bytes in `waiting`
   // are typed before the program starts, so they are already there when it
   // first looks for a key.
-  Session(const Options& options, const std::string& waiting) : dir_(ScratchCopy(options.books)) {
+  Session(const Options& options, const std::string& waiting, const std::string& binary = {},
+          std::map<std::string, std::string> env = {})
+      : dir_(ScratchCopy(options.books)) {
     tallimon::vt::PtySetup setup;
     setup.term = options.term;
     setup.inheritEnvironment = false;
-    setup.env = {{"HOME", "/tmp"}};
+    setup.env = std::move(env);
+    setup.env["HOME"] = "/tmp";
     setup.typeAhead = waiting;
-    program_.emplace(options.binary, dir_, setup);
+    started_ = std::chrono::steady_clock::now();
+    program_.emplace(binary.empty() ? options.binary : binary, dir_, setup);
+  }
+
+  // Seconds since the fork.
+  double Elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+  }
+  const fs::path& Dir() const { return dir_; }
+
+  // Waits for a program that ends by itself (the start floor); its usage.
+  rusage WaitEnd(double seconds = 20) {
+    const auto deadline = started_ + std::chrono::duration<double>(seconds);
+    while (program_->Running()) {
+      program_->Drain();
+      if (std::chrono::steady_clock::now() > deadline) Fail("the floor program did not end");
+      std::this_thread::sleep_for(std::chrono::microseconds(20));
+    }
+    program_->Drain();
+    return program_->Usage();
   }
 
   ~Session() {
@@ -205,6 +240,7 @@ class Session {
   }
 
   fs::path dir_;
+  std::chrono::steady_clock::time_point started_;
   std::optional<tallimon::vt::PtyProgram> program_;
   std::size_t mark_ = 0;
   long long runsAtSend_ = 0;
@@ -218,16 +254,59 @@ void WriteChange(std::ostream& json, const char* name, const Session::Change& ch
 struct KeyLoop {
   double cpuUsPerKey = 0;
   double bytesPerKey = 0;
+  double floorCpuUsPerKey = 0;  // the echo floor's, when one ran beside
 };
 
 // Sends the keys in turn, each to completion, and divides the process's
-// CPU time and output by their number.
-KeyLoop RunKeys(Session& session, const std::vector<std::string>& cycle, int count) {
+// CPU time and output by their number. With an echo floor, every key to
+// the program is followed by one to the floor, so both are measured over
+// the same stretch of time.
+KeyLoop RunKeys(Session& session, const std::vector<std::string>& cycle, int count, Session* floor = nullptr) {
   const ProcSample before = Sample(session.Pid());
+  const ProcSample floorBefore = floor != nullptr ? Sample(floor->Pid()) : ProcSample{};
   long long bytes = 0;
-  for (int i = 0; i < count; ++i) bytes += session.Key(cycle[static_cast<std::size_t>(i) % cycle.size()]);
+  for (int i = 0; i < count; ++i) {
+    bytes += session.Key(cycle[static_cast<std::size_t>(i) % cycle.size()]);
+    if (floor != nullptr) floor->Key("k");
+  }
   const ProcSample after = Sample(session.Pid());
-  return {static_cast<double>(after.cpuNs - before.cpuNs) / 1000.0 / count, static_cast<double>(bytes) / count};
+  KeyLoop loop{static_cast<double>(after.cpuNs - before.cpuNs) / 1000.0 / count, static_cast<double>(bytes) / count};
+  if (floor != nullptr) loop.floorCpuUsPerKey = static_cast<double>(Sample(floor->Pid()).cpuNs - floorBefore.cpuNs) / 1000.0 / count;
+  return loop;
+}
+
+double Median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t mid = values.size() / 2;
+  return values.size() % 2 == 1 ? values[mid] : (values[mid - 1] + values[mid]) / 2;
+}
+
+fs::path Floor(const Options& options, const char* name) { return options.floors / name; }
+
+// Start-up, in turns: the static hello from its fork to its end, and the
+// program from its fork to the main menu standing on the screen (a key
+// waiting, so the splash screen's pause ends at once). Wall time, which is
+// what a person waits, and the program's CPU time at the menu.
+void StartRows(const Options& options, std::ostream& json) {
+  std::vector<double> hello, program, programCpu, helloCpu;
+  for (int i = 0; i < options.starts; ++i) {
+    {
+      Session floor(options, "", Floor(options, "floor-hello").string());
+      const rusage usage = floor.WaitEnd();
+      hello.push_back(floor.Elapsed() * 1e6);
+      helloCpu.push_back((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec +
+                         usage.ru_stime.tv_usec);
+    }
+    Session session(options, "9");
+    session.WaitIdle("Main Menu");
+    program.push_back(session.Elapsed() * 1e6);
+    programCpu.push_back(Sample(session.Pid()).cpuNs / 1000.0);
+    session.Finish("R");
+  }
+  json << "\"start_wall_us\": " << Median(program) << ", \"start_floor_wall_us\": " << Median(hello)
+       << ", \"start_median_cpu_us\": " << Median(programCpu) << ", \"start_floor_cpu_us\": " << Median(helloCpu)
+       << ", \"starts\": " << options.starts << ", ";
 }
 
 // The main menu reached with a key already waiting (the splash screen's
@@ -248,8 +327,14 @@ void MenuSession(const Options& options, const KeyCodes& keys, std::ostream& jso
 
   // Line 1 to line 2 of the main menu.
   WriteChange(json, "menu_move", session.Measure(keys.down));
-  const KeyLoop loop = RunKeys(session, {keys.up, keys.down}, options.keys);
+  std::optional<Session> echo;
+  if (!options.floors.empty()) {
+    echo.emplace(options, "", Floor(options, "floor-echo").string());
+    echo->WaitIdle("ready");
+  }
+  const KeyLoop loop = RunKeys(session, {keys.up, keys.down}, options.keys, echo ? &*echo : nullptr);
   json << "\"menu_cpu_us_per_key\": " << loop.cpuUsPerKey << ", \"menu_bytes_per_key\": " << loop.bytesPerKey << ", ";
+  if (echo) json << "\"menu_floor_cpu_us_per_key\": " << loop.floorCpuUsPerKey << ", ";
   session.Finish("R");
 }
 
@@ -271,9 +356,43 @@ void FormSession(const Options& options, const KeyCodes& keys, std::ostream& jso
   session.Key(keys.backspace);
   WriteChange(json, "form_key", session.Measure("a"));
   session.Key(keys.backspace);
-  const KeyLoop form = RunKeys(session, {"a", keys.backspace}, options.keys);
+  std::optional<Session> echo;
+  if (!options.floors.empty()) {
+    echo.emplace(options, "", Floor(options, "floor-echo").string());
+    echo->WaitIdle("ready");
+  }
+  const KeyLoop form = RunKeys(session, {"a", keys.backspace}, options.keys, echo ? &*echo : nullptr);
   json << "\"form_cpu_us_per_key\": " << form.cpuUsPerKey << ", \"form_bytes_per_key\": " << form.bytesPerKey << ", ";
+  if (echo) json << "\"form_floor_cpu_us_per_key\": " << form.floorCpuUsPerKey << ", ";
   session.Key("\x1b", "Purchase/Expense Menu");
+
+  // A confirmed change: entry 1 opened again and Enter taken through its
+  // fields; the Enter on the last one saves the month and the summary
+  // before the form waits again. Timed from the key to that wait, in turns
+  // with the save floor writing a file of the month file's size.
+  if (!options.floors.empty()) {
+    const auto monthBytes = fs::file_size(options.books / "JAN.TMD");
+    Session save(options, "", Floor(options, "floor-save").string(),
+                 {{"FLOOR_SAVE_FILE", "FLOOR.TMD"}, {"FLOOR_SAVE_BYTES", std::to_string(monthBytes)}});
+    save.WaitIdle("ready");
+    session.Key("4", "Expense #");
+    std::vector<double> confirm, floor;
+    for (int i = 0; i < options.starts; ++i) {
+      session.Key("1\r");
+      for (int field = 1; field < 6; ++field) session.Key("\r");
+      auto t0 = std::chrono::steady_clock::now();
+      session.Key("\r");
+      confirm.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      t0 = std::chrono::steady_clock::now();
+      save.Key("s");
+      floor.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+    }
+    if (!fs::exists(save.Dir() / "FLOOR.TMD")) Fail("the save floor wrote no file");
+    json << "\"confirm_wall_us\": " << Median(confirm) << ", \"confirm_floor_wall_us\": " << Median(floor)
+         << ", \"confirms\": " << options.starts << ", ";
+    session.Key("\x1b", "Purchase/Expense Menu");
+    save.Finish("q");
+  }
 
   session.Key("6", "Total No. of Entries");
   WriteChange(json, "list_turn", session.Measure(keys.pageDown));
@@ -348,12 +467,16 @@ Options ParseOptions(int argc, char** argv) {
       options.idleSeconds = std::atoi(value().c_str());
     } else if (arg == "--term") {
       options.term = value();
+    } else if (arg == "--floors") {
+      options.floors = fs::absolute(value());
+    } else if (arg == "--starts") {
+      options.starts = std::atoi(value().c_str());
     } else {
       plain.push_back(arg);
     }
   }
-  if (plain.size() != 2 || options.keys < 2) {
-    Fail("usage: tallimon-ptybench BINARY BOOKS [--keys N] [--idle SECONDS] [--term TERM]");
+  if (plain.size() != 2 || options.keys < 2 || options.starts < 1) {
+    Fail("usage: tallimon-ptybench BINARY BOOKS [--keys N] [--idle SECONDS] [--term TERM] [--floors DIR] [--starts N]");
   }
   options.binary = fs::absolute(plain[0]).string();
   options.books = fs::absolute(plain[1]);
@@ -368,6 +491,7 @@ int main(int argc, char** argv) {
     const KeyCodes keys = LoadKeys(options.term);
     std::ostringstream json;
     json << "{";
+    if (!options.floors.empty()) StartRows(options, json);
     MenuSession(options, keys, json);
     FormSession(options, keys, json);
     ReportsSession(options, keys, json);

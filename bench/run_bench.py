@@ -4,18 +4,34 @@
     python3 bench/run_bench.py BUILD [--quick]
 
 BUILD holds the programs `make bench` builds (tallimon, tools/tallimon-genbooks,
-bench/tallimon-bench, bench/tallimon-ptybench). A generated full year of books
-is measured three ways: whole processes with hyperfine beside ledger and
-hledger on the same year's journal (from `tallimon export journal`), the
-routines in the process with Google Benchmark, and the real program on a
-pseudo-terminal. Nothing is installed: a missing tool skips only its rows.
---quick runs each part briefly, for trying the bench itself.
+bench/tallimon-bench, bench/tallimon-ptybench and the floors in bench/floors).
+A generated full year of books is measured three ways: whole processes with
+hyperfine beside ledger and hledger on the same year's journal (from
+`tallimon export journal`), the routines in the process with Google
+Benchmark, and the real program on a pseudo-terminal. Nothing is installed: a
+missing tool skips only its rows. --quick runs each part briefly, for trying
+the bench itself.
+
+A target is a ratio to a floor measured in the same run, never a figure in
+microseconds, so that the table says the same on a slow machine as on a fast
+one. The floors are tiny static C programs that do only the unavoidable part
+of a row's work: floor-hello (start), floor-read (read the books' files),
+floor-echo (answer a key on a terminal), floor-save (write, flush and rename
+one file of a month's size). The absolute figures stand beside the ratios
+for reference.
+
+Every bench/bench_*.py beside this script adds rows of its own after these:
+its add_rows(table, ctx) is called with ctx holding "tallimon", "genbooks",
+"workdir" (a scratch folder of its own), "books" (the generated year; read
+only), "quick" and "hyperfine" (its path, or None).
 """
 
+import importlib.util
 import json
 import os
 import platform
 import shutil
+import statistics
 import subprocess
 import sys
 import tempfile
@@ -24,12 +40,15 @@ MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", 
 BOOK_FILES = ["ACCTNAME.TMD", "SUMMARY.TMD"] + [m + ".TMD" for m in MONTHS]
 
 # The targets: the bound and whether a figure must stay at or below it
-# ("max") or reach it ("min").
-KEY_CPU_US = 25.0
-START_CPU_MS = 3.0
+# ("max") or reach it ("min"). Times are ratios to a floor or a peer.
+KEY_FLOOR_RATIO = 1.2     # CPU per key / the echo floor's
+CHECK_FLOOR_RATIO = 1.3   # tallimon check / reading the same files
+START_FLOOR_RATIO = 1.5   # start-up / a static hello
+SAVE_FLOOR_RATIO = 2.5    # a confirmed change / one file written, flushed, renamed
+LEDGER_SPEEDUP = 20.0     # every command against ledger on the same year
+HLEDGER_SPEEDUP = 100.0   # and against hledger
 PEAK_RSS_MB = 6.0
-LEDGER_SPEEDUP = 20.0
-CAT_RATIO = 3.0
+ROUNDS = 5                # hyperfine invocations; each figure their median
 BYTES_PER_CELL = 1.5
 
 
@@ -103,10 +122,11 @@ def machine():
 
 
 def hyperfine(commands, quick, workdir):
-    """Mean seconds per command, by name; None where hyperfine failed."""
+    """Median seconds per command, by name (the median, so that one slow run
+    of a peer decides nothing); empty where hyperfine failed."""
     out = os.path.join(workdir, "hyperfine.json")
     args = ["hyperfine", "-N", "--style", "none", "--export-json", out]
-    args += ["--warmup", "1", "--runs", "5"] if quick else ["--warmup", "5", "--min-runs", "30"]
+    args += ["--warmup", "2", "--runs", "10"] if quick else ["--warmup", "5", "--min-runs", "20"]
     for name, command in commands:
         args += ["-n", name, command]
     result = run(args)
@@ -115,11 +135,31 @@ def hyperfine(commands, quick, workdir):
         return {}
     with open(out) as f:
         data = json.load(f)
-    return {r["command"]: r["mean"] for r in data["results"]}
+    return {r["command"]: r["median"] for r in data["results"]}
 
 
 def quote(path):
     return "'" + path.replace("'", "'\\''") + "'"
+
+
+def add_module_rows(table, ctx, workdir):
+    """Imports every bench_*.py beside this script and lets it add its rows;
+    a module that fails leaves a MISSED row, and the table stands."""
+    here = os.path.dirname(os.path.abspath(__file__))
+    for name in sorted(os.listdir(here)):
+        if not (name.startswith("bench_") and name.endswith(".py")):
+            continue
+        stem = name[:-3]
+        try:
+            scratch = os.path.join(workdir, stem)
+            os.makedirs(scratch, exist_ok=True)
+            spec = importlib.util.spec_from_file_location(stem, os.path.join(here, name))
+            module = importlib.util.module_from_spec(spec)
+            spec.loader.exec_module(module)
+            module.add_rows(table, dict(ctx, workdir=scratch))
+        except (Exception, SystemExit) as error:  # any fault of a module is its own row
+            message = f"{type(error).__name__}: {error}".replace("\n", " ")
+            table.row(f"rows of {name}", "failed", message[:100], status="MISSED")
 
 
 def main():
@@ -131,7 +171,11 @@ def main():
     genbooks = os.path.join(build, "tools", "tallimon-genbooks")
     micro = os.path.join(build, "bench", "tallimon-bench")
     ptybench = os.path.join(build, "bench", "tallimon-ptybench")
-    for program in (tallimon, genbooks, ptybench):
+    floors = os.path.join(build, "bench", "floors")
+    floor_hello = os.path.join(floors, "floor-hello")
+    floor_read = os.path.join(floors, "floor-read")
+    for program in (tallimon, genbooks, ptybench, floor_hello, floor_read, os.path.join(floors, "floor-echo"),
+                    os.path.join(floors, "floor-save")):
         if not os.access(program, os.X_OK):
             sys.exit(f"make bench: {program} is missing; build the bench_programs target first")
 
@@ -169,15 +213,15 @@ def main():
         print()
 
         # Whole processes.
-        table.section("Whole processes (hyperfine, warm-up runs first; output to /dev/null)")
+        table.section("Whole processes (hyperfine: every command in each of several invocations, warm-up runs first; "
+                      "medians; output to /dev/null)")
         if "hyperfine" in missing:
             table.row("every whole-process row", "skipped", status="hyperfine missing")
         else:
-            book_paths = " ".join(quote(os.path.join(books, f)) for f in BOOK_FILES)
-            commands = []
+            commands = [("hello", quote(floor_hello)), ("version", f"{quote(tallimon)} --version"),
+                        ("read", f"{quote(floor_read)} {quote(books)} " + " ".join(BOOK_FILES))]
             if has_check:
                 commands.append(("check", f"{quote(tallimon)} -C {quote(books)} check"))
-            commands.append(("cat", f"cat {book_paths}"))
             if has_print:
                 commands.append(("pl-summary", f"{quote(tallimon)} -C {quote(books)} print pl-summary"))
                 commands.append(("pe-month-ytd", f"{quote(tallimon)} -C {quote(books)} print pe-month-ytd --month JUN"))
@@ -188,41 +232,49 @@ def main():
                                          f"hledger -f {quote(journal)} incomestatement --monthly")):
                 if tool not in missing and has_journal:
                     commands.append((name, command))
-            t = hyperfine(commands, quick, workdir)
-            check = t.get("check")
-            if check is None:
-                table.row("tallimon check, the full year", "skipped", status="tallimon check missing")
-            else:
-                table.row("tallimon check, the full year", ms(check))
-                for name in ("ledger balance", "hledger balance"):
-                    tool = name.split()[0]
-                    if name in t:
-                        speedup = t[name] / check
-                        target = f">= {LEDGER_SPEEDUP:.0f}x faster" if tool == "ledger" else ""
-                        status = verdict(speedup, LEDGER_SPEEDUP, "min") if tool == "ledger" else ""
-                        table.row(f"  beside {name} on its journal", ms(t[name]), name, f"{speedup:.1f}x faster",
-                                  target, status)
+            # Several rounds, each one invocation of every command, and each
+            # command's median over the rounds: a drift of the machine's load
+            # during one round then moves a figure and its floor alike.
+            rounds = [hyperfine(commands, quick, workdir) for _ in range(1 if quick else ROUNDS)]
+            t = {name: statistics.median(r[name] for r in rounds if name in r)
+                 for name, _ in commands if any(name in r for r in rounds)}
+
+            def floor_row(label, name, floor, floor_label, bound):
+                if name not in t or floor not in t:
+                    table.row(label, "failed", status="MISSED")
+                    return
+                ratio = t[name] / t[floor]
+                table.row(label, ms(t[name]), f"{floor_label} {ms(t[floor])}", f"{ratio:.2f}x floor",
+                          f"<= {bound}x", verdict(ratio, bound, "max"))
+
+            def peer_rows(name, peers):
+                for peer, label in peers:
+                    tool = peer.split()[0]
+                    bound = LEDGER_SPEEDUP if tool == "ledger" else HLEDGER_SPEEDUP
+                    if peer in t and name in t:
+                        speedup = t[peer] / t[name]
+                        table.row(f"  beside {label}", ms(t[peer]), tool, f"{speedup:.1f}x faster",
+                                  f">= {bound:.0f}x faster", verdict(speedup, bound, "min"))
                     else:
                         why = f"{tool} missing" if tool in missing else "tallimon export journal missing"
-                        table.row(f"  beside {name} on its journal", "skipped", status=why)
-                if "cat" in t:
-                    ratio = check / t["cat"]
-                    table.row(f"  beside cat >/dev/null of the same {book_bytes // 1024} KiB", ms(t["cat"]), "cat",
-                              f"{ratio:.2f}x cat", f"<= {CAT_RATIO:.0f}x cat", verdict(ratio, CAT_RATIO, "max"))
+                        table.row(f"  beside {label}", "skipped", status=why)
+
+            floor_row("tallimon --version", "version", "hello", "static hello", START_FLOOR_RATIO)
+            if not has_check:
+                table.row("tallimon check, the full year", "skipped", status="tallimon check missing")
+            else:
+                floor_row("tallimon check, the full year", "check", "read",
+                          f"reading its {len(BOOK_FILES)} files ({book_bytes // 1024} KiB)", CHECK_FLOOR_RATIO)
+                peer_rows("check", (("ledger balance", "ledger balance on its journal"),
+                                    ("hledger balance", "hledger balance on its journal")))
             for report, label in (("pl-summary", "tallimon print pl-summary"),
                                   ("pe-month-ytd", "tallimon print pe-month-ytd (JUN)")):
                 if report not in t:
                     table.row(label, "skipped", status="tallimon print missing")
                     continue
                 table.row(label, ms(t[report]))
-                for name, peer in (("ledger monthly", "ledger --monthly register"),
-                                   ("hledger monthly", "hledger incomestatement --monthly")):
-                    tool = name.split()[0]
-                    if name in t:
-                        table.row(f"  beside {peer}", ms(t[name]), tool, f"{t[name] / t[report]:.1f}x faster")
-                    else:
-                        why = f"{tool} missing" if tool in missing else "tallimon export journal missing"
-                        table.row(f"  beside {peer}", "skipped", status=why)
+                peer_rows(report, (("ledger monthly", "ledger --monthly register"),
+                                   ("hledger monthly", "hledger incomestatement --monthly")))
 
         # In the process.
         table.section("In the process (Google Benchmark, a full month: 200 + 200 entries)")
@@ -270,12 +322,13 @@ def main():
                 table.row(label, ns_text(wall_ns(b)), detail)
 
         # The real terminal.
-        table.section("The real program on a pseudo-terminal (ncurses, TERM=xterm-256color)")
-        pty_args = [ptybench, tallimon, books, "--keys", "200" if quick else "2000", "--idle", "2" if quick else "10"]
+        table.section("The real program on a pseudo-terminal (ncurses, TERM=xterm-256color), in turns with its floors")
+        pty_args = [ptybench, tallimon, books, "--keys", "200" if quick else "2000", "--idle", "2" if quick else "10",
+                    "--floors", floors, "--starts", "7" if quick else "25"]
         result = run(pty_args)
         if result.returncode != 0:
             sys.stderr.write(result.stderr)
-            table.row("every pseudo-terminal row", "failed", status="see the message above")
+            table.row("every pseudo-terminal row", "failed", status="MISSED")
         else:
             p = json.loads(result.stdout)
             move = p["move_bytes"]
@@ -286,26 +339,35 @@ def main():
                 table.row(f"bytes written: {label}", f"{sent} B", f"{cells} cells in {runs} runs: limit {limit:.0f} B",
                           f"{sent / limit:.2f} of limit", "<= 1.5/cell + 1 move/run", verdict(sent, limit, "max"))
             keys = p["keys"]
-            for key, label, count, target in (("menu", "main menu", keys, True), ("form", "form", keys, True),
-                                              ("list", "entry list", keys // 4, False)):
-                cpu = p[key + "_cpu_us_per_key"]
-                if target:
-                    table.row(f"CPU per key, {label} ({count} keys)", us(cpu), f"{KEY_CPU_US:.0f} µs",
-                              f"{cpu / KEY_CPU_US:.2f} of target", f"<= {KEY_CPU_US:.0f} µs",
-                              verdict(cpu, KEY_CPU_US, "max"))
-                else:
-                    table.row(f"CPU per key, {label} ({count} keys)", us(cpu))
+            for key, label in (("menu", "main menu highlight move"), ("form", "letter typed in a form")):
+                cpu, floor = p[key + "_cpu_us_per_key"], p[key + "_floor_cpu_us_per_key"]
+                ratio = cpu / floor
+                table.row(f"CPU per key, {label} ({keys} keys)", us(cpu), f"echo floor {us(floor)}",
+                          f"{ratio:.2f}x floor", f"<= {KEY_FLOOR_RATIO}x", verdict(ratio, KEY_FLOOR_RATIO, "max"))
+            table.row(f"CPU per key, entry-list page turn ({keys // 4} keys)", us(p["list_cpu_us_per_key"]))
+            confirm, save = p["confirm_wall_us"], p["confirm_floor_wall_us"]
+            ratio = confirm / save
+            table.row(f"confirmed change: Enter on the last field to the next key wait ({p['confirms']}x)", us(confirm),
+                      f"save floor {us(save)}", f"{ratio:.2f}x floor", f"<= {SAVE_FLOOR_RATIO}x",
+                      verdict(ratio, SAVE_FLOOR_RATIO, "max"))
             table.row(f"idle {p['idle_seconds']} s at the main menu: wake-ups", str(p["idle_wakeups"]), "", "",
                       "0", verdict(p["idle_wakeups"], 0, "max"))
             table.row(f"idle {p['idle_seconds']} s at the main menu: CPU", us(p["idle_cpu_us"]))
-            start = p["start_cpu_us"] / 1000
-            table.row("start to the main menu, a key waiting: CPU", f"{start:.2f} ms", f"{START_CPU_MS:.0f} ms",
-                      f"{start / START_CPU_MS:.2f} of target", f"< {START_CPU_MS:.0f} ms",
-                      verdict(start, START_CPU_MS, "max"))
+            start, hello = p["start_wall_us"], p["start_floor_wall_us"]
+            ratio = start / hello
+            table.row(f"start to the main menu, a key waiting ({p['starts']}x)", us(start),
+                      f"static hello {us(hello)}", f"{ratio:.2f}x floor", f"<= {START_FLOOR_RATIO}x",
+                      verdict(ratio, START_FLOOR_RATIO, "max"))
+            table.row("  its CPU time", us(p["start_median_cpu_us"]), f"static hello {us(p['start_floor_cpu_us'])}",
+                      f"{p['start_median_cpu_us'] / p['start_floor_cpu_us']:.2f}x floor")
             rss = max(p["reports_hwm_kb"], p["reports_maxrss_kb"]) / 1024
             table.row("peak RSS after every report", f"{rss:.1f} MiB", f"{PEAK_RSS_MB:.0f} MiB",
                       f"{rss / PEAK_RSS_MB:.2f} of target", f"< {PEAK_RSS_MB:.0f} MiB",
                       verdict(rss, PEAK_RSS_MB, "max"))
+
+        # Rows of the other bench_*.py modules.
+        add_module_rows(table, {"tallimon": tallimon, "genbooks": genbooks, "books": books, "quick": quick,
+                                "hyperfine": shutil.which("hyperfine")}, workdir)
 
         table.print(sys.stdout)
         for note in notes:

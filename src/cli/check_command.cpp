@@ -61,6 +61,11 @@ std::string DifferenceLine(const LedgerState& state, const Difference& d) {
   return line;
 }
 
+// Whether two totals differ to the cent. Equal doubles are equal in cents:
+// that is nearly every total of sound books, and it spares the shortest
+// decimal form that Cents takes of each.
+bool DifferInCents(double summary, double files) { return summary != files && Cents(summary) != Cents(files); }
+
 }  // namespace
 
 int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out) {
@@ -75,12 +80,12 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
     MonthFileTotals(*month, pe, si);
     for (int a = 1; a <= kPEAccounts; ++a) {
       const double summary = state.PETotals(a, 2 * m);
-      if (Cents(summary) != Cents(pe[static_cast<std::size_t>(a)]))
+      if (DifferInCents(summary, pe[static_cast<std::size_t>(a)]))
         differences.push_back({m, true, a, summary, pe[static_cast<std::size_t>(a)]});
     }
     for (int a = 1; a <= kSIAccounts; ++a) {
       const double summary = state.SITotals(a, 2 * m);
-      if (Cents(summary) != Cents(si[static_cast<std::size_t>(a)]))
+      if (DifferInCents(summary, si[static_cast<std::size_t>(a)]))
         differences.push_back({m, false, a, summary, si[static_cast<std::size_t>(a)]});
     }
   }

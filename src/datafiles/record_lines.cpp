@@ -150,15 +150,23 @@ void RecordReader::Damaged(const std::string& what) const { throw DamagedFile(fi
 
 void RecordReader::Damaged(const char* what) const { Damaged(std::string(what)); }
 
-bool RecordReader::AtLineEnd() const { return !AtEnd() && (Peek() == '\r' || Peek() == '\n'); }
+// The scanning below leans on the NUL a std::string always holds after its
+// last byte: at the end of the file Peek() gives '\0', which is no blank,
+// comma, line end, quote, sign or digit, so the inner loops need no test
+// for the end of their own. A NUL inside the file stays damage: where one
+// could pass for that end, the position is compared with the size.
+bool RecordReader::AtLineEnd() const {
+  const char c = Peek();
+  return c == '\r' || c == '\n';
+}
 
 // CR LF is the line end; a lone CR or LF is taken as one too, and so is a
 // run of CRs before an LF (CR CR LF, from a file whose line ends were
 // converted twice), so a file edited elsewhere still reads in step.
 void RecordReader::SkipLineEnd() {
   if (Peek() == '\r') {
-    while (!AtEnd() && Peek() == '\r') ++pos_;
-    if (!AtEnd() && Peek() == '\n') ++pos_;
+    while (Peek() == '\r') ++pos_;
+    if (Peek() == '\n') ++pos_;
   } else {
     ++pos_;
   }
@@ -171,7 +179,7 @@ void RecordReader::SkipLineEnd() {
 // empty field after a comma still reads as empty.
 void RecordReader::StartField() {
   for (;;) {
-    while (!AtEnd() && Peek() == ' ') ++pos_;
+    while (Peek() == ' ') ++pos_;
     if (!atLineStart_ || !AtLineEnd()) break;
     SkipLineEnd();
   }
@@ -200,11 +208,11 @@ void RecordReader::ExpectEnd() {
 }
 
 void RecordReader::EndField() {
-  if (AtEnd()) return;
-  if (Peek() == ',') {
+  const char c = Peek();
+  if (c == ',') {
     ++pos_;
     atLineStart_ = false;
-  } else if (AtLineEnd()) {
+  } else if (c == '\r' || c == '\n') {
     SkipLineEnd();
   }
 }
@@ -247,7 +255,10 @@ void RecordReader::TakeTextBytes(std::string& text, bool quoted) {
   const std::size_t end = FindTextStop(data, start, limit, quoted ? '"' : ',');
   if (end < limit && data[end] == '\0') Damaged("a NUL byte");
   if (end - start > kMaxFieldLength) Damaged("a text too long");
-  text.assign(data + start, end - start);
+  // clear and append rather than assign: the bytes never overlap the text,
+  // and append skips assign's overlap checks; the room is kept either way.
+  text.clear();
+  text.append(data + start, end - start);
   pos_ = end;
 }
 
@@ -304,32 +315,34 @@ double RecordReader::ReadNumber(std::string_view& tokenText) {
   // again below and read or refused the general way.
   static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                        1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+  // data[size] is the string's NUL, which stops every loop here.
   std::size_t at = start;
-  const bool negative = at < size && data[at] == '-';
+  const bool negative = data[at] == '-';
   if (negative) ++at;
   std::uint64_t digits = 0;
   const std::size_t first = at;
-  while (at < size && static_cast<unsigned char>(data[at] - '0') < 10) {
+  while (static_cast<unsigned char>(data[at] - '0') < 10) {
     digits = digits * 10 + static_cast<std::uint64_t>(data[at] - '0');
     ++at;
   }
   std::size_t count = at - first;
   std::size_t decimals = 0;
-  if (at < size && data[at] == '.') {
+  if (data[at] == '.') {
     const std::size_t fraction = ++at;
-    while (at < size && static_cast<unsigned char>(data[at] - '0') < 10) {
+    while (static_cast<unsigned char>(data[at] - '0') < 10) {
       digits = digits * 10 + static_cast<std::uint64_t>(data[at] - '0');
       ++at;
     }
     decimals = at - fraction;
     count += decimals;
   }
+  const char stop = data[at];
   if (count > 0 && count <= 15 &&
-      (at == size || data[at] == ' ' || data[at] == ',' || data[at] == '\r' || data[at] == '\n')) {
-    pos_ = at;
+      (stop == ',' || stop == '\r' || stop == ' ' || stop == '\n' || (stop == '\0' && at == size))) {
     tokenText = std::string_view(data + start, at - start);
     // Blanks after a number belong to no field.
-    while (!AtEnd() && Peek() == ' ') ++pos_;
+    while (data[at] == ' ') ++at;
+    pos_ = at;
     EndField();
     if (digits == 0) return 0;
     const double value = static_cast<double>(digits) / kPowers[decimals];
@@ -385,7 +398,11 @@ float RecordReader::ReadSingle() {
 
 std::int16_t RecordReader::ReadInteger() {
   std::string_view token;
-  const double value = std::round(ReadNumber(token));
+  const double number = ReadNumber(token);
+  // Nearly every integer field is written whole, and a whole number in
+  // range needs no rounding (std::round is a call into the maths library).
+  const bool whole = number >= -32768 && number <= 32767 && number == static_cast<double>(static_cast<int>(number));
+  const double value = whole ? number : std::round(number);
   if (value < -32768 || value > 32767) Damaged("a number out of range");
   return static_cast<std::int16_t>(value);
 }

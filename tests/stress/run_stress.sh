@@ -10,6 +10,9 @@ keys=${3:-100000}
 seed=${4:-1}
 slow=${5:-4}
 tools="$build/tests/stress"
+# The program with the C library shared, so the slow disk (LD_PRELOAD)
+# reaches it; the same code as $build/tallimon, which is linked statically.
+program="$build/tallimon-shared-libc"
 out=$(mktemp -d "${TMPDIR:-/tmp}/tallimon-stress.XXXXXX")
 trap 'rm -rf "$out"' EXIT
 
@@ -24,9 +27,9 @@ run() {
   [ "$rc" -eq 0 ] || { echo "!! $name failed (status $rc)"; status=1; }
 }
 
-run kill "$tools/tallimon-kill-trials" "$build/tallimon" --trials "$trials" --seed "$seed" \
+run kill "$tools/tallimon-kill-trials" "$program" --trials "$trials" --seed "$seed" \
   --slow-disk "$tools/tallimon_slowdisk.so" --slow-ms "$slow"
-run second "$tools/tallimon-second-program" "$build/tallimon" --slow-disk "$tools/tallimon_slowdisk.so" \
+run second "$tools/tallimon-second-program" "$program" --slow-disk "$tools/tallimon_slowdisk.so" \
   --seed "$seed"
 run monkey "$tools/tallimon-key-monkey" --keys "$keys" --seed "$seed"
 
