@@ -1,134 +1,180 @@
-// OFX and QFX statements (the SGML 1.x and the XML 2.x forms), read by
-// libofx. The library is opened only when an OFX statement is imported:
-// linked into the program it would bring OpenSP and the shared C++
-// runtime into every start of every command, which triples the time a
-// command takes to start.
-#include <dlfcn.h>
+// The tallimon side of OFX and QFX statements: tallimon-ofx is run on the
+// statement (no shell; its path is the program's own, beside this one or
+// where make install puts it) and its rows are read back (see import_ofx.h).
+#include "cli/import_ofx.h"
 
-#include <cmath>
-#include <ctime>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cstring>
 
 #include "cli/books_access.h"
-#include "cli/import_statement.h"
-#include "cli/import_text.h"
+#include "cli/install_paths.h"
 
-#ifdef TALLIMON_LIBOFX_SONAME
-#include <libofx/libofx.h>
-#endif
+extern char** environ;
 
 namespace tallimon {
 
-#ifdef TALLIMON_LIBOFX_SONAME
-
 namespace {
 
-// The functions and switches of libofx the import uses, found in the
-// library once it is opened.
-struct LibOfx {
-  void* handle = nullptr;
-  decltype(&libofx_get_new_context) newContext = nullptr;
-  decltype(&libofx_free_context) freeContext = nullptr;
-  decltype(&ofx_set_transaction_cb) setTransactionCallback = nullptr;
-  decltype(&libofx_proc_file) processFile = nullptr;
-
-  LibOfx() {
-    handle = ::dlopen(TALLIMON_LIBOFX_SONAME, RTLD_NOW | RTLD_LOCAL);
-    if (!handle)
-      throw CommandFailure(std::string("OFX statements need libofx (") + TALLIMON_LIBOFX_SONAME +
-                           "), which is not installed: apt-get install libofx7");
-    newContext = reinterpret_cast<decltype(newContext)>(::dlsym(handle, "libofx_get_new_context"));
-    freeContext = reinterpret_cast<decltype(freeContext)>(::dlsym(handle, "libofx_free_context"));
-    setTransactionCallback = reinterpret_cast<decltype(setTransactionCallback)>(::dlsym(handle, "ofx_set_transaction_cb"));
-    processFile = reinterpret_cast<decltype(processFile)>(::dlsym(handle, "libofx_proc_file"));
-    if (!newContext || !freeContext || !setTransactionCallback || !processFile)
-      throw CommandFailure(std::string(TALLIMON_LIBOFX_SONAME) + " lacks the functions of libofx");
-    // The library's own messages would go to the terminal; the import
-    // reports what matters itself.
-    for (const char* name : {"ofx_PARSER_msg", "ofx_DEBUG_msg", "ofx_DEBUG1_msg", "ofx_DEBUG2_msg", "ofx_DEBUG3_msg",
-                             "ofx_DEBUG4_msg", "ofx_DEBUG5_msg", "ofx_STATUS_msg", "ofx_INFO_msg", "ofx_WARNING_msg",
-                             "ofx_ERROR_msg", "ofx_show_position"})
-      if (int* flag = static_cast<int*>(::dlsym(handle, name))) *flag = 0;
+void AppendEscaped(std::string& out, const std::string& text) {
+  for (const char c : text) {
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c == '\n')
+      out += "\\n";
+    else
+      out += c;
   }
-  ~LibOfx() {
-    if (handle) ::dlclose(handle);
-  }
-  LibOfx(const LibOfx&) = delete;
-  LibOfx& operator=(const LibOfx&) = delete;
-};
-
-struct Reading {
-  Statement statement;
-  std::string fileName;
-  std::string failure;  // the first transaction that cannot be taken
-};
-
-std::string Text(const char* text, int valid) {
-  if (!valid) return "";
-  // libofx hands texts on in UTF-8; one whose bytes are not is Latin-1.
-  return StatementUtf8(text, StatementEncoding::Guess, "");
 }
 
-int OnTransaction(const OfxTransactionData data, void* context) {
-  Reading& reading = *static_cast<Reading*>(context);
-  StatementRow row;
-  row.line = static_cast<int>(reading.statement.rows.size()) + 1;
-  row.id = Text(data.fi_id, data.fi_id_valid);
-  const std::string where = reading.fileName + ", transaction " + std::to_string(row.line) +
-                            (row.id.empty() ? "" : " (FITID " + row.id + ")") + ": ";
-  if (!reading.failure.empty()) return 0;
-  if (!data.amount_valid || !std::isfinite(data.amount)) {
-    reading.failure = where + "no amount";
-    return 0;
+bool Unescape(std::string_view field, std::string& text) {
+  text.clear();
+  for (std::size_t i = 0; i < field.size(); ++i) {
+    if (field[i] != '\\') {
+      text += field[i];
+      continue;
+    }
+    if (++i == field.size()) return false;
+    if (field[i] == '\\')
+      text += '\\';
+    else if (field[i] == 't')
+      text += '\t';
+    else if (field[i] == 'n')
+      text += '\n';
+    else
+      return false;
   }
-  const double cents = data.amount * 100;
-  if (std::fabs(cents - std::round(cents)) > 1e-6 || std::fabs(cents) > 1e15) {
-    reading.failure = where + "the amount is not to the cent";
-    return 0;
+  return true;
+}
+
+std::vector<std::string_view> SplitTabs(std::string_view line) {
+  std::vector<std::string_view> fields;
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? std::string_view::npos : tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
   }
-  row.cents = std::llround(cents);
-  if (!data.date_posted_valid) {
-    reading.failure = where + "no date posted";
-    return 0;
+}
+
+template <typename T>
+bool Number(std::string_view text, T& value) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end == text.data() + text.size() && !text.empty();
+}
+
+bool Date(std::string_view text, StatementDate& date) {
+  return text.size() == 10 && text[4] == '-' && text[7] == '-' && Number(text.substr(0, 4), date.year) &&
+         Number(text.substr(5, 2), date.month) && Number(text.substr(8, 2), date.day);
+}
+
+std::string TwoDigits(int n) { return (n < 10 ? "0" : "") + std::to_string(n); }
+
+// Runs tallimon-ofx on the file and returns what it wrote; its messages
+// to standard error go nowhere, as the rows say what matters.
+std::string RunReader(const std::filesystem::path& file) {
+  const std::string reader = OfxReaderProgram();
+  if (::access(reader.c_str(), X_OK) != 0)
+    throw CommandFailure("cannot read the OFX statement " + file.string() + ": its reader " + reader +
+                         " is not installed");
+  int out[2];
+  if (::pipe2(out, O_CLOEXEC) != 0) throw CommandFailure(std::string("cannot start the OFX reader: ") + std::strerror(errno));
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const std::string fileArg = file.string();
+  char* argv[] = {const_cast<char*>(reader.c_str()), const_cast<char*>(fileArg.c_str()), nullptr};
+  pid_t pid = 0;
+  const int spawned = ::posix_spawn(&pid, reader.c_str(), &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(out[1]);
+  if (spawned != 0) {
+    ::close(out[0]);
+    throw CommandFailure("cannot start the OFX reader " + reader + ": " + std::strerror(spawned));
   }
-  // libofx gives the instant in UTC; a date without a time is 10:59 UTC
-  // of that day, so the UTC calendar date is the statement's date.
-  std::tm tm{};
-  const std::time_t posted = data.date_posted;
-  if (!::gmtime_r(&posted, &tm)) {
-    reading.failure = where + "no date posted";
-    return 0;
+  std::string text;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(out[0], buffer, sizeof buffer);
+    if (n > 0) {
+      text.append(buffer, static_cast<std::size_t>(n));
+    } else if (n == 0 || errno != EINTR) {
+      break;
+    }
   }
-  row.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-  row.payee = Text(data.name, data.name_valid);
-  row.memo = Text(data.memo, data.memo_valid);
-  row.check = Text(data.check_number, data.check_number_valid);
-  reading.statement.rows.push_back(std::move(row));
-  return 0;
+  ::close(out[0]);
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+  // Status 1 is a statement it could not read, told in its output.
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1))
+    throw CommandFailure("libofx cannot read " + file.string() + " as an OFX statement (its reader stopped" +
+                         (WIFSIGNALED(status) ? " on signal " + std::to_string(WTERMSIG(status)) : std::string()) +
+                         ")");
+  return text;
 }
 
 }  // namespace
 
-Statement ReadOfxStatement(const std::filesystem::path& file) {
-  LibOfx ofx;
-  Reading reading;
-  reading.fileName = file.string();
-  reading.statement.where = "transaction";
-  reading.statement.description.push_back("OFX, read by libofx");
-  LibofxContextPtr context = ofx.newContext();
-  ofx.setTransactionCallback(context, OnTransaction, &reading);
-  const int result = ofx.processFile(context, file.c_str(), AUTODETECT);
-  ofx.freeContext(context);
-  if (!reading.failure.empty()) throw CommandFailure(reading.failure);
-  if (result != 0) throw CommandFailure("libofx cannot read " + reading.fileName + " as an OFX statement");
-  return std::move(reading.statement);
+std::string WriteOfxRows(const std::vector<StatementRow>& rows, const std::string& failure) {
+  std::string out;
+  for (const StatementRow& row : rows) {
+    out += "R\t" + std::to_string(row.line) + "\t" + std::to_string(row.date.year) + "-" +
+           TwoDigits(row.date.month) + "-" + TwoDigits(row.date.day) + "\t" + std::to_string(row.cents) + "\t";
+    AppendEscaped(out, row.id);
+    for (const std::string* text : {&row.payee, &row.memo, &row.check}) {
+      out += '\t';
+      AppendEscaped(out, *text);
+    }
+    out += '\n';
+  }
+  if (!failure.empty()) {
+    out += "F\t";
+    AppendEscaped(out, failure);
+    out += '\n';
+  }
+  return out;
 }
 
-#else
-
-Statement ReadOfxStatement(const std::filesystem::path& file) {
-  throw CommandFailure("this Tallimon was built without libofx and cannot read the OFX statement " + file.string());
+std::vector<StatementRow> ParseOfxRows(std::string_view text, const std::string& fileName) {
+  std::vector<StatementRow> rows;
+  const auto wrong = [&]() { return CommandFailure("libofx cannot read " + fileName + " as an OFX statement"); };
+  while (!text.empty()) {
+    const std::size_t end = text.find('\n');
+    if (end == std::string_view::npos) throw wrong();  // cut short
+    const std::vector<std::string_view> fields = SplitTabs(text.substr(0, end));
+    text.remove_prefix(end + 1);
+    if (fields[0] == "F" && fields.size() == 2) {
+      std::string failure;
+      if (!Unescape(fields[1], failure)) throw wrong();
+      throw CommandFailure(failure);
+    }
+    StatementRow row;
+    if (fields[0] != "R" || fields.size() != 8 || !Number(fields[1], row.line) || !Date(fields[2], row.date) ||
+        !Number(fields[3], row.cents) || !Unescape(fields[4], row.id) || !Unescape(fields[5], row.payee) ||
+        !Unescape(fields[6], row.memo) || !Unescape(fields[7], row.check))
+      throw wrong();
+    rows.push_back(std::move(row));
+  }
+  return rows;
 }
 
-#endif
+Statement ReadOfxStatement(const std::filesystem::path& file) {
+  Statement statement;
+  statement.where = "transaction";
+  statement.description.push_back("OFX, read by libofx");
+  statement.rows = ParseOfxRows(RunReader(file), file.string());
+  return statement;
+}
 
 }  // namespace tallimon

@@ -1,4 +1,5 @@
-// Where `make install` puts the books the program ships with.
+// Where `make install` puts the books the program ships with and its OFX
+// reader.
 #pragma once
 
 #include <string>
@@ -10,5 +11,10 @@ namespace tallimon {
 // names the copies in its source tree instead.
 std::string StarterBooksFolder();
 std::string DemoBooksFolder();
+
+// The OFX reader, tallimon-ofx: beside the running program (its build
+// folder) or in ../libexec/tallimon from it when it is there, else in
+// PREFIX/libexec/tallimon.
+std::string OfxReaderProgram();
 
 }  // namespace tallimon

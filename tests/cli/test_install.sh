@@ -20,6 +20,7 @@ cmake --install "$build" --prefix "$tmp/prefix" --strip >"$tmp/install.log" 2>&1
 p=$tmp/prefix
 installed=$p/bin/tallimon
 [ -x "$installed" ] || fail "no $installed"
+[ -x "$p/libexec/tallimon/tallimon-ofx" ] || fail "no OFX reader in libexec/tallimon"
 [ -f "$p/share/man/man1/tallimon.1" ] || fail "no manual page"
 [ -f "$p/share/doc/tallimon/README.md" ] || fail "no README"
 diff -r "$src/data/starter" "$p/share/tallimon/starter" >/dev/null || fail "the starter books differ from data/starter"
@@ -58,6 +59,23 @@ run 0 print quick-si --month APR --accounts 1,2,0,6
 run 0 print pl-summary
 run 0 print pl-month-ytd --month APR
 run 0 print pe-selected --account 26 --from JAN --to APR
+# An OFX statement is read by the installed reader (a preview: nothing
+# is written, so the run below needs no account for its payee).
+cat >"$tmp/one.ofx" <<'OFX'
+<?xml version="1.0" encoding="UTF-8" standalone="no"?>
+<?OFX OFXHEADER="200" VERSION="211" SECURITY="NONE" OLDFILEUID="NONE" NEWFILEUID="NONE"?>
+<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS>
+<DTSERVER>20260228</DTSERVER><LANGUAGE>ENG</LANGUAGE></SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1>
+<STMTTRNRS><TRNUID>1</TRNUID><STATUS><CODE>0</CODE><SEVERITY>INFO</SEVERITY></STATUS><STMTRS>
+<CURDEF>USD</CURDEF><BANKACCTFROM><BANKID>1</BANKID><ACCTID>2</ACCTID><ACCTTYPE>CHECKING</ACCTTYPE>
+</BANKACCTFROM><BANKTRANLIST><DTSTART>20260201</DTSTART><DTEND>20260228</DTEND>
+<STMTTRN><TRNTYPE>DEBIT</TRNTYPE><DTPOSTED>20260203</DTPOSTED><TRNAMT>-7.25</TRNAMT>
+<FITID>B1</FITID><NAME>Nobody Known</NAME></STMTTRN>
+</BANKTRANLIST><LEDGERBAL><BALAMT>0</BALAMT><DTASOF>20260228</DTASOF></LEDGERBAL></STMTRS>
+</STMTTRNRS></BANKMSGSRSV1></OFX>
+OFX
+"$installed" -C "$books" import "$tmp/one.ofx" >"$tmp/out" 2>"$tmp/err"
+[ $? -eq 1 ] && grep -q "Nobody Known" "$tmp/out" || fail "the installed program cannot read an OFX statement: $(cat "$tmp/err")"
 run 0 print pe-selected --name "Valley Mills"
 run 0 print si-selected --account 4 --from MAR --to FEB
 run 2 print nonesuch
