@@ -644,8 +644,10 @@ std::string NcursesTerminal::ReadWaitingKey(bool& gotSomething) {
   if (more == ERR) return "\x1b";
   if (more == KEY_CODE_YES) {
     if (next == KEY_RESIZE) {
+      // An Esc meant for the page, not for the notice the window may now
+      // show, where it would quit.
       Resized();
-      return "\x1b";
+      return tooSmall_ ? "" : "\x1b";
     }
     // Alt with a function or cursor key; curses decoded the key itself.
     return TranslateCode(static_cast<int>(next)).empty() ? "" : UnknownKey();
