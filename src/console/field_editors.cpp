@@ -17,7 +17,9 @@ enum class FieldKind { Number, Text, Amount };
 bool Accepts(FieldKind kind, unsigned char c) {
   switch (kind) {
     case FieldKind::Number: return c >= '0' && c <= '9';
-    case FieldKind::Text: return c == ' ' || c == '!' || (c >= '#' && c <= 127);
+    // Every glyph of the code page but the controls and the double quote,
+    // which the books' files cannot hold inside a text.
+    case FieldKind::Text: return c == ' ' || c == '!' || c >= '#';
     case FieldKind::Amount: return (c >= '0' && c <= '9') || c == '.';
   }
   return false;

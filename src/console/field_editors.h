@@ -19,7 +19,8 @@ struct FieldEdit {
 
 // Digits only. Returns the numeric value of the buffer (blanks ignored).
 int EditNumber(TextScreen& screen, int row, int col, int length, std::string& buffer, FieldEdit& edit);
-// Blank, "!" and "#".."\x7f"; the result is the buffer itself.
+// Blank, "!" and "#".."\xff" (every code-page-437 glyph but the controls
+// and the double quote); the result is the buffer itself.
 void EditText(TextScreen& screen, int row, int col, int length, std::string& buffer, FieldEdit& edit);
 // Digits, one ".", a leading "-"; refuses to leave with 3 or more decimals
 // (except on Esc). Returns the numeric value of the buffer.

@@ -17,6 +17,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -30,6 +31,7 @@
 #include <vector>
 
 #include "console/cp437.h"
+#include "console/terminal_keys.h"
 
 namespace tallimon {
 namespace {
@@ -45,8 +47,9 @@ struct CursesState {
   bool utf8 = false;
   ColourMode colours = ColourMode::kNone;
   const char* setShape = nullptr;  // terminfo Ss, or null
-  chtype narrow[256] = {};         // per byte, for a non-UTF-8 locale
-  wchar_t wide[256] = {};          // per byte, for a UTF-8 locale
+  Glyph glyphs[256];               // how each byte is shown
+  bool shows[256] = {};            // the glyph is the byte's own character, not a stand-in
+  bool noticePair = false;         // the size notice has a colour pair of its own
   termios saved{};
   bool haveSaved = false;
   char restore[256] = {};  // bytes that undo our terminal modes, for signals
@@ -111,22 +114,38 @@ std::string Unpadded(const char* cap) {
   return text;
 }
 
-void WriteAll(const char* bytes, std::size_t length) {
+// Every byte reaches the terminal: a terminal that is not reading for a
+// moment (a paused tmux, a descriptor another program left non-blocking)
+// is waited for, and a partial write goes on from where it stopped. Gives
+// up only when the terminal is gone, or, given a limit in ms (the signal
+// path, which must not hang a dying program), when a wait runs out.
+bool WriteAll(const char* bytes, std::size_t length, int limitMs = -1) {
   while (length > 0) {
-    ssize_t n = write(STDOUT_FILENO, bytes, length);
+    const ssize_t n = write(STDOUT_FILENO, bytes, length);
+    if (n > 0) {
+      bytes += n;
+      length -= static_cast<std::size_t>(n);
+      continue;
+    }
     if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    bytes += n;
-    length -= static_cast<std::size_t>(n);
+    if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd out{STDOUT_FILENO, POLLOUT, 0};
+    const int ready = poll(&out, 1, limitMs);
+    if (ready == 0) return false;
+    if (ready < 0 && errno != EINTR) return false;
+    if (ready > 0 && (out.revents & POLLOUT) == 0 && (out.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+      return false;
+    }
   }
+  return true;
 }
 
-void WriteAll(const std::string& bytes) { WriteAll(bytes.data(), bytes.size()); }
+bool WriteAll(const std::string& bytes) { return WriteAll(bytes.data(), bytes.size()); }
 
 // Async-signal-safe: raw bytes and tcsetattr only.
 void RestoreFromSignal() {
   if (active.exchange(false)) {
-    WriteAll(tty.restore, tty.restoreLength);
+    WriteAll(tty.restore, tty.restoreLength, 1000);
     if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved);
   }
 }
@@ -154,6 +173,17 @@ volatile std::sig_atomic_t stopSignal = 0;
 
 void OnStopSignal(int sig) {
   stopSignal = sig;
+  Wake();
+}
+
+// SIGCONT: the program was stopped (kill -TSTP, kill -STOP) and goes on.
+// Curses clears the screen behind our back on the way, and anything may
+// have been written to the terminal meanwhile: the key wait repaints the
+// whole page.
+volatile std::sig_atomic_t resumed = 0;
+
+void OnContinueSignal(int) {
+  resumed = 1;
   Wake();
 }
 
@@ -207,53 +237,87 @@ std::string KeypadKey(unsigned last) {
   }
 }
 
+// The line-drawing set's letter for each family of CP437 pieces (single
+// lines only): the terminal's acsc says which of them it draws.
+struct LinePiece {
+  const char* bytes;
+  char vt100;
+};
+constexpr LinePiece kLinePieces[] = {
+    {"\xB3\xBA", 'x'},         {"\xC4\xCD", 'q'},         {"\xBF\xBB\xB7\xB8", 'k'}, {"\xC0\xC8\xD3\xD4", 'm'},
+    {"\xD9\xBC\xBD\xBE", 'j'}, {"\xDA\xC9\xD6\xD5", 'l'}, {"\xB4\xB5\xB6\xB9", 'u'}, {"\xC3\xC6\xC7\xCC", 't'},
+    {"\xC1\xCA\xCF\xD0", 'v'}, {"\xC2\xCB\xD1\xD2", 'w'}, {"\xC5\xCE\xD7\xD8", 'n'}, {"\xB0", 'h'},
+    {"\xB1\xB2", 'a'},         {"\xDB\xDC\xDD\xDE\xDF", '0'}, {"\x18", '-'},          {"\x19", '.'},
+    {"\x1A\x10", '+'},         {"\x1B\x11", ','},         {"\x04", '`'},              {"\xF1", 'g'},
+    {"\xF2", 'z'},             {"\xF3", 'y'},             {"\xF8", 'f'},              {"\xE3", '{'},
+    {"\x9C", '}'},             {"\x07\xF9\xFA", '~'},
+};
+
+// How each byte is shown. In a UTF-8 locale, its glyph wherever the locale
+// gives it one cell. Otherwise the locale's own character where it has the
+// glyph (a Latin-1 locale shows the accented letters), then the terminal's
+// line-drawing set for the pieces its acsc defines (terminfo says which;
+// a letter it does not list would show as whatever the terminal makes of
+// it), then an ASCII look-alike.
 void BuildGlyphs() {
   for (int b = 0; b < 256; ++b) {
-    char fallback = Cp437Lookalike(static_cast<unsigned char>(b));
-    wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(static_cast<unsigned char>(b)));
-    // A glyph this locale cannot show in one cell falls back to ASCII.
-    tty.wide[b] = wcwidth(glyph) == 1 ? glyph : static_cast<wchar_t>(fallback);
-    tty.narrow[b] = static_cast<unsigned char>(fallback);
+    const unsigned char byte = static_cast<unsigned char>(b);
+    const wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(byte));
+    Glyph& shown = tty.glyphs[b];
+    shown.alternate = false;
+    shown.bytes = std::string(1, Cp437Lookalike(byte));
+    tty.shows[b] = glyph < 0x7F;
+    if (glyph < 0x7F) continue;
+    if (tty.utf8) {
+      if (wcwidth(glyph) == 1) {
+        shown.bytes = Utf8Bytes(static_cast<unsigned>(glyph));
+        tty.shows[b] = true;
+      }
+      continue;
+    }
+    char local[MB_LEN_MAX];
+    std::mbstate_t state{};
+    if (wcrtomb(local, glyph, &state) == 1 && static_cast<unsigned char>(local[0]) >= 0xA0 && wcwidth(glyph) == 1) {
+      shown.bytes = std::string(1, local[0]);
+      tty.shows[b] = true;
+    }
   }
-  // Line-drawing set (single lines only) where the terminal has it.
-  auto set = [](const char* bytes, chtype acs) {
-    for (const char* p = bytes; *p != '\0'; ++p) tty.narrow[static_cast<unsigned char>(*p)] = acs;
-  };
-  set("\xB3\xBA", ACS_VLINE);
-  set("\xC4\xCD", ACS_HLINE);
-  set("\xBF\xBB\xB7\xB8", ACS_URCORNER);
-  set("\xC0\xC8\xD3\xD4", ACS_LLCORNER);
-  set("\xD9\xBC\xBD\xBE", ACS_LRCORNER);
-  set("\xDA\xC9\xD6\xD5", ACS_ULCORNER);
-  set("\xB4\xB5\xB6\xB9", ACS_RTEE);
-  set("\xC3\xC6\xC7\xCC", ACS_LTEE);
-  set("\xC1\xCA\xCF\xD0", ACS_BTEE);
-  set("\xC2\xCB\xD1\xD2", ACS_TTEE);
-  set("\xC5\xCE\xD7\xD8", ACS_PLUS);
-  set("\xB0", ACS_BOARD);
-  set("\xB1\xB2", ACS_CKBOARD);
-  set("\xDB\xDC\xDD\xDE\xDF", ACS_BLOCK);
-  set("\x18", ACS_UARROW);
-  set("\x19", ACS_DARROW);
-  set("\x1A\x10", ACS_RARROW);
-  set("\x1B\x11", ACS_LARROW);
-  set("\x04", ACS_DIAMOND);
-  set("\xF1", ACS_PLMINUS);
-  set("\xF2", ACS_GEQUAL);
-  set("\xF3", ACS_LEQUAL);
-  set("\xF8", ACS_DEGREE);
-  set("\xE3", ACS_PI);
-  set("\x9C", ACS_STERLING);
-  set("\x07\xF9\xFA", ACS_BULLET);
+  if (tty.utf8) return;
+  const char* acsc = Cap("acsc");
+  if (acsc == nullptr || Cap("smacs") == nullptr) return;
+  const std::size_t pairs = std::strlen(acsc) / 2;
+  for (const LinePiece& piece : kLinePieces) {
+    for (std::size_t i = 0; i < pairs; ++i) {
+      if (acsc[2 * i] != piece.vt100) continue;
+      for (const char* p = piece.bytes; *p != '\0'; ++p) {
+        Glyph& shown = tty.glyphs[static_cast<unsigned char>(*p)];
+        if (tty.shows[static_cast<unsigned char>(*p)]) continue;
+        shown.bytes = std::string(1, acsc[2 * i + 1]);
+        shown.alternate = true;
+      }
+      break;
+    }
+  }
 }
+
+// The colour pair the size notice is drawn in: the program's normal 7 on
+// 0, as curses' own default is black on black.
+constexpr short kNoticePair = 1;
 
 // How curses' colours reach the palette: the codes below need no colour
 // pairs, but curses' own clearing of the screen (at the start and after a
-// resize) paints black as before.
+// resize) paints black as before. NO_COLOR (no-color.org), set and not
+// empty, keeps every colour off: the cells are then shown with bold and
+// reverse as on a monochrome terminal, and curses clears in the
+// terminal's own colours.
 void SetUpColours() {
   tty.colours = ColourMode::kNone;
+  tty.noticePair = false;
+  const char* noColour = std::getenv("NO_COLOR");
+  if (noColour != nullptr && noColour[0] != '\0') return;
   if (!has_colors() || start_color() == ERR) return;
   assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+  tty.noticePair = init_pair(kNoticePair, COLOR_WHITE, COLOR_BLACK) == OK;
   bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 128;
   if (!sixteen && (COLORS < 8 || COLOR_PAIRS < 64)) return;
   tty.colours = sixteen ? ColourMode::kSixteen : ColourMode::kEight;
@@ -318,28 +382,28 @@ TerminalCodes LoadCodes() {
   codes.moveNeedsNormal = tigetflag(const_cast<char*>("msgr")) <= 0;
   codes.spareCorner = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
   for (int b = 0; b < 256; ++b) {
-    Glyph& glyph = codes.glyphs[b];
-    if (tty.utf8) {
-      glyph.bytes = Utf8Bytes(static_cast<unsigned>(tty.wide[b]));
-    } else {
-      const chtype shown = tty.narrow[b];
-      glyph.bytes = std::string(1, static_cast<char>(shown & A_CHARTEXT));
-      glyph.alternate = (shown & A_ALTCHARSET) != 0 && !codes.altOn.empty();
-    }
+    codes.glyphs[static_cast<std::size_t>(b)] = tty.glyphs[b];
+    if (codes.altOn.empty()) codes.glyphs[static_cast<std::size_t>(b)].alternate = false;
   }
   return codes;
 }
 
 // The size notice, wrapped to the window, drawn by curses on a cleared
-// screen.
+// screen in the normal colours (curses' own default here is black on
+// black).
 void DrawSizeNotice() {
-  static const char kNotice[] = "Tallimon needs a window of at least 80x25. Please make it larger.";
+  const std::string notice = "Tallimon needs a window of at least 80x25; this one is " + std::to_string(COLS) + "x" +
+                             std::to_string(LINES) + ". Please make it larger, or press Q to quit.";
+  const attr_t look = tty.noticePair ? static_cast<attr_t>(COLOR_PAIR(kNoticePair)) : A_NORMAL;
+  wbkgdset(stdscr, look | ' ');
   werase(stdscr);
-  attrset(A_NORMAL);
-  const auto wrapped = WrapToWidth(kNotice, COLS);
+  attrset(look);
+  const auto wrapped = WrapToWidth(notice, COLS);
   for (int row = 0; row < static_cast<int>(wrapped.size()) && row < LINES; ++row) {
     mvwaddnstr(stdscr, row, 0, wrapped[static_cast<std::size_t>(row)].c_str(), COLS);
   }
+  attrset(A_NORMAL);
+  wbkgdset(stdscr, A_NORMAL | ' ');
 }
 
 }  // namespace
@@ -348,9 +412,10 @@ void RestoreTerminalNow() {
   if (!active.exchange(false)) return;
   // Attributes and the cursor's place were the program's own business, not
   // curses': attributes off, and the cursor to the bottom-left corner, where
-  // curses leaves from.
+  // curses leaves from (curses is told it did not know where the cursor
+  // stood, or it would move from its own idea of it).
   WriteAll(Unpadded(Cap("sgr0")));
-  if (const char* cup = Cap("cup")) WriteAll(Unpadded(tiparm(cup, LINES - 1, 0)));
+  mvcur(-1, -1, LINES - 1, 0);
   if (tty.setShape != nullptr) {
     const char* bytes = ShapeReset();
     if (bytes != nullptr) WriteAll(bytes, std::strlen(bytes));
@@ -358,6 +423,11 @@ void RestoreTerminalNow() {
   curs_set(1);
   endwin();
   std::fflush(stdout);
+  // A terminal without a screen of its own for full-screen programs (the
+  // Linux console, vt100, vt220) would keep the last page under the shell's
+  // prompt: the program leaves a cleared page there, as the others leave
+  // the screen the shell had.
+  if (Cap("rmcup") == nullptr) WriteAll(Unpadded(Cap("sgr0")) + Unpadded(Cap("clear")));
 }
 
 NcursesTerminal::NcursesTerminal() {
@@ -409,6 +479,11 @@ NcursesTerminal::NcursesTerminal() {
   struct sigaction current {};
   if (sigaction(SIGWINCH, nullptr, &current) == 0 && current.sa_sigaction != OnResizeSignal) tty.winch = current;
   sigaction(SIGWINCH, &resize, nullptr);
+  struct sigaction resume {};
+  resume.sa_handler = OnContinueSignal;
+  resume.sa_flags = SA_RESTART;
+  sigemptyset(&resume.sa_mask);
+  sigaction(SIGCONT, &resume, nullptr);
   // Crash signals only where nobody (a sanitizer, a debugger) watches them.
   action.sa_handler = OnCrashSignal;
   action.sa_flags = 0;
@@ -439,6 +514,7 @@ NcursesTerminal::NcursesTerminal() {
   AddRestore(Cap("cnorm"));
   AddRestore(Cap("rmkx"));
   AddRestore(Cap("rmcup"));
+  if (Cap("rmcup") == nullptr) AddRestore(Cap("clear"));
 
   output_ = std::make_unique<TerminalOutput>(LoadCodes());
   curs_set(0);
@@ -484,14 +560,20 @@ void NcursesTerminal::SetCursorShape(const CursorState& cursor) {
 }
 
 // Curses clears the whole window (and learns its size); then either the
-// notice or, big enough, the last page cell for cell.
+// notice or, big enough, the last page cell for cell. Curses last moved
+// the cursor long ago: it is told that it does not know where it stands,
+// or it would start clearing from there (on a terminal without a clear
+// that keeps the colours, as under tmux and screen, it clears by writing
+// blanks row after row).
 void NcursesTerminal::Repaint() {
+  mvcur(-1, -1, 0, 0);
   clearok(curscr, TRUE);
   werase(stdscr);
   if (tooSmall_) DrawSizeNotice();
   wnoutrefresh(stdscr);
   doupdate();
   output_->Forget(LINES, COLS);
+  shape_ = -1;
   drawn_ = false;
   if (!tooSmall_ && havePage_) Draw();
 }
@@ -535,14 +617,20 @@ std::string NcursesTerminal::TranslateChar(unsigned wc) {
   if (wc == 8 || wc == 127) return "\b";
   if (wc == 0) return "";
   if (wc < 128) return std::string(1, static_cast<char>(wc));
-  // Typed letters outside ASCII become their code-page-437 byte, if any.
-  int byte = UnicodeToCp437(wc);
-  return byte >= 128 ? std::string(1, static_cast<char>(byte)) : "";
+  // A typed character outside ASCII becomes its code-page-437 byte where the
+  // code page has it and the terminal shows that byte as the character
+  // typed. Any other (the euro sign, or an accented letter typed where the
+  // locale shows only ASCII) is a key the fields refuse with a beep.
+  const int byte = TypedCp437(wc);
+  if (byte < 0 || !tty.shows[byte]) return UnknownKey();
+  return std::string(1, static_cast<char>(byte));
 }
 
 // One key from curses without waiting: "" when none is there. An Esc with
-// more behind it is sorted out here: the rest of a sequence curses does not
-// know is swallowed, anything else is a key of its own that comes next.
+// more behind it within the Esc delay is sorted out here: it is how a
+// terminal sends Alt held with a key (an extended key of its own, as on
+// the PC keyboard), the start of a sequence curses does not know (the
+// rest is swallowed), or a second Esc.
 std::string NcursesTerminal::ReadWaitingKey(bool& gotSomething) {
   wtimeout(stdscr, 0);
   wint_t wc = 0;
@@ -555,13 +643,14 @@ std::string NcursesTerminal::ReadWaitingKey(bool& gotSomething) {
   const int more = wget_wch(stdscr, &next);
   if (more == ERR) return "\x1b";
   if (more == KEY_CODE_YES) {
-    // Esc, then a key curses decoded (both came within the Esc delay).
     if (next == KEY_RESIZE) {
+      // An Esc meant for the page, not for the notice the window may now
+      // show, where it would quit.
       Resized();
-    } else {
-      pendingKey_ = TranslateCode(static_cast<int>(next));
+      return tooSmall_ ? "" : "\x1b";
     }
-    return "\x1b";
+    // Alt with a function or cursor key; curses decoded the key itself.
+    return TranslateCode(static_cast<int>(next)).empty() ? "" : UnknownKey();
   }
   if (next == 'O') {
     // SS3: the numeric keypad in application mode, which curses leaves
@@ -576,13 +665,12 @@ std::string NcursesTerminal::ReadWaitingKey(bool& gotSomething) {
     return "";
   }
   if (next == 27) {
-    // Esc Esc: the second may start a sequence of its own.
+    // Esc Esc: the first is a key of its own; the second may start a
+    // sequence.
     unget_wch(static_cast<wchar_t>(next));
-  } else {
-    // Esc and a key typed or pasted right after it: both, in turn.
-    pendingKey_ = TranslateChar(static_cast<unsigned>(next));
+    return "\x1b";
   }
-  return "\x1b";
+  return AltKey(static_cast<unsigned>(next));
 }
 
 std::string NcursesTerminal::PollKey(int timeoutMs) {
@@ -592,16 +680,21 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
   int failures = 0;
   for (;;) {
     if (stopSignal != 0) throw TerminalClosed{stopSignal};
-    std::string key;
-    bool got = false;
-    if (!pendingKey_.empty()) {
-      key.swap(pendingKey_);
-      got = true;
-    } else {
-      key = ReadWaitingKey(got);
+    if (resumed != 0) {
+      resumed = 0;
+      Repaint();
     }
-    // While the notice is up the user cannot see what a key would do.
-    if (tooSmall_) key.clear();
+    bool got = false;
+    std::string key = ReadWaitingKey(got);
+    // While the notice is up the user cannot see what a key would do; Q or
+    // Esc leaves the program, saving as quitting from the main menu does.
+    if (tooSmall_) {
+      if (key == "q" || key == "Q" || key == "\x1b") {
+        quitFromNotice_ = true;
+        throw TerminalClosed{0};
+      }
+      key.clear();
+    }
     if (!key.empty()) return key;
     if (got) {
       failures = 0;

@@ -25,6 +25,10 @@ class NcursesTerminal : public Terminal {
   void Present(const Page& page, const CursorState& cursor) override;
   void Beep() override;
 
+  // The user left with Q or Esc from the size notice (the run ended with
+  // TerminalClosed, signal 0): an ordinary quit, not a stop from outside.
+  bool QuitFromNotice() const { return quitFromNotice_; }
+
  private:
   void Draw();
   void Repaint();
@@ -41,7 +45,7 @@ class NcursesTerminal : public Terminal {
   bool tooSmall_ = false;  // under 80x25: the notice is on show
   int shape_ = -1;         // last cursor shape sent, -1 none
   std::unique_ptr<TerminalOutput> output_;
-  std::string pendingKey_;  // the key that came right behind an Esc
+  bool quitFromNotice_ = false;
 };
 
 // Leaves curses and puts the terminal back: the normal screen, cursor, shape

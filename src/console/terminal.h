@@ -34,11 +34,12 @@ struct CursorState {
 };
 
 // Thrown by a terminal's PollKey when the program has to stop: the
-// terminal went away (the window was closed) or a signal asked it to end.
-// The run unwinds from the key wait and saves the working month as quitting
+// terminal went away (the window was closed), a signal asked it to end, or
+// the user quit from the notice shown while the window is too small. The
+// run unwinds from the key wait and saves the working month as quitting
 // would. Not a std::exception, so no menu's trap takes it for a fault.
 struct TerminalClosed {
-  int signal = 0;  // the signal that asked for it; SIGHUP for a lost terminal
+  int signal = 0;  // the signal that asked for it; SIGHUP for a lost terminal; 0 for a quit
 };
 
 class Terminal {

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string>
 #include <system_error>
@@ -12,6 +13,10 @@
 namespace tallimon {
 
 namespace {
+
+// The cells of row 25 that the message and "Hit any key to continue."
+// span, from column 5.
+constexpr int kMessageWidth = 70;
 
 // Row 25's text for a code. Every code has one, so that no fault is ever
 // shown as a bare "Hit any key to continue.": a code outside the table of
@@ -93,6 +98,12 @@ void Trap(Program& program, int code, const std::filesystem::path& file) {
     screen.SetColour(7, 0);
     throw ProgramEnd(kFileMissingMessage, detail);
   }
+  // The message goes over whatever row 25 held (on some screens a box's
+  // bottom edge), which is put back when the message goes: the step that
+  // is done again may not draw it anew.
+  const int page = screen.ActivePage();
+  std::array<Cell, kMessageWidth> covered;
+  for (int i = 0; i < kMessageWidth; ++i) covered[static_cast<std::size_t>(i)] = screen.CellAt(page, 25, 5 + i);
   screen.PlaceCursor(25, 5);
   screen.Write(RowMessage(code));
   screen.PlaceCursor(25, 45);
@@ -100,7 +111,11 @@ void Trap(Program& program, int code, const std::filesystem::path& file) {
   screen.SetColour(7, 0);
   screen.WaitKey();
   screen.PlaceCursor(25, 5);
-  screen.Write(std::string(70, ' '));
+  for (const Cell& cell : covered) {
+    screen.SetColour(cell.fg, cell.bg);
+    screen.Write(std::string(1, static_cast<char>(cell.ch)));
+  }
+  screen.SetColour(7, 0);
 }
 
 }  // namespace

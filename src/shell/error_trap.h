@@ -22,7 +22,8 @@
 namespace tallimon {
 
 // Row 25 in white on red: the code's message and "Hit any key to
-// continue.", a key, the row blanked again. Throws ProgramEnd for code 53.
+// continue.", a key, and the row as it was before. Throws ProgramEnd for
+// code 53.
 // Switches the Esc key trap off.
 void ErrorTrap(Program& program, int code);
 // The same for a failed file step; a missing file is named with its folder.

@@ -58,7 +58,9 @@ int RunScreens(const std::filesystem::path& folder) {
   FilePrinter printer(books / "PRINTER.TXT");
   SystemClock clock;
   Program program(terminal, printer, clock, books);
-  return RunTallimon(program);
+  const int status = RunTallimon(program);
+  // Q on the size notice is a quit like the main menu's, and ends as one.
+  return terminal.QuitFromNotice() ? 0 : status;
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "console/terminal_keys.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {
@@ -103,8 +104,11 @@ TEST(FieldEditorsTest, KeySequences) {
       {"other extended keys beep", N, "   ", {kHome, kEnd, kPgUp, kPgDn, F(1), F(10), kEnter}, "   ", 1, 0, false, Ret,
        6},
       {"text takes blank, ! and ~", T, "xxxx", {" ", "!", "~", "-", kEnter}, " !~-", 5, 0, true, Ret, 0},
-      {"text refuses quote, Tab, 127+ and controls", T, "    ", {"\"", kTab, "\xC8", "\x01", kEnter}, "    ", 1, 0, false,
-       Ret, 4},
+      {"text refuses quote, Tab, controls and what the books cannot hold", T, "    ",
+       {"\"", kTab, "\x01", UnknownKey(), kEnter}, "    ", 1, 0, false, Ret, 4},
+      {"text takes the code page's letters and signs", T, "      ", {"\x82", "\x9C", "\xE1", "\xAB", "\x7F", "\xFF", kEnter},
+       "\x82\x9C\xE1\xAB\x7F\xFF", 7, 0, true, Ret, 0},
+      {"an Alt key beeps in a field", T, "ab", {AltKey('a'), AltKey('1'), kEnter}, "ab", 1, 0, false, Ret, 2},
       {"text beeps on Home to F10", T, "  ", {kHome, kEnd, kPgUp, kPgDn, F(1), F(10), kEnter}, "  ", 1, 0, false, Ret, 6},
       // Amounts: the minus sign.
       {"a negative amount", A, "         ", {"-", "5", ".", "2", "5", kEnter}, "-5.25    ", 6, -5.25, true, Ret, 0},

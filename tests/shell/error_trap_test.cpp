@@ -49,6 +49,33 @@ TEST(ErrorTrap, RetryStepShowsTheMessageOnRow25AndDoesTheStepAgain) {
   }
 }
 
+TEST(ErrorTrap, WhatTheMessageCoveredComesBackAfterTheKey) {
+  // A box whose bottom edge is row 25, as on the entry menus' screens, with
+  // a word in other colours where the message goes.
+  TestProgram t;
+  DrawBox(t.screen, 17, 2, 75, 9);
+  t.screen.SetColour(14, 1);
+  t.screen.PlaceCursor(25, 10);
+  t.screen.Write("X");
+  t.screen.SetColour(7, 0);
+  const std::string before = t.screen.RowText(25);
+  std::string during;
+  t.terminal.onKeyWait = [&] { during = t.screen.RowText(25); };
+  t.terminal.Keys({" "});
+  int tries = 0;
+  RetryStep(t.program, [&] {
+    if (++tries == 1) throw FileError(failure::kDiskFull, "test");
+  });
+  EXPECT_EQ(during.substr(4, 24), "Please check disk/drive.");
+  EXPECT_EQ(t.screen.RowText(25), before);
+  EXPECT_EQ(t.screen.CellAt(25, 5).fg, 11);
+  EXPECT_EQ(t.screen.CellAt(25, 5).bg, 0);
+  EXPECT_EQ(t.screen.CellAt(25, 10).fg, 14);
+  EXPECT_EQ(t.screen.CellAt(25, 10).bg, 1);
+  EXPECT_EQ(t.screen.Foreground(), 7);
+  EXPECT_EQ(t.screen.Background(), 0);
+}
+
 TEST(ErrorTrap, MissingFileEndsWithoutRetrying) {
   TestProgram t;
   int tries = 0;
