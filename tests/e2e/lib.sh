@@ -64,6 +64,14 @@ e2e_start_shell() {
   [ "$size" = "80x25" ] || { fail "pane is $size, not 80x25"; e2e_finish; }
 }
 
+# e2e_count_bells: from now on every bell the program rings is counted;
+# bells prints the count so far.
+e2e_count_bells() {
+  : >"$E2E_TMP/bells"
+  tm set-hook -g alert-bell "run-shell 'echo bell >>$E2E_TMP/bells'"
+}
+bells() { wc -l <"$E2E_TMP/bells"; }
+
 # e2e_launch: runs the binary from the shell in the books folder. Its pid
 # goes to $E2E_TMP/pid, its exit status is printed as "rc=N" when it ends,
 # and the terminal modes before and after are kept for comparison.

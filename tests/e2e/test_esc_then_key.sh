@@ -10,9 +10,7 @@ e2e_init "$@"
 e2e_books starter
 age_books
 e2e_start_shell
-: >"$E2E_TMP/bells"
-tm set-hook -g alert-bell "run-shell 'echo bell >>$E2E_TMP/bells'"
-bells() { wc -l <"$E2E_TMP/bells"; }
+e2e_count_bells
 e2e_launch
 
 wait_main_menu 15 || { fail "main menu never appeared"; e2e_finish; }
