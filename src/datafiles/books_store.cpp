@@ -158,7 +158,11 @@ void FinishRecordedCommit(const std::filesystem::path& dir) {
   if (!Exists(recordFile)) return;
   const Record record = ParseRecord(ReadWholeFile(recordFile));
   if (record.whole && Decided(dir, record)) {
-    // A temporary already renamed is gone; the rest are still to go.
+    // A temporary already renamed is gone; the rest are still to go, each
+    // over a plain file or none (looked at before the first rename, so that
+    // a refusal leaves the commit to be finished whole later).
+    for (const RecordLine& line : record.lines)
+      if (Exists(dir / line.temp)) RefuseAllButAFile(dir / line.file);
     for (const RecordLine& line : record.lines)
       if (Exists(dir / line.temp)) RenameInto(dir, line.temp, line.file);
     SyncFolder(dir);
@@ -177,12 +181,13 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
   }
   // Whatever stands in a file's place must be a file that a rename can
   // replace; found out now, before the commit is decided, not half-way. A
-  // link or a pipe there would be replaced at every retry: the program
-  // stops, naming it.
-  for (const FileImage& image : files) RefuseInPlaceOf(dir / image.name);
+  // link or a pipe there would be replaced, a folder would fail the rename
+  // at every retry: the program stops, naming it. The record's own name is
+  // held to the same, as the next start would be.
+  for (const FileImage& image : files) RefuseAllButAFile(dir / image.name);
   // A commit decided earlier whose renames failed (and were reported) is
   // finished first, so that its record is never removed half carried out.
-  RefuseInPlaceOf(dir / kCommitRecordName);
+  RefuseAllButAFile(dir / kCommitRecordName);
   FinishRecordedCommit(dir);
   std::vector<std::string> temps;
   bool recordMade = false;

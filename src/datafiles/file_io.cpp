@@ -123,15 +123,6 @@ void RefuseAllButAFile(const std::filesystem::path& file) {
   if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
 }
 
-void RefuseInPlaceOf(const std::filesystem::path& file) {
-  struct stat st {};
-  // A folder fails the rename the same way each time, and says so on row 25
-  // until it is taken away; nothing can be written through one.
-  if (::lstat(file.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-    FailOnFile(EISDIR, "cannot replace what is not a file:", file);
-  RefuseAllButAFile(file);
-}
-
 int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode) {
   const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
   if (fd < 0 && errno == ELOOP) throw NotAFile(file.filename().string(), NotAFile::kLinkKind);
@@ -218,8 +209,10 @@ void SyncFolder(const std::filesystem::path& dir) {
 }
 
 void SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes) {
-  // The rename would replace a link (or a pipe) with a file: refused, named.
-  RefuseInPlaceOf(file);
+  // The rename would replace a link (or a pipe) with a file, and fails over
+  // a folder the same way at every retry: refused, named, before anything
+  // is written.
+  RefuseAllButAFile(file);
   const std::filesystem::path temp = TempFileFor(file);
   WriteDurableFile(temp, bytes, file);
   NoteDiskStep(DiskStep::kRename, temp, file);

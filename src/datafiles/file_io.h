@@ -22,11 +22,9 @@ int PrinterFailureCode(int errorNumber);
 
 // Throws NotAFile when something other than a regular file stands at file
 // (a symbolic link, a folder, a pipe, a device); nothing there is fine.
+// Before a read, and before a save replaces the file or a report appends
+// to it: none of these is a fault a retry could get past.
 void RefuseAllButAFile(const std::filesystem::path& file);
-
-// The same for a file about to be replaced, but for a folder in its place:
-// FileError (a fault the error trap reports and retries once it is gone).
-void RefuseInPlaceOf(const std::filesystem::path& file);
 
 // open(2) of a file that must be a regular file in its own right: a
 // symbolic link at the name, or anything but a file opened there, throws

@@ -88,9 +88,9 @@ class DamagedFile : public ProgramEnd {
 };
 
 // Something other than a file where a data file belongs: a folder, a pipe,
-// a device. Reading a folder fails the same way every time, and a pipe may
-// never end, so the program stops as for a damaged file. kind: "a folder",
-// "a pipe", ...
+// a device. Reading or replacing a folder fails the same way every time,
+// and a pipe may never end, so the program stops as for a damaged file,
+// when the file is first read or written. kind: "a folder", "a pipe", ...
 //
 // A symbolic link is refused the same way: the program writes only files of
 // the books folder itself, never where a link sent from elsewhere points

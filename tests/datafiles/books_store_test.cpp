@@ -11,6 +11,7 @@
 
 #include "datafiles/file_io.h"
 #include "shell/errors.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {
@@ -41,12 +42,58 @@ TEST(CommitFilesTest, ReplacesEveryFileAndLeavesNothingElseBehind) {
 TEST(CommitFilesTest, SomethingNotAFileInAFilesPlaceChangesNothing) {
   TempDir dir;
   WriteBytes(dir.Path() / "JAN.TMD", "old jan");
+  // A folder in a file's place, or in the record's, would fail the rename
+  // at every retry; a link would be replaced. Each is refused, named.
   std::filesystem::create_directory(dir.Path() / "SUMMARY.TMD");
-  EXPECT_THROW(CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new"}}), FileError);
+  try {
+    CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new"}});
+    ADD_FAILURE() << "a folder was not refused";
+  } catch (const NotAFile& refused) {
+    EXPECT_EQ(std::string(refused.what()).rfind("SUMMARY.TMD is a folder, not a data file.", 0), 0u)
+        << refused.what();
+  }
   std::filesystem::create_symlink("JAN.TMD", dir.Path() / "FEB.TMD");
   EXPECT_THROW(CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"FEB.TMD", "new"}}), NotAFile);
   std::filesystem::remove(dir.Path() / "FEB.TMD");
+  std::filesystem::create_directory(dir.Path() / kCommitRecordName);
+  EXPECT_THROW(CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"FEB.TMD", "new"}}), NotAFile);
+  std::filesystem::remove(dir.Path() / kCommitRecordName);
   EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"JAN.TMD", "SUMMARY.TMD"}));
+}
+
+// A folder left where a decided commit's file goes is met when the next
+// start carries the commit out: refused before any rename, so the commit
+// is finished whole once the folder is gone.
+TEST(RecoverBooksTest, AFolderInARecordedFilesPlaceIsRefusedBeforeAnyRename) {
+  TempDir dir;
+  WriteBytes(dir.Path() / "JAN.TMD", "old jan");
+  std::vector<DiskStep> steps;
+  WatchDiskSteps(&steps);
+  CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new summary"}});
+  WatchDiskSteps(nullptr);
+  // Put back the folder as the commit had it once decided: the record and
+  // both temporaries, nothing renamed; and a folder at SUMMARY.TMD.
+  std::string record;
+  std::vector<std::pair<std::string, std::string>> temps;
+  for (const DiskStep& step : steps) {
+    if (step.kind == DiskStep::kCreate && step.name == kCommitRecordName) record = step.bytes;
+    if (step.kind == DiskStep::kCreate && step.name != kCommitRecordName) temps.emplace_back(step.name, step.bytes);
+  }
+  ASSERT_EQ(temps.size(), 2u);
+  WriteBytes(dir.Path() / "JAN.TMD", "old jan");
+  std::filesystem::remove(dir.Path() / "SUMMARY.TMD");
+  for (const auto& [name, bytes] : temps) WriteBytes(dir.Path() / name, bytes);
+  WriteBytes(dir.Path() / kCommitRecordName, record);
+  std::filesystem::create_directory(dir.Path() / "SUMMARY.TMD");
+  const auto before = FolderNames(dir.Path());
+  EXPECT_THROW(RecoverBooks(dir.Path()), NotAFile);
+  EXPECT_EQ(FolderNames(dir.Path()), before);
+  EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
+  std::filesystem::remove(dir.Path() / "SUMMARY.TMD");
+  RecoverBooks(dir.Path());
+  EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "new jan");
+  EXPECT_EQ(ReadBytes(dir.Path() / "SUMMARY.TMD"), "new summary");
   EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"JAN.TMD", "SUMMARY.TMD"}));
 }
 
@@ -63,12 +110,21 @@ TEST(CommitFilesTest, AFailingRecordLeavesNoTemporaryOfItsOwn) {
   TempDir dir;
   WriteBytes(dir.Path() / "JAN.TMD", "old jan");
   WriteBytes(dir.Path() / "SUMMARY.TMD", "old summary");
-  // The record cannot be written: a folder holds its name.
-  std::filesystem::create_directory(dir.Path() / kCommitRecordName);
-  WriteBytes(dir.Path() / kCommitRecordName / "x", "x");
-  EXPECT_THROW(CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new"}}), FileError);
+  // The temporaries are a few bytes, the record over a hundred: with files
+  // held to 64 bytes the disk fills while the record is written.
+  testing::FileSizeLimit full(64);
+  try {
+    CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new"}});
+    ADD_FAILURE() << "the record was written";
+  } catch (const FileError& error) {
+    EXPECT_EQ(error.Code(), failure::kDiskFull);
+  }
+  full.Lift();
   EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
-  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{".tallimon-commit", "JAN.TMD", "SUMMARY.TMD"}));
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"JAN.TMD", "SUMMARY.TMD"}));
+  // The same commit, tried again once there is room, goes through.
+  CommitFiles(dir.Path(), {{"JAN.TMD", "new jan"}, {"SUMMARY.TMD", "new"}});
+  EXPECT_EQ(ReadBytes(dir.Path() / "SUMMARY.TMD"), "new");
 }
 
 TEST(RecoverBooksTest, DropsAHalfMadeCopyOfLastYear) {

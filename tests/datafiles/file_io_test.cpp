@@ -177,8 +177,9 @@ TEST(FilePrinterTest, OpenAndWriteFailuresAreDeviceFaults) {
 // Something other than a plain file in the place of a file the program
 // reads or writes is refused, naming it, and left as it was: a link is
 // never followed (the file it points to is never read, written or
-// replaced), a device or a pipe never written to.
-TEST(NotAFileTest, LinksDevicesAndPipesAreRefusedAndLeftAlone) {
+// replaced), a device or a pipe never written to, a folder never taken for
+// a fault that a retry would get past.
+TEST(NotAFileTest, LinksFoldersDevicesAndPipesAreRefusedAndLeftAlone) {
   TempDir dir;
   const std::filesystem::path outside = dir.Path() / "outside";
   std::filesystem::create_directory(outside);
@@ -201,6 +202,11 @@ TEST(NotAFileTest, LinksDevicesAndPipesAreRefusedAndLeftAlone) {
        [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
       {"print to a pipe", "pipe",
        [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
+      {"save over a folder", "folder", [](const std::filesystem::path& f) { SaveFileAtomically(f, "new"); }},
+      {"titles over a folder", "folder",
+       [&](const std::filesystem::path& f) { WriteTitlesFile(state, f.parent_path()); }},
+      {"print to a folder", "folder",
+       [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -215,6 +221,7 @@ TEST(NotAFileTest, LinksDevicesAndPipesAreRefusedAndLeftAlone) {
     if (kind == "pipe") {
       ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
     }
+    if (kind == "folder") std::filesystem::create_directory(file);
     try {
       c.step(file);
       ADD_FAILURE() << "not refused";
@@ -222,6 +229,9 @@ TEST(NotAFileTest, LinksDevicesAndPipesAreRefusedAndLeftAlone) {
       EXPECT_EQ(refused.File(), name);
       const std::string what = refused.what();
       EXPECT_EQ(what.rfind(name + " is a ", 0), 0u) << what;
+      if (kind == "folder") {
+        EXPECT_EQ(what.rfind(name + " is a folder, not a data file.", 0), 0u) << what;
+      }
     }
     EXPECT_EQ(ReadBytes(outside / "bashrc"), "mine\n");
     EXPECT_FALSE(std::filesystem::exists(outside / "nothing"));

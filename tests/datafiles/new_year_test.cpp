@@ -15,6 +15,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "shell/errors.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {
@@ -223,17 +224,25 @@ TEST(WriteNewYearFiles, ThirteenFreshFilesAsOneCommitTitlesKept) {
 }
 
 // The thirteen files are decided together: a failure before the commit
-// record is in place leaves every file of the old year as it was.
+// record is in place (here the disk fills: no file may pass 512 bytes)
+// leaves every file of the old year as it was, and nothing beside them.
 TEST(WriteNewYearFiles, AFailureLeavesTheOldYearWhole) {
   TestProgram t;
   t.CopyDemoBooks();
   const auto before = BooksIn(t.dir.Path());
-  std::filesystem::create_directory(t.dir.Path() / kCommitRecordName);
+  const auto names = FolderNames(t.dir.Path());
   LedgerState old;
   ReadSummaryFile(old, t.dir.Path());
   BuildMonthNames(old);
-  EXPECT_THROW(WriteNewYearFiles(FreshYear(old, "Acme", "2027"), t.dir.Path()), FileError);
+  {
+    testing::FileSizeLimit full(512);
+    EXPECT_THROW(WriteNewYearFiles(FreshYear(old, "Acme", "2027"), t.dir.Path()), FileError);
+  }
   EXPECT_EQ(BooksIn(t.dir.Path()), before);
+  EXPECT_EQ(FolderNames(t.dir.Path()), names);
+  // Tried again with room on the disk, the new year is written.
+  WriteNewYearFiles(FreshYear(old, "Acme", "2027"), t.dir.Path());
+  EXPECT_NE(BooksIn(t.dir.Path()), before);
 }
 
 }  // namespace

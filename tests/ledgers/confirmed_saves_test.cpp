@@ -124,7 +124,9 @@ TEST(ConfirmedChanges, AreOnDiskBeforeTheNextKey) {
       EXPECT_TRUE(t.terminal.Empty());
       EXPECT_EQ(watch.mismatches, 0) << watch.firstMismatch;
       EXPECT_EQ(watch.saves, c.saves);
-      EXPECT_EQ(watch.trapWaits, fault && c.saves > 0 ? 1 : 0);
+      // The titles file's save meets the full disk the same way.
+      const bool writes = c.saves > 0 || std::string(c.what).find("title") != std::string::npos;
+      EXPECT_EQ(watch.trapWaits, fault && writes ? 1 : 0);
       // The menu has been left, but nothing quit or left the month: what is
       // on disk was saved when each change was confirmed.
       c.check(JanuaryOnDisk(t.dir.Path()));

@@ -4,13 +4,15 @@
 // change the user confirmed is on disk before the next key is read, and a
 // program killed at that moment would lose nothing but the form on show.
 //
-// With a save fault, a directory stands where the commit record goes, so
-// the next save fails after writing its temporaries; when the error trap
-// then waits for its key, the files must still be the old ones whole, the
-// directory is removed and a key given, and the retried save must succeed.
+// With a save fault, no file may grow past 512 bytes (every book file is
+// larger), so the next save fails while writing, as on a full disk; when
+// the error trap then waits for its key, the files must still be the old
+// ones whole, the limit is lifted and a key given, and the retried save
+// must succeed.
 #pragma once
 
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -18,6 +20,7 @@
 #include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
+#include "support/file_size_limit.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
@@ -34,11 +37,11 @@ class DiskWatch {
   // Puts the books in memory on disk, so that disk and memory start equal,
   // and watches every key wait from then on.
   DiskWatch(Program& program, ScriptedTerminal& terminal, bool saveFault = false)
-      : program_(program), terminal_(terminal), faultPath_(program.dataDir / kCommitRecordName) {
+      : program_(program), terminal_(terminal) {
     WriteTitlesFile(program.state, program.dataDir);
     SaveMonthAndSummary(program.state, program.dataDir, program.state.WorkingMonth);
     lastOnDisk_ = OnDisk();
-    if (saveFault) std::filesystem::create_directory(faultPath_);
+    if (saveFault) fault_.emplace(512);
     program.afterSave = [this] { ++saves; };
     terminal.onKeyWait = [this] { Check(); };
   }
@@ -75,7 +78,7 @@ class DiskWatch {
         ++mismatches;
         if (firstMismatch.empty()) firstMismatch = "the failed save changed the files";
       }
-      std::filesystem::remove_all(faultPath_);
+      if (fault_) fault_->Lift();
       terminal_.queue.push_front(" ");
       return;
     }
@@ -95,7 +98,7 @@ class DiskWatch {
 
   Program& program_;
   ScriptedTerminal& terminal_;
-  std::filesystem::path faultPath_;
+  std::optional<FileSizeLimit> fault_;
   BookBytes lastOnDisk_;
 };
 

@@ -5,8 +5,10 @@
 
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "datafiles/company_files.h"
+#include "datafiles/file_io.h"
 #include "datafiles/month_files.h"
 #include "support/scripted_terminal.h"
 
@@ -31,20 +33,29 @@ inline void WriteEmptyMonths(TestProgram& t, int startMonth = 7) {
   for (int m = 1; m <= 12; ++m) WriteMonthFile(empty, t.dir.Path(), s.MonthNames(m));
 }
 
-// Puts a directory where the file will be written so that the save fails;
-// when the error trap then waits for its key, the directory is removed, a
-// key is queued and the retried save can succeed. Returns how many times
-// the trap asked.
+// Makes the next saves of the file fail: a folder stands at each of the
+// temporary names its next saves would take, so that creating one fails
+// (a fault of the books folder, reported and retried: a retry takes a fresh
+// name). When the error trap then waits for its key, the folders are
+// removed, a key is queued and the retried save can succeed. Counts how
+// many times the trap asked.
 class FailFirstSave {
  public:
-  FailFirstSave(TestProgram& t, const std::string& file) : t_(t), path_(t.dir.Path() / file) {
-    std::filesystem::create_directory(path_);
+  FailFirstSave(TestProgram& t, const std::string& file) : t_(t) {
+    // Each save counts its temporary names on from the one taken here.
+    const std::string probe = TempFileFor(t.dir.Path() / file).filename().string();
+    const std::string stem = probe.substr(0, probe.rfind('-') + 1);  // ".NAME.<pid>-"
+    const int next = std::stoi(probe.substr(stem.size())) + 1;
+    for (int n = next; n < next + 64; ++n) {
+      folders_.push_back(t.dir.Path() / (stem + std::to_string(n) + ".tmp"));
+      std::filesystem::create_directory(folders_.back());
+    }
     t.terminal.onKeyWait = [this] {
       if (Cut(t_.screen.RowText(25), 45, 24) != "Hit any key to continue.") return;
       ++trapWaits;
       screenAtTrap = t_.screen.PageCells(t_.screen.VisiblePage());
       if (onTrap) onTrap();
-      std::filesystem::remove_all(path_);
+      for (const auto& folder : folders_) std::filesystem::remove(folder);
       t_.terminal.queue.push_front(" ");
     };
   }
@@ -60,7 +71,7 @@ class FailFirstSave {
 
  private:
   TestProgram& t_;
-  std::filesystem::path path_;
+  std::vector<std::filesystem::path> folders_;
 };
 
 }  // namespace tallimon::testing

@@ -223,12 +223,12 @@ TEST_F(NewYearTest, FieldsPromptsAndKeys) {
   EXPECT_EQ(warning[12][40].fg, 12);
 }
 
-// A fault while the thirteen files are committed: the commit record
-// cannot be put in place. At the trap last year is kept whole, every file
-// of the books is still last year's and so is the state in memory; after
-// the key the commit is made again, whole.
+// A fault while the thirteen files are committed: the summary's temporary
+// cannot be made. At the trap last year is kept whole, every file of the
+// books is still last year's and so is the state in memory; after the key
+// the commit is made again, whole.
 TEST_F(NewYearTest, AFaultWhileWritingTheNewYearIsRetriedAfterAKey) {
-  FailFirstSave fault(t, ".tallimon-commit");
+  FailFirstSave fault(t, "SUMMARY.TMD");
   bool oldBooksAtTrap = false;
   bool keptAtTrap = false;
   std::string nameAtTrap;

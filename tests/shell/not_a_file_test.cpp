@@ -13,6 +13,7 @@
 #include <map>
 
 #include "datafiles/file_io.h"
+#include "datafiles/file_printer.h"
 #include "shell/error_trap.h"
 #include "shell/main_menu.h"
 #include "support/scripted_terminal.h"
@@ -106,6 +107,60 @@ TEST(NotAFile, InADataFilesPlaceItStopsTheProgramNamingTheFile) {
   }
 }
 
+// A folder put in a file's place while the program runs is met when the
+// file is next written: the save of the month and the summary on quitting,
+// a report appended to PRINTER.TXT. The program stops there naming it, the
+// same on every try, rather than wait on row 25 for a fault that no retry
+// gets past; the folder is left as it was and nothing is written in it.
+TEST(NotAFile, AFolderMetWhenAFileIsWrittenStopsTheProgramNamingIt) {
+  struct Case {
+    const char* file;
+    const char* keys;  // typed from the main menu ("\r" is Enter)
+  };
+  const Case cases[] = {
+      {"JAN.TMD", "1jan\rr"},
+      {"SUMMARY.TMD", "1jan\rr"},
+      // The printed P/E search for account 27 saves JAN and the summary,
+      // then prints.
+      {"PRINTER.TXT", "1jan\r601" "27\rjan\rdec\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    TestProgram t;
+    t.CopyDemoBooks();
+    FilePrinter paper(t.dir.Path() / "PRINTER.TXT");
+    Program program(t.terminal, paper, t.clock, t.dir.Path());
+    const std::filesystem::path target = t.dir.Path() / c.file;
+    // Once JAN has been read, the file is taken away and a folder put in
+    // its place.
+    bool swapped = false;
+    t.terminal.onKeyWait = [&] {
+      EXPECT_EQ(program.screen.RowText(25).find("Hit any key"), std::string::npos) << program.screen.RowText(25);
+      if (swapped || program.state.WorkingMonth != "JAN") return;
+      swapped = true;
+      std::filesystem::remove(target);
+      std::filesystem::create_directory(target);
+    };
+    t.terminal.Type(c.keys);
+    try {
+      RunTallimon(program);
+      ADD_FAILURE() << "the program did not stop";
+    } catch (const NotAFile& stop) {
+      EXPECT_EQ(stop.File(), c.file);
+      EXPECT_EQ(std::string(stop.what()).rfind(std::string(c.file) + " is a folder, not a data file.", 0), 0u)
+          << stop.what();
+      EXPECT_NE(stop.Detail().find(FolderText(t.dir.Path())), std::string::npos) << stop.Detail();
+    } catch (const testing::ScriptExhausted&) {
+      ADD_FAILURE() << "the program waited for a key instead of stopping";
+    }
+    EXPECT_TRUE(swapped);
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::symlink_status(target)));
+    EXPECT_TRUE(std::filesystem::is_empty(target));
+    for (const auto& entry : std::filesystem::directory_iterator(t.dir.Path()))
+      EXPECT_FALSE(IsTempName(entry.path().filename().string())) << entry.path();
+  }
+}
+
 // A books folder the program may not write to is said so at start, naming
 // it, before the main menu takes a key; the menus still open. Run as
 // another user when the test runs as root, for whom no mode is read-only.
@@ -165,7 +220,8 @@ TEST(RowMessages, EveryFaultThatWaitsForAKeySaysWhatToCheck) {
     std::string message;
   };
   const Case cases[] = {
-      {"a folder in a file's place on saving", FailureCodeForErrno(EISDIR), "Please check the books folder."},
+      {"a folder met in a file's place half-way through a step", FailureCodeForErrno(EISDIR),
+       "Please check the books folder."},
       {"a name already taken", FailureCodeForErrno(EEXIST), "Please check the books folder."},
       {"a loop of links", FailureCodeForErrno(ELOOP), "Please check the books folder."},
       {"any other system error", FailureCodeForErrno(EINVAL), "Please check the books folder."},
