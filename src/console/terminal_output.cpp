@@ -1,6 +1,8 @@
 // TerminalOutput: the difference between two pages as terminal codes.
 #include "console/terminal_output.h"
 
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace tallimon {
@@ -140,6 +142,18 @@ void TerminalOutput::Put(std::string& out, int row, int col, const Cell& cell) {
   }
 }
 
+namespace {
+
+// A row's cells as bytes: a cell is its three bytes and nothing between
+// them, so one memcmp tells an unchanged row (the cell-by-cell operator==
+// is several times the cost, on every row of every key).
+static_assert(sizeof(Cell) == 3 && std::has_unique_object_representations_v<Cell>);
+bool SameRow(const std::array<Cell, kScreenCols>& a, const std::array<Cell, kScreenCols>& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+}  // namespace
+
 std::string TerminalOutput::Update(const Page& page, const CursorState& cursor) {
   std::string out;
   const int wantShown = cursor.visible ? 1 : 0;
@@ -150,7 +164,7 @@ std::string TerminalOutput::Update(const Page& page, const CursorState& cursor) 
   for (int r = 0; r < kScreenRows; ++r) {
     const auto& want = page[static_cast<std::size_t>(r)];
     auto& have = shown_[static_cast<std::size_t>(r)];
-    if (valid_ && want == have) continue;
+    if (valid_ && SameRow(want, have)) continue;
     int c = 0;
     while (c < kScreenCols) {
       auto same = [&](int k) { return valid_ && want[static_cast<std::size_t>(k)] == have[static_cast<std::size_t>(k)]; };
