@@ -458,7 +458,12 @@ NcursesTerminal::NcursesTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw std::runtime_error("needs a terminal (standard input and output must be a terminal)");
   }
-  std::setlocale(LC_ALL, "");
+  // Only the characters follow the user's locale (what a key sends, what
+  // the terminal shows, curses' wide characters); numbers, times and the
+  // system's messages stay those of the C locale, as every text of the
+  // program is. Loading the other categories too costs some forty system
+  // calls at every start.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   tty.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   tty.haveSaved = tcgetattr(STDIN_FILENO, &tty.saved) == 0;

@@ -67,6 +67,9 @@ const KeyDecoder::Sequence* KeyDecoder::Match(std::string_view bytes, bool& pref
   const Sequence* best = nullptr;
   prefix = false;
   for (const Sequence& s : sequences_) {
+    // Nearly every sequence starts with Esc: the second byte sorts most
+    // of them out before any comparison of the whole.
+    if (s.bytes[0] != bytes[0] || (s.bytes.size() > 1 && bytes.size() > 1 && s.bytes[1] != bytes[1])) continue;
     if (bytes.size() >= s.bytes.size()) {
       if (bytes.compare(0, s.bytes.size(), s.bytes) == 0 && (best == nullptr || s.bytes.size() > best->bytes.size()))
         best = &s;
@@ -108,7 +111,10 @@ KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool final) const
     const int n = CharAt(bytes, out.character);
     if (n == 0 && !final) return out;
     out.used = n > 0 ? static_cast<std::size_t>(n) : 1;
-    out.isChar = n > 0;  // a byte that starts no character is dropped
+    out.isChar = n > 0;
+    // A byte that starts no character of the locale (or half of one, cut
+    // off) is a key no screen takes: the fields beep at it.
+    if (n <= 0) out.key = UnknownKey();
     return out;
   }
   if (bytes.size() == 1) {

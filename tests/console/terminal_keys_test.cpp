@@ -129,12 +129,15 @@ TEST(KeyDecoder, TypedCharactersComeWholeInTheLocale) {
   EXPECT_TRUE(d.isChar);
   EXPECT_EQ(d.used, 2u);
   EXPECT_EQ(d.character, 0xE9u);
-  // Half a character waits for the rest; cut off, it is dropped.
+  // Half a character waits for the rest; cut off, or a byte that starts
+  // no character, it is a key nobody takes.
   EXPECT_EQ(keys.Decode("\xC3", false).used, 0u);
-  d = keys.Decode("\xC3", true);
-  EXPECT_EQ(d.used, 1u);
-  EXPECT_FALSE(d.isChar);
-  EXPECT_EQ(d.key, "");
+  for (const char* bytes : {"\xC3", "\xFF"}) {
+    d = keys.Decode(bytes, true);
+    EXPECT_EQ(d.used, 1u);
+    EXPECT_FALSE(d.isChar);
+    EXPECT_EQ(d.key, UnknownKey());
+  }
   // Alt with a character outside ASCII: a key nobody takes.
   d = keys.Decode("\x1b\xC3\xA9", false);
   EXPECT_EQ(d.used, 3u);
