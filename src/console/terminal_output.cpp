@@ -23,6 +23,7 @@ void TerminalOutput::Forget(int rows, int cols) {
   valid_ = false;
   row_ = col_ = -1;
   lookKnown_ = false;
+  lookCell_ = -1;
   cursorShown_ = -1;
   rows_ = rows;
   cols_ = cols;
@@ -98,6 +99,7 @@ void TerminalOutput::MoveTo(std::string& out, int row, int col) {
   if (codes_.moveNeedsNormal && lookKnown_ && !(look_ == Look{})) {
     out += codes_.normal;
     look_ = Look{};
+    lookCell_ = -1;
   }
   out += MoveCodes(row, col);
   row_ = row;
@@ -130,9 +132,17 @@ bool TerminalOutput::Spared(int row, int col) const {
 }
 
 void TerminalOutput::Put(std::string& out, int row, int col, const Cell& cell) {
-  MoveTo(out, row, col);
-  SetLook(out, LookOf(cell));
-  out += codes_.glyphs[cell.ch].bytes;
+  if (row != row_ || col != col_) MoveTo(out, row, col);
+  // Everything LookOf reads of a cell: a cell that shares it with the one
+  // the look was last set for is written as it stands. Most cells of a
+  // change are such, and the look itself costs far more to work out.
+  const Glyph& glyph = codes_.glyphs[cell.ch];
+  const int key = (cell.fg & 31) | (cell.bg & 7) << 5 | (glyph.alternate ? 256 : 0);
+  if (key != lookCell_ || !lookKnown_) {
+    SetLook(out, LookOf(cell));
+    lookCell_ = key;
+  }
+  out += glyph.bytes;
   // In the terminal's last column the cursor waits to wrap, or wraps: from
   // there on only an absolute move is sure.
   if (col + 1 >= cols_) {
@@ -213,6 +223,7 @@ std::string TerminalOutput::Leave() {
   if (!lookKnown_ || !(look_ == Look{})) out += codes_.normal;
   look_ = Look{};
   lookKnown_ = true;
+  lookCell_ = -1;
   return out;
 }
 
