@@ -199,6 +199,17 @@ class Session {
     return WaitIdle(expect);
   }
 
+  // A lone Esc, then `expect`, a text only the screen it leads to shows.
+  // The program takes an Esc with a key behind it within its escape delay
+  // (25 ms) as Alt and that key, and sleeps in a timed poll meanwhile,
+  // which looks like its key wait: the next key goes only once the delay
+  // is well past and the screen has come.
+  long long Esc(const std::string& expect) {
+    Send("\x1b");
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    return WaitIdle(expect);
+  }
+
   // One key's output: the bytes, and the cells of the screen it changed
   // and the runs they form.
   struct Change {
@@ -364,7 +375,7 @@ void FormSession(const Options& options, const KeyCodes& keys, std::ostream& jso
   const KeyLoop form = RunKeys(session, {"a", keys.backspace}, options.keys, echo ? &*echo : nullptr);
   json << "\"form_cpu_us_per_key\": " << form.cpuUsPerKey << ", \"form_bytes_per_key\": " << form.bytesPerKey << ", ";
   if (echo) json << "\"form_floor_cpu_us_per_key\": " << form.floorCpuUsPerKey << ", ";
-  session.Key("\x1b", "Purchase/Expense Menu");
+  session.Esc("6. Display All Purchases/Expenses");
 
   // A confirmed change: entry 1 opened again and Enter taken through its
   // fields; the Enter on the last one saves the month and the summary
@@ -390,7 +401,7 @@ void FormSession(const Options& options, const KeyCodes& keys, std::ostream& jso
     if (!fs::exists(save.Dir() / "FLOOR.TMD")) Fail("the save floor wrote no file");
     json << "\"confirm_wall_us\": " << Median(confirm) << ", \"confirm_floor_wall_us\": " << Median(floor)
          << ", \"confirms\": " << options.starts << ", ";
-    session.Key("\x1b", "Purchase/Expense Menu");
+    session.Esc("6. Display All Purchases/Expenses");
     save.Finish("q");
   }
 
@@ -399,7 +410,7 @@ void FormSession(const Options& options, const KeyCodes& keys, std::ostream& jso
   session.Key(keys.pageUp);
   const KeyLoop list = RunKeys(session, {keys.pageDown, keys.pageUp}, options.keys / 4);
   json << "\"list_cpu_us_per_key\": " << list.cpuUsPerKey << ", \"list_bytes_per_key\": " << list.bytesPerKey << ", ";
-  session.Key("\x1b", "Purchase/Expense Menu");
+  session.Esc("6. Display All Purchases/Expenses");
   session.Key("R", "Main Menu");
   session.Finish("R");
 }
@@ -417,7 +428,7 @@ void ReportsSession(const Options& options, const KeyCodes& keys, std::ostream& 
   for (const char* choice : {"2", "3", "4", "5", "7", "8"}) session.Key(choice, "Printed Reports Menu");
   session.Key("6", "First Acct");
   session.Key("1\r2\r3\r4\r", "First Acct");
-  session.Key("\x1b", "Printed Reports Menu");
+  session.Esc("8. P/L - Month/YTD Report");
   for (const std::string& choice : {std::string("0"), keys.end + "\r"}) {
     session.Key(choice, "Search for Acct");
     session.Key("1", "Start Month");
@@ -430,7 +441,7 @@ void ReportsSession(const Options& options, const KeyCodes& keys, std::ostream& 
   for (const char* choice : {"2", "3", "4", "5", "6"}) {
     session.Key(choice);
     session.Key(keys.pageDown);
-    session.Key("\x1b", "Screen Reports Menu");
+    session.Esc("9. P/E - Selected Entries");
   }
   session.Key("7", "Profit/Loss");
   session.Key("\r", "Screen Reports Menu");

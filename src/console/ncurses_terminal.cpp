@@ -1,6 +1,7 @@
 // NcursesTerminal: the one place that talks to curses. Curses sets the
-// terminal up, decodes its keys, follows its size and puts it back at the
-// end; the cells go out through TerminalOutput with the codes terminfo
+// terminal up, follows its size and puts it back at the end; the keys are
+// read and decoded here with the sequences terminfo gives (KeyDecoder), all
+// that has come in one read; the cells go out through TerminalOutput with the codes terminfo
 // gives: only what changed, and nothing undone after each update (curses'
 // own update costs several times the CPU per key and ends every update with
 // an attribute reset). An idle program sleeps in poll on the keyboard and
@@ -10,6 +11,7 @@
 #include <curses.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -57,6 +59,9 @@ struct CursesState {
   std::terminate_handler previousTerminate = nullptr;
   bool exitHooked = false;
   int wake[2] = {-1, -1};      // the signals' pipe: read end, write end
+  KeyDecoder keys;             // the terminal's key sequences
+  std::string typed;           // bytes read and not yet made into keys
+  int escDelayMs = 25;
   struct sigaction winch {};  // curses' own resize handler, called first
 };
 
@@ -182,6 +187,9 @@ void OnStopSignal(int sig) {
 // whole page.
 volatile std::sig_atomic_t resumed = 0;
 
+// SIGWINCH came: the key wait learns the new size.
+volatile std::sig_atomic_t resizedSignal = 0;
+
 void OnContinueSignal(int) {
   resumed = 1;
   Wake();
@@ -194,6 +202,7 @@ void OnResizeSignal(int sig, siginfo_t* info, void* context) {
   } else if (tty.winch.sa_handler != SIG_DFL && tty.winch.sa_handler != SIG_IGN) {
     tty.winch.sa_handler(sig);
   }
+  resizedSignal = 1;
   Wake();
 }
 
@@ -220,22 +229,6 @@ void OnTerminate() {
 }
 
 void OnExit() { RestoreTerminalNow(); }
-
-// The key an application-mode keypad sends as ESC O and this final byte:
-// Enter, the digits, the point and the four operators, as the same keys
-// give with the keypad in numeric mode. Other SS3 keys are not ours.
-std::string KeypadKey(unsigned last) {
-  if (last >= 'p' && last <= 'y') return std::string(1, static_cast<char>('0' + (last - 'p')));
-  switch (last) {
-    case 'M': return "\r";
-    case 'n': return ".";
-    case 'm': return "-";
-    case 'k': return "+";
-    case 'j': return "*";
-    case 'o': return "/";
-    default: return "";
-  }
-}
 
 // The line-drawing set's letter for each family of CP437 pieces (single
 // lines only): the terminal's acsc says which of them it draws.
@@ -297,6 +290,36 @@ void BuildGlyphs() {
       }
       break;
     }
+  }
+}
+
+// The terminal's key sequences, from terminfo, as the keys they stand
+// for. Curses would decode the same capabilities; the program reads and
+// decodes the bytes itself, all that is there in one read, as a key costs
+// a read of each byte and a timed poll between them through curses.
+void LoadKeys() {
+  auto extended = [](int scan) { return std::string{'\0', static_cast<char>(scan)}; };
+  struct KeyCap {
+    const char* name;
+    int scan;  // -1: backspace, -2: Enter, 0: a key no screen takes
+  };
+  static constexpr KeyCap kKeyCaps[] = {
+      {"kcuu1", 72}, {"kcud1", 80}, {"kcub1", 75}, {"kcuf1", 77}, {"khome", 71}, {"ka1", 71},   {"kend", 79},
+      {"kc1", 79},   {"kpp", 73},   {"ka3", 73},   {"knp", 81},   {"kc3", 81},   {"kich1", 82}, {"kdch1", 83},
+      {"kcbt", 15},  {"kf1", 59},   {"kf2", 60},   {"kf3", 61},   {"kf4", 62},   {"kf5", 63},   {"kf6", 64},
+      {"kf7", 65},   {"kf8", 66},   {"kf9", 67},   {"kf10", 68},  {"kf11", 133}, {"kf12", 134}, {"kbs", -1},
+      {"kent", -2},  {"kb2", 0},    {"kbeg", 0},
+  };
+  tty.keys = KeyDecoder();
+  for (const KeyCap& cap : kKeyCaps) {
+    const char* bytes = Cap(cap.name);
+    if (bytes == nullptr) continue;
+    tty.keys.Add(bytes, cap.scan == -1 ? "\b" : cap.scan == -2 ? "\r" : cap.scan == 0 ? "" : extended(cap.scan));
+  }
+  // The further function keys: read, and taken by no screen.
+  for (int n = 13; n <= 63; ++n) {
+    const std::string name = "kf" + std::to_string(n);
+    if (const char* bytes = Cap(name.c_str())) tty.keys.Add(bytes, "");
   }
 }
 
@@ -435,7 +458,12 @@ NcursesTerminal::NcursesTerminal() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw std::runtime_error("needs a terminal (standard input and output must be a terminal)");
   }
-  std::setlocale(LC_ALL, "");
+  // Only the characters follow the user's locale (what a key sends, what
+  // the terminal shows, curses' wide characters); numbers, times and the
+  // system's messages stay those of the C locale, as every text of the
+  // program is. Loading the other categories too costs some forty system
+  // calls at every start.
+  std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   tty.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   tty.haveSaved = tcgetattr(STDIN_FILENO, &tty.saved) == 0;
@@ -503,6 +531,8 @@ NcursesTerminal::NcursesTerminal() {
   // A lone Esc is told from an arrow key's Esc within this many ms, unless
   // the user has chosen a delay of their own.
   if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
+  tty.escDelayMs = get_escdelay();
+  LoadKeys();
 
   SetUpColours();
   BuildGlyphs();
@@ -533,7 +563,9 @@ NcursesTerminal::~NcursesTerminal() {
 
 void NcursesTerminal::Present(const Page& page, const CursorState& cursor) {
   if (!active) return;
-  if (havePage_ && drawn_ && page == page_ && cursor == cursor_) return;
+  // The page as bytes (a cell is its three bytes, see terminal_output.cpp):
+  // one memcmp rather than two thousand cell compares.
+  if (havePage_ && drawn_ && cursor == cursor_ && std::memcmp(page.data(), page_.data(), sizeof page) == 0) return;
   page_ = page;
   cursor_ = cursor;
   havePage_ = true;
@@ -587,31 +619,6 @@ void NcursesTerminal::Beep() {
   if (active) beep();
 }
 
-std::string NcursesTerminal::TranslateCode(int code) {
-  auto extended = [](int scan) { return std::string{'\0', static_cast<char>(scan)}; };
-  switch (code) {
-    case KEY_UP: return extended(72);
-    case KEY_DOWN: return extended(80);
-    case KEY_LEFT: return extended(75);
-    case KEY_RIGHT: return extended(77);
-    case KEY_HOME: case KEY_A1: return extended(71);
-    case KEY_END: case KEY_C1: return extended(79);
-    case KEY_PPAGE: case KEY_A3: return extended(73);
-    case KEY_NPAGE: case KEY_C3: return extended(81);
-    case KEY_IC: return extended(82);
-    case KEY_DC: return extended(83);
-    case KEY_BTAB: return extended(15);
-    case KEY_F(11): return extended(133);
-    case KEY_F(12): return extended(134);
-    case KEY_BACKSPACE: return "\b";
-    case KEY_ENTER: return "\r";
-    case KEY_RESIZE: Resized(); return "";
-    default: break;
-  }
-  if (code >= KEY_F(1) && code <= KEY_F(10)) return extended(58 + code - KEY_F(0));
-  return "";  // mouse, unknown function keys: not ours
-}
-
 std::string NcursesTerminal::TranslateChar(unsigned wc) {
   if (wc == '\r' || wc == '\n') return "\r";
   if (wc == 8 || wc == 127) return "\b";
@@ -626,51 +633,73 @@ std::string NcursesTerminal::TranslateChar(unsigned wc) {
   return std::string(1, static_cast<char>(byte));
 }
 
-// One key from curses without waiting: "" when none is there. An Esc with
-// more behind it within the Esc delay is sorted out here: it is how a
-// terminal sends Alt held with a key (an extended key of its own, as on
-// the PC keyboard), the start of a sequence curses does not know (the
-// rest is swallowed), or a second Esc.
+// Reads what the keyboard has sent, without waiting: false when nothing
+// was there. A keyboard that is gone (end of file, an error) ends the run.
+bool NcursesTerminal::ReadTyped() {
+  char bytes[256];
+  for (;;) {
+    const ssize_t n = read(STDIN_FILENO, bytes, sizeof bytes);
+    if (n > 0) {
+      tty.typed.append(bytes, static_cast<std::size_t>(n));
+      return true;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return false;
+    throw TerminalClosed{SIGHUP};
+  }
+}
+
+namespace {
+
+// Waits up to ms for the keyboard; true when it has something.
+bool KeyboardReady(int ms) {
+  pollfd in{STDIN_FILENO, POLLIN, 0};
+  for (;;) {
+    const int ready = poll(&in, 1, ms);
+    if (ready < 0 && errno == EINTR) continue;
+    return ready > 0;
+  }
+}
+
+}  // namespace
+
+// The first key in what was typed: "" when none is whole yet or the bytes
+// make no key (gotSomething then tells). An Esc, or the start of a longer
+// key, waits up to the Esc delay for what may follow: Esc with a key
+// behind it is how a terminal sends Alt held with the key (an extended key
+// of its own, as on the PC keyboard), or a second Esc.
 std::string NcursesTerminal::ReadWaitingKey(bool& gotSomething) {
-  wtimeout(stdscr, 0);
-  wint_t wc = 0;
-  const int kind = wget_wch(stdscr, &wc);
-  gotSomething = kind != ERR;
-  if (kind == ERR) return "";
-  if (kind == KEY_CODE_YES) return TranslateCode(static_cast<int>(wc));
-  if (wc != 27) return TranslateChar(static_cast<unsigned>(wc));
-  wint_t next = 0;
-  const int more = wget_wch(stdscr, &next);
-  if (more == ERR) return "\x1b";
-  if (more == KEY_CODE_YES) {
-    if (next == KEY_RESIZE) {
-      // An Esc meant for the page, not for the notice the window may now
-      // show, where it would quit.
-      Resized();
-      return tooSmall_ ? "" : "\x1b";
+  gotSomething = false;
+  if (tty.typed.empty()) return "";
+  KeyDecoder::Decoded d = tty.keys.Decode(tty.typed, false);
+  while (d.used == 0) {
+    if (!KeyboardReady(tty.escDelayMs) || !ReadTyped()) {
+      // An Esc that comes with a resize is meant for the page, not for the
+      // notice the window may now show, where it would quit.
+      if (resizedSignal != 0 && tty.typed == "\x1b") {
+        tty.typed.clear();
+        gotSomething = true;
+        FollowResize();
+        return tooSmall_ ? "" : "\x1b";
+      }
+      d = tty.keys.Decode(tty.typed, true);
+      break;
     }
-    // Alt with a function or cursor key; curses decoded the key itself.
-    return TranslateCode(static_cast<int>(next)).empty() ? "" : UnknownKey();
+    d = tty.keys.Decode(tty.typed, false);
   }
-  if (next == 'O') {
-    // SS3: the numeric keypad in application mode, which curses leaves
-    // undecoded where terminfo does not list it (screen, tmux).
-    return wget_wch(stdscr, &next) == OK ? KeypadKey(static_cast<unsigned>(next)) : "";
+  tty.typed.erase(0, d.used);
+  gotSomething = true;
+  return d.isChar ? TranslateChar(d.character) : d.key;
+}
+
+// The window's new size to curses, then the page again.
+void NcursesTerminal::FollowResize() {
+  resizedSignal = 0;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
+    resizeterm(size.ws_row, size.ws_col);
   }
-  if (next == '[') {
-    // A control sequence curses does not know (F13, a paste bracket...).
-    while (wget_wch(stdscr, &next) == OK) {
-      if (next >= 0x40 && next <= 0x7E) break;
-    }
-    return "";
-  }
-  if (next == 27) {
-    // Esc Esc: the first is a key of its own; the second may start a
-    // sequence.
-    unget_wch(static_cast<wchar_t>(next));
-    return "\x1b";
-  }
-  return AltKey(static_cast<unsigned>(next));
+  Resized();
 }
 
 std::string NcursesTerminal::PollKey(int timeoutMs) {
@@ -682,8 +711,14 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
     if (stopSignal != 0) throw TerminalClosed{stopSignal};
     if (resumed != 0) {
       resumed = 0;
+      // Curses' stop put the keypad back in its normal mode, and would
+      // have switched it on again at its next key read; the keys are read
+      // here, so it is switched on here, curses told.
+      keypad(stdscr, FALSE);
+      keypad(stdscr, TRUE);
       Repaint();
     }
+    if (resizedSignal != 0 && tty.typed != "\x1b") FollowResize();
     bool got = false;
     std::string key = ReadWaitingKey(got);
     // While the notice is up the user cannot see what a key would do; Q or
@@ -719,9 +754,15 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
     if ((input & (POLLERR | POLLNVAL)) != 0 || ((input & POLLHUP) != 0 && (input & POLLIN) == 0)) {
       throw TerminalClosed{SIGHUP};
     }
-    // Input that curses then finds no key in, again and again, is a
-    // keyboard gone without a hang-up flag.
-    if ((input & POLLIN) != 0 && ++failures >= 100) throw TerminalClosed{SIGHUP};
+    if ((input & POLLIN) != 0) {
+      // Ready yet nothing to read, again and again, is a keyboard gone
+      // without a hang-up flag.
+      if (ReadTyped()) {
+        failures = 0;
+      } else if (++failures >= 100) {
+        throw TerminalClosed{SIGHUP};
+      }
+    }
   }
 }
 

@@ -35,7 +35,8 @@ class NcursesTerminal : public Terminal {
   void Resized();
   void SetCursorShape(const CursorState& cursor);
   std::string ReadWaitingKey(bool& gotSomething);
-  std::string TranslateCode(int code);
+  bool ReadTyped();
+  void FollowResize();
   std::string TranslateChar(unsigned wc);
 
   Page page_{};

@@ -2,6 +2,7 @@
 #include "console/terminal_keys.h"
 
 #include <cstring>
+#include <cwchar>
 
 #include "console/cp437.h"
 
@@ -40,6 +41,135 @@ std::string AltKey(unsigned c) {
 int TypedCp437(unsigned codePoint) {
   if (codePoint == Cp437ToUnicode(127)) return 127;
   return UnicodeToCp437(codePoint);
+}
+
+std::string KeypadKey(unsigned last) {
+  if (last >= 'p' && last <= 'y') return std::string(1, static_cast<char>('0' + (last - 'p')));
+  switch (last) {
+    case 'M': return "\r";
+    case 'n': return ".";
+    case 'm': return "-";
+    case 'k': return "+";
+    case 'j': return "*";
+    case 'o': return "/";
+    default: return "";
+  }
+}
+
+void KeyDecoder::Add(std::string_view sequence, std::string key) {
+  if (sequence.empty()) return;
+  for (const Sequence& known : sequences_)
+    if (known.bytes == sequence) return;  // the first capability named keeps it, as in curses
+  sequences_.push_back({std::string(sequence), std::move(key)});
+}
+
+const KeyDecoder::Sequence* KeyDecoder::Match(std::string_view bytes, bool& prefix) const {
+  const Sequence* best = nullptr;
+  prefix = false;
+  for (const Sequence& s : sequences_) {
+    // Nearly every sequence starts with Esc: the second byte sorts most
+    // of them out before any comparison of the whole.
+    if (s.bytes[0] != bytes[0] || (s.bytes.size() > 1 && bytes.size() > 1 && s.bytes[1] != bytes[1])) continue;
+    if (bytes.size() >= s.bytes.size()) {
+      if (bytes.compare(0, s.bytes.size(), s.bytes) == 0 && (best == nullptr || s.bytes.size() > best->bytes.size()))
+        best = &s;
+    } else if (s.bytes.compare(0, bytes.size(), bytes) == 0) {
+      prefix = true;
+    }
+  }
+  return best;
+}
+
+namespace {
+
+// One character of the locale from the front of bytes: its length, 0 when
+// it is not whole yet, or -1 for a byte that starts none.
+int CharAt(std::string_view bytes, unsigned& character) {
+  std::mbstate_t state{};
+  wchar_t wc = 0;
+  const std::size_t n = std::mbrtowc(&wc, bytes.data(), bytes.size(), &state);
+  if (n == static_cast<std::size_t>(-2)) return 0;
+  if (n == static_cast<std::size_t>(-1)) return -1;
+  character = static_cast<unsigned>(wc);
+  return n == 0 ? 1 : static_cast<int>(n);  // 0: a NUL byte
+}
+
+}  // namespace
+
+KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool final) const {
+  Decoded out;
+  if (bytes.empty()) return out;
+  bool prefix = false;
+  // A key of the terminal, unless it may be the start of a longer one.
+  if (const Sequence* s = Match(bytes, prefix); s != nullptr && (!prefix || final)) {
+    out.used = s->bytes.size();
+    out.key = s->key;
+    return out;
+  }
+  if (prefix && !final) return out;
+  if (bytes[0] != '\x1b') {
+    const int n = CharAt(bytes, out.character);
+    if (n == 0 && !final) return out;
+    out.used = n > 0 ? static_cast<std::size_t>(n) : 1;
+    out.isChar = n > 0;
+    // A byte that starts no character of the locale (or half of one, cut
+    // off) is a key no screen takes: the fields beep at it.
+    if (n <= 0) out.key = UnknownKey();
+    return out;
+  }
+  if (bytes.size() == 1) {
+    out.used = 1;
+    out.key = "\x1b";
+    return out;
+  }
+  // Esc with more behind it within the delay.
+  const std::string_view rest = bytes.substr(1);
+  // Alt held with a function or cursor key: a key no screen takes.
+  if (const Sequence* s = Match(rest, prefix); s != nullptr && (!prefix || final)) {
+    out.used = 1 + s->bytes.size();
+    out.key = s->key.empty() ? "" : UnknownKey();
+    return out;
+  }
+  if (prefix && !final) return out;
+  if (rest[0] == 'O') {
+    // SS3: the numeric keypad in application mode, which terminfo may not
+    // list (screen, tmux).
+    if (rest.size() < 2) {
+      if (!final) return out;
+      out.used = bytes.size();
+      return out;
+    }
+    out.used = 3;
+    out.key = KeypadKey(static_cast<unsigned char>(rest[1]));
+    return out;
+  }
+  if (rest[0] == '[') {
+    // A control sequence not listed (F13, a paste bracket...): up to its
+    // final byte, and dropped.
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      const unsigned char c = static_cast<unsigned char>(rest[i]);
+      if (c >= 0x40 && c <= 0x7E) {
+        out.used = 2 + i;
+        return out;
+      }
+    }
+    if (!final) return out;
+    out.used = bytes.size();
+    return out;
+  }
+  if (rest[0] == '\x1b') {
+    // Esc Esc: the first is a key of its own; the second may start a
+    // sequence.
+    out.used = 1;
+    out.key = "\x1b";
+    return out;
+  }
+  unsigned character = 0;
+  const int n = CharAt(rest, character);
+  if (n == 0 && !final) return out;
+  out.used = 1 + (n > 0 ? static_cast<std::size_t>(n) : 1);
+  out.key = n > 0 ? AltKey(character) : UnknownKey();
+  return out;
 }
 
 }  // namespace tallimon

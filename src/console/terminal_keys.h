@@ -3,7 +3,10 @@
 // outside ASCII. Knows no curses.
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace tallimon {
 
@@ -26,5 +29,46 @@ std::string AltKey(unsigned codePoint);
 // controls. The double quote is a byte like any other here; the fields
 // decide whether they take it.
 int TypedCp437(unsigned codePoint);
+
+// The key an application-mode keypad sends as Esc O and this final byte:
+// Enter, the digits, the point and the four operators, as the same keys
+// give with the keypad in numeric mode; "" for any other.
+std::string KeypadKey(unsigned last);
+
+// Sorts the bytes a terminal sends into keys, the way curses would with
+// its keypad on, and the Esc rules on top: the terminal's own key
+// sequences (from terminfo), Esc with a key behind it within the Esc delay
+// as Alt and that key, Esc O and a byte as the application keypad, other
+// control sequences swallowed whole, and a lone Esc once the delay is
+// over. Characters are decoded in the program's locale (mbrtowc).
+class KeyDecoder {
+ public:
+  // A key sequence of the terminal and the key it stands for in ReadKey's
+  // form; "" for one no screen takes (read and dropped).
+  void Add(std::string_view sequence, std::string key);
+
+  struct Decoded {
+    // Bytes taken from the front; 0: the bytes may be the start of a
+    // longer key, and more may come within the Esc delay.
+    std::size_t used = 0;
+    // A typed character (its code point in char) rather than a key.
+    bool isChar = false;
+    unsigned character = 0;
+    std::string key;  // "" with used > 0: bytes that make no key
+  };
+  // The first key in bytes. final: nothing more comes within the Esc
+  // delay, so what may be the start of a longer key is taken as it is.
+  Decoded Decode(std::string_view bytes, bool final) const;
+
+ private:
+  struct Sequence {
+    std::string bytes;
+    std::string key;
+  };
+  // The longest sequence bytes starts with, or null; prefix is set when
+  // bytes is the start of a longer one.
+  const Sequence* Match(std::string_view bytes, bool& prefix) const;
+  std::vector<Sequence> sequences_;
+};
 
 }  // namespace tallimon

@@ -1,6 +1,8 @@
 // TerminalOutput: the difference between two pages as terminal codes.
 #include "console/terminal_output.h"
 
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace tallimon {
@@ -21,6 +23,7 @@ void TerminalOutput::Forget(int rows, int cols) {
   valid_ = false;
   row_ = col_ = -1;
   lookKnown_ = false;
+  lookCell_ = -1;
   cursorShown_ = -1;
   rows_ = rows;
   cols_ = cols;
@@ -96,6 +99,7 @@ void TerminalOutput::MoveTo(std::string& out, int row, int col) {
   if (codes_.moveNeedsNormal && lookKnown_ && !(look_ == Look{})) {
     out += codes_.normal;
     look_ = Look{};
+    lookCell_ = -1;
   }
   out += MoveCodes(row, col);
   row_ = row;
@@ -128,9 +132,17 @@ bool TerminalOutput::Spared(int row, int col) const {
 }
 
 void TerminalOutput::Put(std::string& out, int row, int col, const Cell& cell) {
-  MoveTo(out, row, col);
-  SetLook(out, LookOf(cell));
-  out += codes_.glyphs[cell.ch].bytes;
+  if (row != row_ || col != col_) MoveTo(out, row, col);
+  // Everything LookOf reads of a cell: a cell that shares it with the one
+  // the look was last set for is written as it stands. Most cells of a
+  // change are such, and the look itself costs far more to work out.
+  const Glyph& glyph = codes_.glyphs[cell.ch];
+  const int key = (cell.fg & 31) | (cell.bg & 7) << 5 | (glyph.alternate ? 256 : 0);
+  if (key != lookCell_ || !lookKnown_) {
+    SetLook(out, LookOf(cell));
+    lookCell_ = key;
+  }
+  out += glyph.bytes;
   // In the terminal's last column the cursor waits to wrap, or wraps: from
   // there on only an absolute move is sure.
   if (col + 1 >= cols_) {
@@ -139,6 +151,18 @@ void TerminalOutput::Put(std::string& out, int row, int col, const Cell& cell) {
     col_ = col + 1;
   }
 }
+
+namespace {
+
+// A row's cells as bytes: a cell is its three bytes and nothing between
+// them, so one memcmp tells an unchanged row (the cell-by-cell operator==
+// is several times the cost, on every row of every key).
+static_assert(sizeof(Cell) == 3 && std::has_unique_object_representations_v<Cell>);
+bool SameRow(const std::array<Cell, kScreenCols>& a, const std::array<Cell, kScreenCols>& b) {
+  return std::memcmp(a.data(), b.data(), sizeof a) == 0;
+}
+
+}  // namespace
 
 std::string TerminalOutput::Update(const Page& page, const CursorState& cursor) {
   std::string out;
@@ -150,7 +174,7 @@ std::string TerminalOutput::Update(const Page& page, const CursorState& cursor) 
   for (int r = 0; r < kScreenRows; ++r) {
     const auto& want = page[static_cast<std::size_t>(r)];
     auto& have = shown_[static_cast<std::size_t>(r)];
-    if (valid_ && want == have) continue;
+    if (valid_ && SameRow(want, have)) continue;
     int c = 0;
     while (c < kScreenCols) {
       auto same = [&](int k) { return valid_ && want[static_cast<std::size_t>(k)] == have[static_cast<std::size_t>(k)]; };
@@ -199,6 +223,7 @@ std::string TerminalOutput::Leave() {
   if (!lookKnown_ || !(look_ == Look{})) out += codes_.normal;
   look_ = Look{};
   lookKnown_ = true;
+  lookCell_ = -1;
   return out;
 }
 

@@ -86,6 +86,10 @@ class TerminalOutput {
   int col_ = -1;
   Look look_;
   bool lookKnown_ = false;
+  // The colours and line-drawing flag of the cell look_ was last set for
+  // by Put, -1 when look_ was set otherwise: a cell of
+  // the same needs no look of its own.
+  int lookCell_ = -1;
   int cursorShown_ = -1;  // 0 hidden, 1 shown, -1 not known
   int rows_ = kScreenRows;
   int cols_ = kScreenCols;

@@ -21,6 +21,7 @@
 #include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/file_io.h"
+#include "datafiles/lent_files.h"
 #include "datafiles/month_files.h"
 #include "shell/errors.h"
 
@@ -159,7 +160,12 @@ class SetWatch {
         // through a link; O_NONBLOCK in case a pipe was put there since.
         Descriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat st {};
-        if (fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0) id = IdentityOf(st);
+        if (fd.Get() >= 0 && ::fstat(fd.Get(), &st) == 0) {
+          id = IdentityOf(st);
+          // What was opened is a plain file: the read may take it from
+          // here (O_NONBLOCK does nothing to a file's reads).
+          if (S_ISREG(st.st_mode)) lent_.push_back({path, fd.Get(), st.st_size});
+        }
         held_.push_back(std::move(fd));
       }
       identities_.push_back(id);
@@ -173,12 +179,15 @@ class SetWatch {
   }
 
   const std::vector<std::string>& Names() const { return names_; }
+  // The held plain files, by the paths a read of dir names them with.
+  const std::vector<LentFile>& Held() const { return lent_; }
 
  private:
   std::filesystem::path dir_;
   std::vector<std::string> names_;
   std::vector<Identity> identities_;
   std::vector<Descriptor> held_;
+  std::vector<LentFile> lent_;
 };
 
 void WriteCopy(const std::filesystem::path& file, const std::string& bytes) {
@@ -312,6 +321,9 @@ void ReadCommittedSet(const std::filesystem::path& dir, const std::function<void
     }
     waitedForCommit = false;
     try {
+      // The read takes the held files from their descriptors; Unchanged
+      // below then shows that the names still stand for them.
+      const LentFiles lent(watch.Held());
       read(dir);
     } catch (...) {
       if (watch.Unchanged()) throw;

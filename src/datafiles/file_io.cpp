@@ -11,6 +11,7 @@
 #include <string>
 #include <system_error>
 
+#include "datafiles/lent_files.h"
 #include "shell/errors.h"
 
 namespace tallimon {
@@ -138,7 +139,35 @@ int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode) {
   return fd;
 }
 
+namespace {
+
+// The file open at fd from its start to its end, read straight into the
+// bytes: room for its size and a byte more, so the read that finds the end
+// needs no room of its own; a file that grew meanwhile is read on to its
+// end all the same.
+std::string ReadToEnd(int fd, off_t size, const std::filesystem::path& file) {
+  std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::pread(fd, bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailOnFile(errno, "cannot read", file);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+}  // namespace
+
 std::string ReadWholeFile(const std::filesystem::path& file) {
+  // A file that the reader of a whole set holds open is read from there
+  // (see lent_files.h): it was looked at as below when it was opened.
+  if (const LentFile* lent = LentFiles::Find(file)) return ReadToEnd(lent->fd, lent->size, file);
   // Only a regular file holds books. A folder in its place fails every read
   // the same way, and a pipe or a device may block or never end, so none is
   // retried: the program stops naming it. A symbolic link is not followed:
@@ -151,18 +180,7 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
   struct stat st {};
   Descriptor in(fd);
   if (::fstat(fd, &st) != 0) FailOnFile(errno, "cannot read", file);
-  std::string bytes;
-  char buf[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buf, sizeof buf);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailOnFile(errno, "cannot read", file);
-    }
-    if (n == 0) break;
-    bytes.append(buf, static_cast<std::size_t>(n));
-  }
-  return bytes;
+  return ReadToEnd(fd, st.st_size, file);
 }
 
 std::filesystem::path TempFileFor(const std::filesystem::path& file) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 #include "console/cp437.h"
 #include "console/text_screen.h"
 
@@ -56,6 +59,90 @@ TEST(TerminalKeys, TypedCharactersAreStoredAsTheirCodePageByte) {
   for (const Case& c : cases) EXPECT_EQ(TypedCp437(c.codePoint), c.byte) << "U+" << std::hex << c.codePoint;
   // Every byte from 127 up can be typed, each as its own glyph.
   for (int b = 127; b < 256; ++b) EXPECT_EQ(TypedCp437(Cp437ToUnicode(static_cast<unsigned char>(b))), b);
+}
+
+// The sequences of an xterm with its keypad in application mode, as the
+// terminal reads them from terminfo.
+KeyDecoder XtermKeys() {
+  KeyDecoder keys;
+  keys.Add("\x1bOA", keys::kUp);
+  keys.Add("\x1bOB", keys::kDown);
+  keys.Add("\x1b[5~", keys::kPgUp);
+  keys.Add("\x1b[6~", keys::kPgDn);
+  keys.Add("\x1bOP", keys::Extended(59));
+  keys.Add("\x1bOM", "\r");
+  keys.Add("\x7f", "\b");
+  keys.Add("\x1b[25~", "");  // F13: read, taken by no screen
+  return keys;
+}
+
+TEST(KeyDecoder, SortsBytesIntoKeysAsCursesAndTheEscRulesDo) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool final;
+    std::size_t used;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"a cursor key", "\x1bOB", false, 3, keys::kDown},
+      {"a key with more typed behind it", "\x1bOBj", false, 3, keys::kDown},
+      {"a page key", "\x1b[6~", false, 4, keys::kPgDn},
+      {"keypad Enter", "\x1bOM", false, 3, "\r"},
+      {"backspace", "\x7f", false, 1, "\b"},
+      {"a listed key no screen takes", "\x1b[25~", false, 5, ""},
+      {"Esc alone waits for the delay", "\x1b", false, 0, ""},
+      {"Esc alone after the delay", "\x1b", true, 1, "\x1b"},
+      {"the start of a key waits", "\x1bO", false, 0, ""},
+      {"the start of a key, cut off, is dropped", "\x1bO", true, 2, ""},
+      {"the start of a control sequence waits", "\x1b[1", false, 0, ""},
+      {"Esc and a digit: Alt-1", "\x1b" "1", false, 2, keys::Extended(120)},
+      {"Esc and a letter: Alt-A", "\x1b" "a", false, 2, keys::Extended(30)},
+      {"Esc and a key: Alt with it, a key nobody takes", "\x1b\x1bOB", false, 4, UnknownKey()},
+      {"Esc Esc may be Alt with a key: it waits", "\x1b\x1b", false, 0, ""},
+      {"Esc Esc: the first is an Esc", "\x1b\x1b", true, 1, "\x1b"},
+      {"Esc Esc and a letter: an Esc, then Alt with it", "\x1b\x1b" "a", false, 1, "\x1b"},
+      {"an unlisted control sequence, dropped whole", "\x1b[1;5A", false, 6, ""},
+      {"the keypad in application mode, unlisted", "\x1bOp", false, 3, "0"},
+      {"keypad plus", "\x1bOk", false, 3, "+"},
+      {"an unlisted SS3 key", "\x1bOZ", false, 3, ""},
+  };
+  const KeyDecoder keys = XtermKeys();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KeyDecoder::Decoded d = keys.Decode(c.bytes, c.final);
+    EXPECT_EQ(d.used, c.used);
+    EXPECT_FALSE(d.isChar);
+    EXPECT_EQ(d.key, c.key);
+  }
+}
+
+TEST(KeyDecoder, TypedCharactersComeWholeInTheLocale) {
+  const std::string before = std::setlocale(LC_CTYPE, nullptr);
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";
+  const KeyDecoder keys = XtermKeys();
+  KeyDecoder::Decoded d = keys.Decode("q", false);
+  EXPECT_TRUE(d.isChar);
+  EXPECT_EQ(d.used, 1u);
+  EXPECT_EQ(d.character, static_cast<unsigned>('q'));
+  d = keys.Decode("\xC3\xA9x", false);  // é, then x
+  EXPECT_TRUE(d.isChar);
+  EXPECT_EQ(d.used, 2u);
+  EXPECT_EQ(d.character, 0xE9u);
+  // Half a character waits for the rest; cut off, or a byte that starts
+  // no character, it is a key nobody takes.
+  EXPECT_EQ(keys.Decode("\xC3", false).used, 0u);
+  for (const char* bytes : {"\xC3", "\xFF"}) {
+    d = keys.Decode(bytes, true);
+    EXPECT_EQ(d.used, 1u);
+    EXPECT_FALSE(d.isChar);
+    EXPECT_EQ(d.key, UnknownKey());
+  }
+  // Alt with a character outside ASCII: a key nobody takes.
+  d = keys.Decode("\x1b\xC3\xA9", false);
+  EXPECT_EQ(d.used, 3u);
+  EXPECT_EQ(d.key, UnknownKey());
+  std::setlocale(LC_CTYPE, before.c_str());
 }
 
 }  // namespace
