@@ -12,9 +12,10 @@
 // last comment's line: anything else is damage, told on the line it is on.
 #include "datafiles/month_files.h"
 
-#include <memory>
+#include <cstdint>
+#include <cstring>
 #include <string>
-#include <utility>
+#include <string_view>
 
 #include "datafiles/file_io.h"
 #include "datafiles/record_lines.h"
@@ -23,11 +24,29 @@ namespace tallimon {
 
 namespace {
 
+// An entry as read, its texts still views into the file's bytes: a month
+// is read aside whole, and only a file that read cleanly is copied into
+// the books, into the room their texts already have.
+struct ReadEntry {
+  std::int16_t Day;
+  std::string_view PaidTo;
+  std::string_view Comment;
+  std::string_view Check;
+  std::int16_t Account;
+  double Amount;
+};
+
+struct ReadTable {
+  int Count;
+  ReadEntry Slots[kEntrySlots];
+};
+
+// Left unset: every field the taking looks at is read first.
 struct MonthPart {
-  EntryTable pe;
-  EntryTable si;
+  ReadTable pe;
+  ReadTable si;
   Table2<double, 1, kDays, 1, kSIAccounts> quick;
-  Table1<std::string, 1, kDays> comments;
+  std::string_view comments[kDays];
 };
 
 void WriteEntries(RecordWriter& out, const EntryTable& table) {
@@ -50,47 +69,75 @@ void WriteEntries(RecordWriter& out, const EntryTable& table) {
   }
 }
 
-// Fills slots 1..count of the table from the file; the slots past them are
-// not looked at (TakeEntries blanks the books' own). The table may hold an
-// earlier month: its texts' room is used again.
-void ReadEntries(RecordReader& in, EntryTable& table, int accounts) {
+// Fills slots 1..count of the table from the file. A line exactly as the
+// writer puts it is read in one pass; any other goes field by field, which
+// reads the same values from the lines both take and tells any damage.
+void ReadEntries(RecordReader& in, ReadTable& table, int accounts) {
   const int count = in.ReadWholeSingle();
   if (count < 0 || count > kEntrySlots) in.Damaged("an entry count of " + std::to_string(count));
   in.EndRecord();
-  for (int s = 1; s <= count; ++s) {
-    EntryRecord& e = table(s);
+  for (int s = 0; s < count; ++s) {
+    ReadEntry& e = table.Slots[s];
+    std::size_t at = in.PlainLineStart();
+    int day = 0;
+    int account = 0;
+    if (at != RecordReader::kNoPlainLine && in.PlainInteger(at, 1, kDays, ',', day) &&
+        in.PlainQuotedText(at, ',', e.PaidTo) && in.PlainQuotedText(at, ',', e.Comment) &&
+        in.PlainQuotedText(at, ',', e.Check) && in.PlainInteger(at, 1, accounts, ',', account) &&
+        in.PlainAmount(at, '\n', e.Amount)) {
+      e.Day = static_cast<std::int16_t>(day);
+      e.Account = static_cast<std::int16_t>(account);
+      in.EndPlainLine(at);
+      continue;
+    }
     e.Day = in.ReadInteger();
     if (e.Day < 1 || e.Day > kDays) in.Damaged("an entry dated day " + std::to_string(e.Day));
-    // Cut or blank-padded to the field's width, in place.
-    in.ReadText(e.PaidTo);
-    e.PaidTo.resize(kPaidToWidth, ' ');
-    in.ReadText(e.Comment);
-    e.Comment.resize(kCommentWidth, ' ');
-    in.ReadText(e.Check);
-    e.Check.resize(kCheckWidth, ' ');
+    e.PaidTo = in.ReadTextView();
+    e.Comment = in.ReadTextView();
+    e.Check = in.ReadTextView();
     e.Account = in.ReadInteger();
     if (e.Account < 1 || e.Account > accounts) in.Damaged("an entry for account " + std::to_string(e.Account));
     e.Amount = in.ReadDouble();
     in.EndRecord();
   }
   table.Count = count;
-  table.Deleted = 0;
+}
+
+// The text into to, whose room is used again: the same bytes in place
+// when the length is unchanged, as it is from one month to the next.
+void Assign(std::string& to, std::string_view text) {
+  if (to.size() == text.size())
+    std::memcpy(to.data(), text.data(), text.size());
+  else
+    to.assign(text.data(), text.size());
+}
+
+// The same cut or blank-padded to the field's width; a field written at
+// its width, as every writer of ours does, is copied in place in one
+// fixed-size move.
+template <std::size_t Width>
+void AssignPadded(std::string& to, std::string_view text) {
+  if (text.size() == Width && to.size() == Width) {
+    std::memcpy(to.data(), text.data(), Width);
+  } else if (text.size() >= Width) {
+    to.assign(text.data(), Width);
+  } else {
+    to.assign(text.data(), text.size());
+    to.resize(Width, ' ');
+  }
 }
 
 // Puts the entries read into the books' table, every slot past them blank.
-// The books' old texts go to the reading part in exchange (swapped member
-// by member, so no slot is moved through a third one), to be written over
-// by the next read.
-void TakeEntries(EntryTable& books, EntryTable& read) {
+void TakeEntries(EntryTable& books, const ReadTable& read) {
   for (int s = 1; s <= read.Count; ++s) {
     EntryRecord& to = books(s);
-    EntryRecord& from = read(s);
-    std::swap(to.Day, from.Day);
-    to.PaidTo.swap(from.PaidTo);
-    to.Comment.swap(from.Comment);
-    to.Check.swap(from.Check);
-    std::swap(to.Account, from.Account);
-    std::swap(to.Amount, from.Amount);
+    const ReadEntry& from = read.Slots[s - 1];
+    to.Day = from.Day;
+    AssignPadded<kPaidToWidth>(to.PaidTo, from.PaidTo);
+    AssignPadded<kCommentWidth>(to.Comment, from.Comment);
+    AssignPadded<kCheckWidth>(to.Check, from.Check);
+    to.Account = from.Account;
+    to.Amount = from.Amount;
   }
   for (int s = read.Count + 1; s <= kEntrySlots; ++s) {
     EntryRecord& e = books(s);
@@ -102,17 +149,7 @@ void TakeEntries(EntryTable& books, EntryTable& read) {
     e.Amount = 0;
   }
   books.Count = read.Count;
-  books.Deleted = read.Deleted;
-}
-
-// The part a month is read into before it is taken into the books. One is
-// kept from read to read: after a read it holds the month the books held
-// before, and the next read writes over it, so that once a month has been
-// read, reading another one allocates nothing (a month's texts are 800
-// allocations, and their churn was a fifth of a month's reading time).
-MonthPart& ReadingPart() {
-  thread_local const std::unique_ptr<MonthPart> part = std::make_unique<MonthPart>();
-  return *part;
+  books.Deleted = 0;
 }
 
 }  // namespace
@@ -136,25 +173,35 @@ void WriteMonthFile(const LedgerState& state, const std::filesystem::path& dir, 
 void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
   const std::filesystem::path file = dir / MonthFileName(month);
   RecordReader in(ReadWholeFile(file), file.filename().string());
-  MonthPart& part = ReadingPart();
+  MonthPart part;
   ReadEntries(in, part.pe, kPEAccounts);
   ReadEntries(in, part.si, kSIAccounts);
   for (int a = 1; a <= kSIAccounts; ++a)
     for (int d = 1; d <= kDays; ++d) {
+      std::size_t at = in.PlainLineStart();
+      if (at != RecordReader::kNoPlainLine && in.PlainAmount(at, '\n', part.quick(d, a))) {
+        in.EndPlainLine(at);
+        continue;
+      }
       part.quick(d, a) = in.ReadDouble();
       in.EndRecord();
     }
-  for (int d = 1; d <= kDays; ++d) {
-    in.ReadText(part.comments(d));
+  for (int d = 0; d < kDays; ++d) {
+    std::size_t at = in.PlainLineStart();
+    if (at != RecordReader::kNoPlainLine && in.PlainQuotedText(at, '\n', part.comments[d])) {
+      in.EndPlainLine(at);
+      continue;
+    }
+    part.comments[d] = in.ReadTextView();
     in.EndRecord();
   }
   in.ExpectEnd();
 
   // The month part of the books as ClearMonthData and the new month leave
-  // it; what the books held goes to the reading part, to be written over.
+  // it. The texts read are views into in's bytes: taken before it goes.
   TakeEntries(state.PEEntries, part.pe);
   TakeEntries(state.DetailedSIEntries, part.si);
-  std::swap(state.DailyComments, part.comments);
+  for (int d = 1; d <= kDays; ++d) Assign(state.DailyComments(d), part.comments[d - 1]);
   state.QuickAmounts = part.quick;
   state.QuickMonthTotals.Fill(0.0);
   state.DetailedMonthTotals.Fill(0.0);

@@ -8,10 +8,6 @@
 #include <system_error>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "shell/errors.h"
 
 namespace tallimon {
@@ -217,65 +213,37 @@ void RecordReader::EndField() {
   }
 }
 
-namespace {
-
-// The first byte from `from` up to `limit` that ends a text (its closer, a
-// CR or an LF) or may not stand in one (NUL); limit when there is none.
-// Sixteen bytes at a time where the processor has SSE2.
-std::size_t FindTextStop(const char* data, std::size_t from, std::size_t limit, char closer) {
-#if defined(__SSE2__)
-  const __m128i close = _mm_set1_epi8(closer);
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  while (from + 16 <= limit) {
-    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
-    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, cr)),
-                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, nul)));
-    const int mask = _mm_movemask_epi8(hit);
-    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
-    from += 16;
-  }
-#endif
-  for (; from < limit; ++from) {
-    const char c = data[from];
-    if (c == closer || c == '\r' || c == '\n' || c == '\0') return from;
-  }
-  return limit;
-}
-
-}  // namespace
-
-void RecordReader::TakeTextBytes(std::string& text, bool quoted) {
+std::string_view RecordReader::TakeTextBytes(bool quoted) {
   // Found in one pass and taken in one piece: the reader's inner loop. At
   // most one byte past the longest field is looked at.
   const char* const data = bytes_.data();
   const std::size_t start = pos_;
   const std::size_t limit = std::min(bytes_.size(), start + kMaxFieldLength + 1);
-  const std::size_t end = FindTextStop(data, start, limit, quoted ? '"' : ',');
+  const std::size_t end = record_detail::FindTextStop(data, start, limit, quoted ? '"' : ',');
   if (end < limit && data[end] == '\0') Damaged("a NUL byte");
   if (end - start > kMaxFieldLength) Damaged("a text too long");
-  // clear and append rather than assign: the bytes never overlap the text,
-  // and append skips assign's overlap checks; the room is kept either way.
-  text.clear();
-  text.append(data + start, end - start);
   pos_ = end;
+  return std::string_view(data + start, end - start);
 }
 
 // A text that lost one of its quotes is told as such: otherwise the fields
 // after it are read out of step, and the file is reported for some
 // impossible entry further on, or not at all.
-std::string RecordReader::ReadText() {
-  std::string text;
-  ReadText(text);
-  return text;
-}
+std::string RecordReader::ReadText() { return std::string(ReadTextView()); }
 
 void RecordReader::ReadText(std::string& text) {
+  // clear and append rather than assign: the bytes never overlap the text,
+  // and append skips assign's overlap checks; the room is kept either way.
+  const std::string_view bytes = ReadTextView();
+  text.clear();
+  text.append(bytes.data(), bytes.size());
+}
+
+std::string_view RecordReader::ReadTextView() {
   StartField();
   if (Peek() == '"') {
     ++pos_;
-    TakeTextBytes(text, true);
+    const std::string_view text = TakeTextBytes(true);
     if (AtEnd() || Peek() != '"') Damaged("a text with no closing quote");
     ++pos_;
     // Whatever follows the closing quote up to the field's end is not text.
@@ -289,17 +257,18 @@ void RecordReader::ReadText(std::string& text) {
     }
     if (junk) {
       const std::size_t last = text.find_last_not_of(' ');
-      if (last != std::string::npos && text[last] == ',') Damaged("a text with no closing quote");
+      if (last != std::string_view::npos && text[last] == ',') Damaged("a text with no closing quote");
     }
     EndField();
-    return;
+    return text;
   }
-  TakeTextBytes(text, false);
+  std::string_view text = TakeTextBytes(false);
   EndField();
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   // An unquoted text ending in a quote is a quoted one that lost its
   // opening quote.
   if (text.ends_with('"')) Damaged("a text with no opening quote");
+  return text;
 }
 
 double RecordReader::ReadNumber(std::string_view& tokenText) {
@@ -307,46 +276,19 @@ double RecordReader::ReadNumber(std::string_view& tokenText) {
   const char* const data = bytes_.data();
   const std::size_t size = bytes_.size();
   const std::size_t start = pos_;
-  // The common number of every file is a plain decimal such as 1713.05, -8
-  // or .5 with at most 15 digits, read here in one pass: its digits as a
-  // whole number are below 2^53 and the power of ten is exact, so one
-  // division is correctly rounded and gives the very double from_chars
-  // does. Any other field (an exponent, more digits, a fault) is scanned
-  // again below and read or refused the general way.
-  static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                       1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-  // data[size] is the string's NUL, which stops every loop here.
-  std::size_t at = start;
-  const bool negative = data[at] == '-';
-  if (negative) ++at;
-  std::uint64_t digits = 0;
-  const std::size_t first = at;
-  while (static_cast<unsigned char>(data[at] - '0') < 10) {
-    digits = digits * 10 + static_cast<std::uint64_t>(data[at] - '0');
-    ++at;
-  }
-  std::size_t count = at - first;
-  std::size_t decimals = 0;
-  if (data[at] == '.') {
-    const std::size_t fraction = ++at;
-    while (static_cast<unsigned char>(data[at] - '0') < 10) {
-      digits = digits * 10 + static_cast<std::uint64_t>(data[at] - '0');
-      ++at;
-    }
-    decimals = at - fraction;
-    count += decimals;
-  }
+  // Any other field (an exponent, more digits, a fault) than the plain
+  // decimal ScanPlainNumber reads is scanned again below and read or
+  // refused the general way.
+  const record_detail::PlainNumber plain = record_detail::ScanPlainNumber(data, start);
+  std::size_t at = plain.end;
   const char stop = data[at];
-  if (count > 0 && count <= 15 &&
-      (stop == ',' || stop == '\r' || stop == ' ' || stop == '\n' || (stop == '\0' && at == size))) {
+  if (plain.IsPlain() && (stop == ',' || stop == '\r' || stop == ' ' || stop == '\n' || (stop == '\0' && at == size))) {
     tokenText = std::string_view(data + start, at - start);
     // Blanks after a number belong to no field.
     while (data[at] == ' ') ++at;
     pos_ = at;
     EndField();
-    if (digits == 0) return 0;
-    const double value = static_cast<double>(digits) / kPowers[decimals];
-    return negative ? -value : value;
+    return plain.Value();
   }
   at = start;
   while (at < size) {

@@ -10,10 +10,16 @@
 // the file and the line.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace tallimon {
 
@@ -33,6 +39,90 @@ inline constexpr std::size_t kMaxFieldLength = 255;
 // hundreds of digits: it is refused as damage.
 inline constexpr double kAmountBound = 1e10;
 
+// The scanning the reader's plain lane shares with its general one, here
+// so that the lane is compiled into the loops of the files' readers.
+namespace record_detail {
+
+// The first byte from `from` up to `limit` that ends a text (its closer, a
+// CR or an LF) or may not stand in one (NUL); limit when there is none.
+// Sixteen bytes at a time where the processor has SSE2.
+inline std::size_t FindTextStop(const char* data, std::size_t from, std::size_t limit, char closer) {
+#if defined(__SSE2__)
+  const __m128i close = _mm_set1_epi8(closer);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  while (from + 16 <= limit) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, cr)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, nul)));
+    const int mask = _mm_movemask_epi8(hit);
+    if (mask != 0) return from + static_cast<std::size_t>(__builtin_ctz(static_cast<unsigned>(mask)));
+    from += 16;
+  }
+#endif
+  for (; from < limit; ++from) {
+    const char c = data[from];
+    if (c == closer || c == '\r' || c == '\n' || c == '\0') return from;
+  }
+  return limit;
+}
+
+// The common number of every file is a plain decimal such as 1713.05, -8
+// or .5 with at most 15 digits, read in one pass: its digits as a whole
+// number are below 2^53 and the power of ten is exact, so one division is
+// correctly rounded and gives the very double from_chars does. The scan
+// relies on the NUL after the file's last byte to stop.
+struct PlainNumber {
+  std::size_t end = 0;  // the first byte after the digits
+  std::uint64_t digits = 0;
+  std::size_t count = 0;  // digits, before and after the point
+  std::size_t decimals = 0;
+  bool negative = false;
+  bool IsPlain() const { return count > 0 && count <= 15; }
+  double Value() const {
+    static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                         1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (digits == 0) return 0;
+    const double value = static_cast<double>(digits) / kPowers[decimals];
+    return negative ? -value : value;
+  }
+};
+
+inline PlainNumber ScanPlainNumber(const char* data, std::size_t at) {
+  PlainNumber n;
+  n.negative = data[at] == '-';
+  if (n.negative) ++at;
+  const std::size_t first = at;
+  // Past 19 digits the whole number would wrap; such a number is no plain
+  // one anyway (count > 15), but its digits are still counted.
+  while (static_cast<unsigned char>(data[at] - '0') < 10) {
+    n.digits = n.digits * 10 + static_cast<std::uint64_t>(data[at] - '0');
+    ++at;
+  }
+  n.count = at - first;
+  if (data[at] == '.') {
+    const std::size_t fraction = ++at;
+    while (static_cast<unsigned char>(data[at] - '0') < 10) {
+      n.digits = n.digits * 10 + static_cast<std::uint64_t>(data[at] - '0');
+      ++at;
+    }
+    n.decimals = at - fraction;
+    n.count += n.decimals;
+  }
+  n.end = at;
+  return n;
+}
+
+// The terminator at data[at] as the plain lane asks for it: a comma, or
+// the writer's CR LF for '\n'. Gives the position after it, or 0.
+inline std::size_t PastTerminator(const char* data, std::size_t at, char terminator) {
+  if (terminator == ',') return data[at] == ',' ? at + 1 : 0;
+  return data[at] == '\r' && data[at + 1] == '\n' ? at + 2 : 0;
+}
+
+}  // namespace record_detail
+
 class RecordReader {
  public:
   // bytes: the whole file; fileName: how error messages name it.
@@ -43,6 +133,8 @@ class RecordReader {
   std::string ReadText();
   // The same into text, whose room is used again.
   void ReadText(std::string& text);
+  // The same as a view into the file's bytes, valid while the reader is.
+  std::string_view ReadTextView();
   // Numbers: plain or exponent form (E or D); an empty field reads 0.
   // A double is an amount: its magnitude must be below kAmountBound.
   double ReadDouble();
@@ -61,6 +153,22 @@ class RecordReader {
   // writer puts after every line. More lines (even a blank one, or a second
   // copy of the file appended) are damage, named by the line they start on.
   void ExpectEnd();
+
+  // The plain lane: a line exactly as the writer puts it (no blanks, texts
+  // quoted, numbers plain decimals of up to 15 digits, CR LF at its end) is
+  // read here in one pass. PlainLineStart gives the cursor for the record
+  // that starts at the reader's position, or kNoPlainLine; each Plain*
+  // reads one field at the cursor and the terminator asked for (',' or
+  // '\n' for CR LF) and moves the cursor past it. Each succeeds only where
+  // the general reader would read the very same value without complaint;
+  // where one fails, the line is read the general way, which tells any
+  // damage. EndPlainLine takes the whole line as one record read.
+  static constexpr std::size_t kNoPlainLine = static_cast<std::size_t>(-1);
+  std::size_t PlainLineStart() const;
+  bool PlainInteger(std::size_t& at, int lowest, int highest, char terminator, int& value) const;
+  bool PlainAmount(std::size_t& at, char terminator, double& value) const;
+  bool PlainQuotedText(std::size_t& at, char terminator, std::string_view& text) const;
+  void EndPlainLine(std::size_t at);
 
   // The line (1-based) the next field starts on.
   int Line() const { return line_; }
@@ -83,7 +191,7 @@ class RecordReader {
   bool AtEnd() const { return pos_ >= bytes_.size(); }
   // Takes a text field's bytes from pos_ up to its closing quote (quoted)
   // or its comma, or up to the line end.
-  void TakeTextBytes(std::string& text, bool quoted);
+  std::string_view TakeTextBytes(bool quoted);
   // Any finite number; the kinds' readers check their own ranges. token:
   // the field as the file holds it.
   double ReadNumber(std::string_view& token);
@@ -102,6 +210,64 @@ class RecordReader {
   bool recordOpen_ = false;
   int recordLine_ = 1;
 };
+
+inline std::size_t RecordReader::PlainLineStart() const {
+  return atLineStart_ && !recordOpen_ && !AtEnd() ? pos_ : kNoPlainLine;
+}
+
+// Each of these reads what the general reader would: the same scan, the
+// same stops, the same range; anything else (a blank, a sign, an exponent,
+// a CR CR LF, a text that needs the general checks) is left to it.
+inline bool RecordReader::PlainInteger(std::size_t& at, int lowest, int highest, char terminator, int& value) const {
+  const char* const data = bytes_.data();
+  std::size_t i = at;
+  int n = 0;
+  while (static_cast<unsigned char>(data[i] - '0') < 10 && i - at < 5) n = n * 10 + (data[i++] - '0');
+  if (i == at || n < lowest || n > highest) return false;
+  const std::size_t next = record_detail::PastTerminator(data, i, terminator);
+  if (next == 0) return false;
+  value = n;
+  at = next;
+  return true;
+}
+
+inline bool RecordReader::PlainAmount(std::size_t& at, char terminator, double& value) const {
+  const char* const data = bytes_.data();
+  const record_detail::PlainNumber plain = record_detail::ScanPlainNumber(data, at);
+  if (!plain.IsPlain()) return false;
+  const std::size_t next = record_detail::PastTerminator(data, plain.end, terminator);
+  if (next == 0) return false;
+  const double v = plain.Value();
+  if (!(std::fabs(v) < kAmountBound)) return false;
+  value = v;
+  at = next;
+  return true;
+}
+
+inline bool RecordReader::PlainQuotedText(std::size_t& at, char terminator, std::string_view& text) const {
+  const char* const data = bytes_.data();
+  if (data[at] != '"') return false;
+  const std::size_t start = at + 1;
+  const std::size_t limit = std::min(bytes_.size(), start + kMaxFieldLength + 1);
+  const std::size_t end = record_detail::FindTextStop(data, start, limit, '"');
+  // At the end of the file data[end] is the NUL, no quote.
+  if (end - start > kMaxFieldLength || data[end] != '"') return false;
+  const std::size_t next = record_detail::PastTerminator(data, end + 1, terminator);
+  if (next == 0) return false;
+  text = std::string_view(data + start, end - start);
+  at = next;
+  return true;
+}
+
+inline void RecordReader::EndPlainLine(std::size_t at) {
+  // As the general reader leaves a record of one line that EndRecord took.
+  fieldLine_ = line_;
+  recordLine_ = line_;
+  ++line_;
+  pos_ = at;
+  atLineStart_ = true;
+  recordOpen_ = false;
+}
 
 // Field forms, exactly as the files hold them.
 std::string QuotedText(std::string_view text);

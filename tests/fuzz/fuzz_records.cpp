@@ -1,8 +1,9 @@
 // libFuzzer target for the data-file readers. The first byte picks what the
 // rest is fed to: the bare field stream, a monthly file, the summary file or
 // the titles file. Any input must read cleanly or be refused as a damaged
-// file; and a month or summary that read cleanly, written back, must read
-// cleanly again.
+// file; a month must read exactly as the field-by-field reading reads it
+// (the same values or the same refusal); and a month or summary that read
+// cleanly, written back, must read cleanly again.
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -16,6 +17,7 @@
 #include "datafiles/month_files.h"
 #include "datafiles/record_lines.h"
 #include "shell/errors.h"
+#include "../datafiles/month_reference.h"
 
 namespace {
 
@@ -51,8 +53,15 @@ void ReadStream(const std::string& bytes) {
 
 void ReadMonth(const std::string& bytes) {
   Put("MAR.TMD", bytes);
+  const tallimon::reference::MonthOutcome expected = tallimon::reference::ReadMonthFieldByField(bytes, "MAR.TMD");
   tallimon::LedgerState state;
-  tallimon::ReadMonthFileNamed(state, Folder(), "MAR");
+  try {
+    tallimon::ReadMonthFileNamed(state, Folder(), "MAR");
+  } catch (const tallimon::DamagedFile& damage) {
+    if (!expected.damaged || expected.message != damage.what()) std::abort();
+    throw;
+  }
+  if (expected.damaged || !tallimon::reference::SameMonth(state, expected.month)) std::abort();
   tallimon::WriteMonthFile(state, Folder(), "APR");
   tallimon::LedgerState again;
   try {
