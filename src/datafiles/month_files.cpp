@@ -82,8 +82,8 @@ void ReadEntries(RecordReader& in, ReadTable& table, int accounts) {
     int day = 0;
     int account = 0;
     if (at != RecordReader::kNoPlainLine && in.PlainInteger(at, 1, kDays, ',', day) &&
-        in.PlainQuotedText(at, ',', e.PaidTo) && in.PlainQuotedText(at, ',', e.Comment) &&
-        in.PlainQuotedText(at, ',', e.Check) && in.PlainInteger(at, 1, accounts, ',', account) &&
+        in.PlainQuotedText(at, ',', e.PaidTo, kPaidToWidth) &&
+        in.PlainQuotedText(at, ',', e.Comment, kCommentWidth) && in.PlainQuotedText(at, ',', e.Check, kCheckWidth) && in.PlainInteger(at, 1, accounts, ',', account) &&
         in.PlainAmount(at, '\n', e.Amount)) {
       e.Day = static_cast<std::int16_t>(day);
       e.Account = static_cast<std::int16_t>(account);

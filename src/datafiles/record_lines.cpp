@@ -303,6 +303,15 @@ double RecordReader::ReadNumber(std::string_view& tokenText) {
   while (!AtEnd() && Peek() == ' ') ++pos_;
   EndField();
   if (token.empty()) return 0;
+  // A plain decimal of more digits, as totals often are (-591.3400000000001):
+  // the very token NormaliseNumber would give from_chars, which cannot
+  // leave the range of a double within kMaxNumberLength characters.
+  if (plain.end == at && plain.count > 0) {
+    double value = 0;
+    const auto result = std::from_chars(token.data(), token.data() + token.size(), value);
+    if (result.ec == std::errc() && result.ptr == token.data() + token.size() && std::isfinite(value))
+      return value == 0 ? 0 : value;
+  }
   return ReadOtherNumber(token);
 }
 

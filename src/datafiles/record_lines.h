@@ -68,6 +68,31 @@ inline std::size_t FindTextStop(const char* data, std::size_t from, std::size_t 
   return limit;
 }
 
+// Whether any of the n bytes at p (0 < n <= 32) ends a text or may not
+// stand in one, as FindTextStop tells them. At least 16 bytes must be
+// readable from p, and n of them are looked at.
+inline bool HasTextStop(const char* p, std::size_t n, char closer) {
+#if defined(__SSE2__)
+  const __m128i close = _mm_set1_epi8(closer);
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const auto stops = [&](const char* from) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i hit = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, close), _mm_cmpeq_epi8(bytes, cr)),
+                                     _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, nul)));
+    return static_cast<unsigned>(_mm_movemask_epi8(hit));
+  };
+  if (n < 16) return (stops(p) & ((1u << n) - 1)) != 0;
+  // Two loads that overlap cover 16 to 32 bytes.
+  return (stops(p) | stops(p + n - 16)) != 0;
+#else
+  for (std::size_t i = 0; i < n; ++i)
+    if (p[i] == closer || p[i] == '\r' || p[i] == '\n' || p[i] == '\0') return true;
+  return false;
+#endif
+}
+
 // The common number of every file is a plain decimal such as 1713.05, -8
 // or .5 with at most 15 digits, read in one pass: its digits as a whole
 // number are below 2^53 and the power of ten is exact, so one division is
@@ -167,7 +192,9 @@ class RecordReader {
   std::size_t PlainLineStart() const;
   bool PlainInteger(std::size_t& at, int lowest, int highest, char terminator, int& value) const;
   bool PlainAmount(std::size_t& at, char terminator, double& value) const;
-  bool PlainQuotedText(std::size_t& at, char terminator, std::string_view& text) const;
+  // width: the width the writer gives the text, if it has one (else 0);
+  // texts of any length up to the longest field are read either way.
+  bool PlainQuotedText(std::size_t& at, char terminator, std::string_view& text, std::size_t width = 0) const;
   void EndPlainLine(std::size_t at);
 
   // The line (1-based) the next field starts on.
@@ -233,6 +260,15 @@ inline bool RecordReader::PlainInteger(std::size_t& at, int lowest, int highest,
 
 inline bool RecordReader::PlainAmount(std::size_t& at, char terminator, double& value) const {
   const char* const data = bytes_.data();
+  // Most quick amounts of a month are a bare 0.
+  if (data[at] == '0') {
+    const std::size_t next = record_detail::PastTerminator(data, at + 1, terminator);
+    if (next != 0) {
+      value = 0;
+      at = next;
+      return true;
+    }
+  }
   const record_detail::PlainNumber plain = record_detail::ScanPlainNumber(data, at);
   if (!plain.IsPlain()) return false;
   const std::size_t next = record_detail::PastTerminator(data, plain.end, terminator);
@@ -244,14 +280,22 @@ inline bool RecordReader::PlainAmount(std::size_t& at, char terminator, double& 
   return true;
 }
 
-inline bool RecordReader::PlainQuotedText(std::size_t& at, char terminator, std::string_view& text) const {
+inline bool RecordReader::PlainQuotedText(std::size_t& at, char terminator, std::string_view& text,
+                                          std::size_t width) const {
   const char* const data = bytes_.data();
   if (data[at] != '"') return false;
   const std::size_t start = at + 1;
-  const std::size_t limit = std::min(bytes_.size(), start + kMaxFieldLength + 1);
-  const std::size_t end = record_detail::FindTextStop(data, start, limit, '"');
-  // At the end of the file data[end] is the NUL, no quote.
-  if (end - start > kMaxFieldLength || data[end] != '"') return false;
+  std::size_t end = start + width;
+  // The width the writer gives the field is tried first: its closing quote
+  // where it should be and no stop before it is the stop FindTextStop
+  // would find.
+  if (width == 0 || width > 32 || end + 1 > bytes_.size() || (width < 16 && start + 16 > bytes_.size()) ||
+      data[end] != '"' || record_detail::HasTextStop(data + start, width, '"')) {
+    const std::size_t limit = std::min(bytes_.size(), start + kMaxFieldLength + 1);
+    end = record_detail::FindTextStop(data, start, limit, '"');
+    // At the end of the file data[end] is the NUL, no quote.
+    if (end - start > kMaxFieldLength || data[end] != '"') return false;
+  }
   const std::size_t next = record_detail::PastTerminator(data, end + 1, terminator);
   if (next == 0) return false;
   text = std::string_view(data + start, end - start);

@@ -31,11 +31,13 @@ double FromChars(const std::string& token) {
 bool SameBits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 TEST(PlainDecimals, ReadAsFromCharsReadsThem) {
-  // Forms at the edges of the shortcut (15 and 16 digits, a point at either
-  // end, signs, zeros) and beyond it (exponents), then many at random.
+  // Forms at the edges of the shortcuts (15 and 16 digits, longer plain
+  // ones, a point at either end, signs, zeros) and beyond them (exponents),
+  // then many at random.
   std::vector<std::string> tokens = {"5.", ".5", "-.5", "-0", "-0.00", "0.1", "1713.05", "-8", "80.96",
                                      "999999999999999", "9999999999.99999", "1234567890123456", ".000000000000001",
-                                     "0.30000000000000004", "1E5", "1.5D+03", "+5", "00000000000000000007"};
+                                     "0.30000000000000004", "-0.0000000000000000", "-.00000000000000001",
+                                     "-591.3400000000001", "12345678901234567", "1E5", "1.5D+03", "+5", "00000000000000000007"};
   std::mt19937_64 random(12);
   for (int i = 0; i < 20000; ++i) {
     std::string token = random() % 3 == 0 ? "-" : "";
