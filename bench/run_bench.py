@@ -146,6 +146,8 @@ def add_module_rows(table, ctx, workdir):
     """Imports every bench_*.py beside this script and lets it add its rows;
     a module that fails leaves a MISSED row, and the table stands."""
     here = os.path.dirname(os.path.abspath(__file__))
+    if here not in sys.path:
+        sys.path.insert(0, here)
     for name in sorted(os.listdir(here)):
         if not (name.startswith("bench_") and name.endswith(".py")):
             continue
@@ -153,9 +155,7 @@ def add_module_rows(table, ctx, workdir):
         try:
             scratch = os.path.join(workdir, stem)
             os.makedirs(scratch, exist_ok=True)
-            spec = importlib.util.spec_from_file_location(stem, os.path.join(here, name))
-            module = importlib.util.module_from_spec(spec)
-            spec.loader.exec_module(module)
+            module = importlib.import_module(stem)
             module.add_rows(table, dict(ctx, workdir=scratch))
         except (Exception, SystemExit) as error:  # any fault of a module is its own row
             message = f"{type(error).__name__}: {error}".replace("\n", " ")
