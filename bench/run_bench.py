@@ -26,7 +26,7 @@ its add_rows(table, ctx) is called with ctx holding "tallimon", "genbooks",
 only), "quick" and "hyperfine" (its path, or None).
 """
 
-import importlib.util
+import importlib
 import json
 import os
 import platform
