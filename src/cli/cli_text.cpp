@@ -38,6 +38,32 @@ std::string CentsText(long long cents) {
   return text;
 }
 
+std::string GroupedCentsText(long long cents) {
+  std::string plain = CentsText(cents);
+  const bool negative = plain[0] == '-';
+  if (negative) plain.erase(0, 1);
+  std::string whole = plain.substr(0, plain.size() - 3);
+  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
+  return (negative ? "-" : "") + whole + plain.substr(plain.size() - 3);
+}
+
+namespace {
+
+bool IsDigits(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+}  // namespace
+
+std::string CheckedDate(const std::string& text) {
+  const bool shaped = text.size() == 10 && text[2] == '-' && text[5] == '-' && IsDigits(text.substr(0, 2)) &&
+                      IsDigits(text.substr(3, 2)) && IsDigits(text.substr(6, 4));
+  if (!shaped || text.compare(0, 2, "01") < 0 || text.compare(0, 2, "12") > 0 || text.compare(3, 2, "01") < 0 ||
+      text.compare(3, 2, "31") > 0)
+    throw UsageError("--date takes a date as MM-DD-YYYY, not '" + text + "'");
+  return text;
+}
+
 std::string_view TrimTrailing(std::string_view text) {
   const std::size_t end = text.find_last_not_of(' ');
   return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);

@@ -258,37 +258,10 @@ std::string YearPage(const YearFigures& f) {
 
 void ExportHtml(CommandBooks& books, Clock& clock, std::ostream& out) { out << YearPage(GatherYearFigures(books, clock)); }
 
-namespace {
-
-class FixedDate : public Clock {
- public:
-  explicit FixedDate(std::string date) : date_(std::move(date)) {}
-  std::string DateText() override { return date_; }
-
- private:
-  std::string date_;
-};
-
-bool Digits(std::string_view text) { return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos; }
-
-// mm-dd-yyyy, as the report headings and --date of print take it.
-const std::string& CheckedDate(const std::string& text) {
-  const std::string_view t = text;
-  const bool shaped = t.size() == 10 && t[2] == '-' && t[5] == '-' && Digits(t.substr(0, 2)) && Digits(t.substr(3, 2)) &&
-                      Digits(t.substr(6, 4));
-  if (!shaped || t.substr(0, 2) < "01" || t.substr(0, 2) > "12" || t.substr(3, 2) < "01" || t.substr(3, 2) > "31")
-    throw UsageError("--date takes a date as MM-DD-YYYY, not '" + text + "'");
-  return text;
-}
-
-}  // namespace
-
 int ExportHtmlCommand(const CommandOptions& options, std::ostream& out, Clock& clock) {
-  FixedDate given(options.date ? CheckedDate(*options.date) : std::string());
+  GivenDate given(options.date ? CheckedDate(*options.date) : std::string());
   CommandBooks books(options.books);
   ExportHtml(books, options.date ? static_cast<Clock&>(given) : clock, out);
-  out.flush();
-  if (!out) throw CommandFailure("cannot write to standard output");
   return exit_status::kOk;
 }
 

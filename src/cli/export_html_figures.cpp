@@ -150,33 +150,13 @@ std::string Escaped(std::string_view utf8) {
   return out;
 }
 
-std::string Utf8Text(std::string_view bytes) {
-  // Every byte has a glyph (0 shows as a blank), so no control character
-  // reaches the page.
-  std::string utf8;
-  for (unsigned char b : TrimBlanks(bytes)) {
-    if (b >= 32 && b < 127)
-      utf8 += static_cast<char>(b);
-    else
-      utf8 += Utf8Bytes(Cp437ToUnicode(b));
-  }
-  return utf8;
-}
+// Every byte has a glyph (0 shows as a blank), so no control character
+// reaches the page.
+std::string Utf8Text(std::string_view bytes) { return Utf8FromCp437(TrimBlanks(bytes)); }
 
 std::string BooksText(std::string_view bytes) { return Escaped(Utf8Text(bytes)); }
 
-std::string Amount(double value) {
-  const long long cents = Cents(value);
-  const std::string plain = CentsText(cents < 0 ? -cents : cents);
-  const std::size_t point = plain.find('.');
-  std::string out = cents < 0 ? "-" : "";
-  for (std::size_t i = 0; i < point; ++i) {
-    if (i > 0 && (point - i) % 3 == 0) out += ',';
-    out += plain[i];
-  }
-  out += plain.substr(point);
-  return out;
-}
+std::string Amount(double value) { return GroupedCentsText(Cents(value)); }
 
 }  // namespace html
 

@@ -132,16 +132,6 @@ std::string Column(const std::string& utf8, std::size_t n) {
   return out;
 }
 
-// "1,234.56": cents with a comma every three digits.
-std::string Grouped(long long cents) {
-  std::string plain = CentsText(cents);
-  const bool negative = plain[0] == '-';
-  if (negative) plain.erase(0, 1);
-  std::string whole = plain.substr(0, plain.size() - 3);
-  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
-  return (negative ? "-" : "") + whole + plain.substr(plain.size() - 3);
-}
-
 std::string Right(const std::string& text, std::size_t n) {
   return text.size() >= n ? text : std::string(n - text.size(), ' ') + text;
 }
@@ -345,7 +335,7 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     std::snprintf(number, sizeof number, "%6d", row.line);
     const std::string payee = plan.month != 0 ? Utf8FromCp437(TrimBlanks(plan.record.PaidTo)) : row.payee;
     out << number << "  " << Column(what, 13) << "  " << Column(date, 10) << "  " << Column(payee, 30) << "  "
-        << Column(detail, 34) << " " << Right(Grouped(row.cents), 13) << "\n";
+        << Column(detail, 34) << " " << Right(GroupedCentsText(row.cents), 13) << "\n";
   }
   out << "\n" << statement.rows.size() << " rows: " << counts[0] << " new, " << counts[1] << " already in the books, "
       << counts[2] << " left out, " << counts[3] << " without an account.\n";
@@ -361,7 +351,7 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
       const auto& u = used[static_cast<std::size_t>(m)];
       char line[160];
       std::snprintf(line, sizeof line, "%-5s  %7d  %13s  %7d  %13s  %8d  %8d\n", state.MonthNames(m).c_str(), a[0],
-                    Grouped(c[0]).c_str(), a[1], Grouped(c[1]).c_str(), kEntrySlots - u[0] - a[0],
+                    GroupedCentsText(c[0]).c_str(), a[1], GroupedCentsText(c[1]).c_str(), kEntrySlots - u[0] - a[0],
                     kEntrySlots - u[1] - a[1]);
       out << line;
     }

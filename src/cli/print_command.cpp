@@ -60,16 +60,6 @@ class StreamPrinter : public Printer {
   bool cp437_;
 };
 
-// The date --date gives, for every heading.
-class GivenDate : public Clock {
- public:
-  explicit GivenDate(std::string date) : date_(std::move(date)) {}
-  std::string DateText() override { return date_; }
-
- private:
-  std::string date_;
-};
-
 bool IsDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
@@ -81,16 +71,6 @@ int WholeNumber(const std::string& text, int lo, int hi, const std::string& opti
     throw UsageError(option + " takes a number from " + std::to_string(lo) + " to " + std::to_string(hi) + ", not '" +
                      text + "'");
   return value;
-}
-
-// mm-dd-yyyy, as the headings print it.
-std::string CheckedDate(const std::string& text) {
-  const bool shaped = text.size() == 10 && text[2] == '-' && text[5] == '-' && IsDigits(text.substr(0, 2)) &&
-                      IsDigits(text.substr(3, 2)) && IsDigits(text.substr(6, 4));
-  if (!shaped || text.compare(0, 2, "01") < 0 || text.compare(0, 2, "12") > 0 || text.compare(3, 2, "01") < 0 ||
-      text.compare(3, 2, "31") > 0)
-    throw UsageError("--date takes a date as MM-DD-YYYY, not '" + text + "'");
-  return text;
 }
 
 int CheckedMonth(const LedgerState& state, const std::string& typed, const std::string& option) {
