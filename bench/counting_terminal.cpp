@@ -1,7 +1,7 @@
 // CountingTerminal: the bytes, cells and runs of every presented page.
 #include "counting_terminal.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace tallimon::bench {
 

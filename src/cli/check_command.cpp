@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "cli/books_access.h"
-#include "cli/cli_text.h"
+#include "command/books_access.h"
+#include "command/command_text.h"
 #include "console/amounts.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"

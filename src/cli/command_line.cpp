@@ -13,13 +13,13 @@
 #include <string_view>
 #include <utility>
 
-#include "cli/books_access.h"
+#include "command/books_access.h"
 #include "cli/check_command.h"
-#include "cli/cli_text.h"
-#include "cli/export_commands.h"
-#include "cli/import_command.h"
-#include "cli/export_html.h"
-#include "cli/install_paths.h"
+#include "command/command_text.h"
+#include "export/export_commands.h"
+#include "import/import_command.h"
+#include "export/export_html.h"
+#include "command/install_paths.h"
 #include "cli/print_command.h"
 #include "datafiles/books_store.h"
 #include "shell/errors.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/command_options.h"
+#include "command/command_options.h"
 #include "shell/devices.h"
 
 namespace tallimon {

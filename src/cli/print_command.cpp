@@ -7,8 +7,8 @@
 #include <string>
 #include <system_error>
 
-#include "cli/books_access.h"
-#include "cli/cli_text.h"
+#include "command/books_access.h"
+#include "command/command_text.h"
 #include "datafiles/printer_line.h"
 #include "month/month_end_totals.h"
 #include "reports/entries_report.h"

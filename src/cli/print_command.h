@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string_view>
 
-#include "cli/command_options.h"
+#include "command/command_options.h"
 #include "shell/devices.h"
 
 namespace tallimon {

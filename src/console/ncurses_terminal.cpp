@@ -32,7 +32,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/terminal_keys.h"
 
 namespace tallimon {

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <cwchar>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace tallimon {
 namespace {

@@ -1,7 +1,7 @@
 // The printer's line: control bytes of texts made harmless.
 #include "datafiles/printer_line.h"
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace tallimon {
 

@@ -13,8 +13,8 @@
 #include <iostream>
 #include <string>
 
-#include "cli/import_ofx.h"
-#include "cli/import_text.h"
+#include "import/import_ofx.h"
+#include "import/import_text.h"
 
 // libofx's switches for the kinds of message it prints on standard error.
 extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_DEBUG1_msg, ofx_DEBUG2_msg, ofx_DEBUG3_msg, ofx_DEBUG4_msg,

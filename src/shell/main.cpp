@@ -13,7 +13,7 @@
 #include <iostream>
 #include <string>
 
-#include "cli/books_access.h"
+#include "command/books_access.h"
 #include "cli/command_line.h"
 #include "cli/system_clock.h"
 #include "console/ncurses_terminal.h"

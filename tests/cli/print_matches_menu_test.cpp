@@ -7,7 +7,7 @@
 
 #include <sstream>
 
-#include "cli/cli_text.h"
+#include "command/command_text.h"
 #include "cli/command_line.h"
 #include "shell/main_menu.h"
 #include "support/scripted_terminal.h"

@@ -8,7 +8,7 @@
 #include <clocale>
 #include <string>
 
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "console/text_screen.h"
 
 namespace tallimon {

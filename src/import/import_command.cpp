@@ -1,6 +1,6 @@
 // The import command: the statement's rows matched against the year's
 // entries, given their accounts, listed, and written as one commit.
-#include "cli/import_command.h"
+#include "import/import_command.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -10,11 +10,11 @@
 #include <tuple>
 #include <vector>
 
-#include "cli/books_access.h"
-#include "cli/cli_text.h"
-#include "cli/import_rules.h"
-#include "cli/import_statement.h"
-#include "cli/import_text.h"
+#include "command/books_access.h"
+#include "command/command_text.h"
+#include "import/import_rules.h"
+#include "import/import_statement.h"
+#include "import/import_text.h"
 #include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"

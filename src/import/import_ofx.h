@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/import_statement.h"
+#include "import/import_statement.h"
 
 namespace tallimon {
 

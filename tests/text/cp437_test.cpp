@@ -1,7 +1,7 @@
 // The code-page-437 tables: the glyphs the screens use by number, a
 // one-to-one table (a slip in transcription shows as a duplicate), and the
 // way back for typed characters.
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 // decimals with a point and two places.
 #include <string>
 
-#include "cli/book_lines.h"
-#include "cli/cli_text.h"
-#include "cli/export_commands.h"
+#include "export/book_lines.h"
+#include "command/command_text.h"
+#include "export/export_commands.h"
 
 namespace tallimon {
 

@@ -1,12 +1,12 @@
 // The month files read one by one into dated lines.
-#include "cli/book_lines.h"
+#include "export/book_lines.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
-#include "cli/cli_text.h"
+#include "command/command_text.h"
 #include "datafiles/month_files.h"
 
 namespace tallimon {

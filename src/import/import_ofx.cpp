@@ -1,7 +1,7 @@
 // The tallimon side of OFX and QFX statements: tallimon-ofx is run on the
 // statement (no shell; its path is the program's own, beside this one or
 // where make install puts it) and its rows are read back (see import_ofx.h).
-#include "cli/import_ofx.h"
+#include "import/import_ofx.h"
 
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,8 +12,8 @@
 #include <charconv>
 #include <cstring>
 
-#include "cli/books_access.h"
-#include "cli/install_paths.h"
+#include "command/books_access.h"
+#include "command/install_paths.h"
 
 extern char** environ;
 

@@ -2,10 +2,10 @@
 // S/I totals split into detailed and quick parts as selecting it as the
 // working month does), then the month-end totals, and from them the very
 // sums the P/L summary and the month/YTD reports print.
-#include "cli/cli_text.h"
-#include "cli/export_html.h"
+#include "command/command_text.h"
+#include "export/export_html.h"
 #include "console/amounts.h"
-#include "console/cp437.h"
+#include "text/cp437.h"
 #include "month/month_end_totals.h"
 
 namespace tallimon {

@@ -1,5 +1,5 @@
 // The code-page-437 tables.
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 namespace tallimon {
 namespace {

@@ -1,11 +1,11 @@
 // Reading the rules file of the import and matching its payee rules.
-#include "cli/import_rules.h"
+#include "import/import_rules.h"
 
 #include <algorithm>
 #include <cctype>
 
-#include "cli/books_access.h"
-#include "cli/cli_text.h"
+#include "command/books_access.h"
+#include "command/command_text.h"
 #include "datafiles/file_io.h"
 #include "shell/errors.h"
 

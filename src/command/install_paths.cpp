@@ -2,7 +2,7 @@
 // (PREFIX/share/tallimon), TALLIMON_LIBEXEC_DIR (PREFIX/libexec/tallimon)
 // and TALLIMON_SOURCE_DATA (the source tree's data folder) come from the
 // build; only this file is rebuilt when the install prefix changes.
-#include "cli/install_paths.h"
+#include "command/install_paths.h"
 
 #include <filesystem>
 #include <system_error>

@@ -4,11 +4,11 @@
 // and the charts are inline, nothing is fetched and no script runs. The
 // print style puts the year at a glance alone on the first sheet and keeps
 // every table row and bar whole.
-#include "cli/export_html.h"
+#include "export/export_html.h"
 
-#include "cli/books_access.h"
-#include "cli/cli_text.h"
-#include "cli/export_html_charts.h"
+#include "command/books_access.h"
+#include "command/command_text.h"
+#include "export/export_html_charts.h"
 #include "shell/version.h"
 
 namespace tallimon {

@@ -1,8 +1,8 @@
 // Statement texts: decoding, the characters an entry may hold, payee keys.
-#include "cli/import_text.h"
+#include "import/import_text.h"
 
-#include "cli/books_access.h"
-#include "console/cp437.h"
+#include "command/books_access.h"
+#include "text/cp437.h"
 
 namespace tallimon {
 

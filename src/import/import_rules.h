@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/import_text.h"
+#include "import/import_text.h"
 #include "shell/ledger_state.h"
 
 namespace tallimon {

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "cli/books_access.h"
+#include "command/books_access.h"
 
 namespace tallimon {
 

@@ -2,7 +2,7 @@
 // them, and the books' code-page-437 bytes as escaped UTF-8.
 #include <gtest/gtest.h>
 
-#include "cli/export_html.h"
+#include "export/export_html.h"
 
 namespace tallimon::testing {
 namespace {

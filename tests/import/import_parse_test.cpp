@@ -2,9 +2,9 @@
 // their line numbers, the bytes an entry field gets, payee keys.
 #include <gtest/gtest.h>
 
-#include "cli/books_access.h"
-#include "cli/import_statement.h"
-#include "cli/import_text.h"
+#include "command/books_access.h"
+#include "import/import_statement.h"
+#include "import/import_text.h"
 
 namespace tallimon {
 namespace {

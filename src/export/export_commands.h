@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/books_access.h"
+#include "command/books_access.h"
 
 namespace tallimon {
 

@@ -6,10 +6,10 @@
 #include <cctype>
 #include <map>
 
-#include "cli/books_access.h"
-#include "cli/cli_text.h"
-#include "cli/import_statement.h"
-#include "cli/import_text.h"
+#include "command/books_access.h"
+#include "command/command_text.h"
+#include "import/import_statement.h"
+#include "import/import_text.h"
 #include "datafiles/file_io.h"
 #include "shell/errors.h"
 

@@ -2,7 +2,7 @@
 // code page 437 to UTF-8 and back.
 #include <gtest/gtest.h>
 
-#include "cli/cli_text.h"
+#include "command/command_text.h"
 
 namespace tallimon {
 namespace {

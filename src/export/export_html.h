@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/books_access.h"
-#include "cli/command_options.h"
+#include "command/books_access.h"
+#include "command/command_options.h"
 #include "shell/devices.h"
 
 namespace tallimon {

@@ -2,13 +2,13 @@
 // zero line, and the accounts as bars, largest first. Every bar is also a
 // figure in the text beside it or in the table below it, and each kind of
 // bar has a pattern of its own, so colour is never the only clue.
-#include "cli/export_html_charts.h"
+#include "export/export_html_charts.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "cli/cli_text.h"
+#include "command/command_text.h"
 
 namespace tallimon::html {
 

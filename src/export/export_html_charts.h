@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/export_html.h"
+#include "export/export_html.h"
 
 namespace tallimon::html {
 

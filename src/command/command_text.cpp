@@ -1,5 +1,5 @@
 // Amount texts and the character-set conversions of the commands.
-#include "cli/cli_text.h"
+#include "command/command_text.h"
 
 #include <cerrno>
 #include <charconv>
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "cli/books_access.h"
-#include "console/cp437.h"
+#include "command/books_access.h"
+#include "text/cp437.h"
 
 namespace tallimon {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/import_rules.h"
+#include "import/import_rules.h"
 
 namespace tallimon {
 

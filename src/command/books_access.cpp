@@ -1,12 +1,12 @@
 // Opening the books for a command, the working month and the fiscal
 // calendar.
-#include "cli/books_access.h"
+#include "command/books_access.h"
 
 #include <cctype>
 #include <charconv>
 #include <system_error>
 
-#include "cli/cli_text.h"
+#include "command/command_text.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "month/working_month.h"
