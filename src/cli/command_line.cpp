@@ -9,12 +9,14 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <optional>
 #include <sstream>
 #include <string_view>
 #include <utility>
 
 #include "command/books_access.h"
 #include "cli/check_command.h"
+#include "cli/command_help.h"
 #include "command/command_text.h"
 #include "export/export_commands.h"
 #include "import/import_command.h"
@@ -122,6 +124,7 @@ void WriteHelp(std::ostream& to) {
          "  "
       << DemoBooksFolder()
       << "\n"
+         "Each command's own help: tallimon help COMMAND, or tallimon COMMAND --help\n"
          "The manual: man tallimon\n";
   WriteOutput(to, out.str());
 }
@@ -163,12 +166,29 @@ int ReadingCommand(const std::filesystem::path& dir, std::ostream& out,
   return status;
 }
 
+// The help of the command named so; a usage error for a name that is none.
+const CommandHelp& HelpOf(const std::string& command) {
+  const CommandHelp* help = FindCommandHelp(command);
+  if (help == nullptr) throw UsageError("no command is named '" + command + "'");
+  return *help;
+}
+
 int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& clock) {
   if (options.words.empty()) {
     const std::string stray = StrayOption(options, false, false);
     throw UsageError(stray + " belongs to a command");
   }
   const std::string& command = options.words[0];
+  if (command == "help") {
+    if (const std::string stray = StrayOption(options, false, false); !stray.empty())
+      throw UsageError("help takes no " + stray);
+    if (options.words.size() > 2) throw UsageError("help takes one command");
+    if (options.words.size() == 1)
+      WriteHelp(out);
+    else
+      WriteOutput(out, CommandHelpText(HelpOf(options.words[1])));
+    return exit_status::kOk;
+  }
   if (command == "check") {
     if (const std::string stray = StrayOption(options, true, false); !stray.empty())
       throw UsageError("check takes no " + stray);
@@ -232,6 +252,9 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
 
 CommandOptions ParseCommandLine(int argc, char* argv[]) {
   CommandOptions options;
+  // The first wrong option's message; the scan goes on to find the command
+  // it was given to, whose help the hint names.
+  std::optional<std::string> wrong;
   opterr = 0;
   optind = 0;  // a fresh scan, also when called again
   for (;;) {
@@ -285,15 +308,17 @@ CommandOptions ParseCommandLine(int argc, char* argv[]) {
         options.cp437 = true;
         break;
       case ':':
-        throw UsageError("option " + OptionText(argc, argv, optopt) + " needs a value");
+        if (!wrong) wrong = "option " + OptionText(argc, argv, optopt) + " needs a value";
+        break;
       default: {
         const std::string text = OptionText(argc, argv, optopt);
-        if (optopt != 0 && text.starts_with("--")) throw UsageError("option " + text + " takes no value");
-        throw UsageError("unknown option " + text);
+        if (!wrong) wrong = optopt != 0 && text.starts_with("--") ? "option " + text + " takes no value"
+                                                                  : "unknown option " + text;
       }
     }
   }
   for (int i = optind; i < argc; ++i) options.words.emplace_back(argv[i]);
+  if (wrong) throw CommandUsageError(*wrong, options.words.empty() ? "" : options.words[0]);
   return options;
 }
 
@@ -301,15 +326,26 @@ bool OpensScreens(const CommandOptions& o) {
   return o.words.empty() && !o.help && !o.version && StrayOption(o, false, false).empty();
 }
 
-int ReportUsageError(const std::string& message, std::ostream& err) {
-  err << "tallimon: " << message << "\nTry 'tallimon --help' for more information.\n";
+int ReportUsageError(const std::string& message, std::ostream& err, const std::string& command) {
+  // A command's own help for its wrong options and arguments; help's
+  // errors name a command that is none, so the program's help lists them.
+  const bool own = command != "help" && FindCommandHelp(command) != nullptr;
+  err << "tallimon: " << message << "\nTry 'tallimon " << (own ? command + " " : "")
+      << "--help' for more information.\n";
   return exit_status::kFailed;
+}
+
+int ReportUsageError(const UsageError& error, std::ostream& err) {
+  const auto* given = dynamic_cast<const CommandUsageError*>(&error);
+  return ReportUsageError(error.what(), err, given != nullptr ? given->Command() : "");
 }
 
 int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& err, Clock& clock) {
   try {
     int status = exit_status::kOk;
-    if (options.help)
+    if (options.help && !options.words.empty())
+      WriteOutput(out, CommandHelpText(HelpOf(options.words[0])));
+    else if (options.help)
       WriteHelp(out);
     else if (options.version)
       WriteOutput(out, std::string("tallimon ") + kVersion + "\n");
@@ -318,7 +354,7 @@ int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& e
     FlushOutput(out);
     return status;
   } catch (const UsageError& error) {
-    return ReportUsageError(error.what(), err);
+    return ReportUsageError(error.what(), err, options.words.empty() ? "" : options.words[0]);
   } catch (const CommandFailure& error) {
     err << "tallimon: " << error.what() << "\n";
     return error.Status();
@@ -342,7 +378,7 @@ int RunCommandLine(const std::vector<std::string>& args, std::ostream& out, std:
   try {
     options = ParseCommandLine(static_cast<int>(copies.size()), argv.data());
   } catch (const UsageError& error) {
-    return ReportUsageError(error.what(), err);
+    return ReportUsageError(error, err);
   }
   if (OpensScreens(options)) return ReportUsageError("no command given", err);
   return RunCommand(options, out, err, clock);

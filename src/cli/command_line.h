@@ -5,8 +5,10 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "command/books_access.h"
 #include "command/command_options.h"
 #include "shell/devices.h"
 
@@ -24,8 +26,22 @@ bool OpensScreens(const CommandOptions& options);
 // the hint to --help). Returns the exit status (exit_status).
 int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& err, Clock& clock);
 
-// A usage error's message and the hint to --help, on err; returns 2.
-int ReportUsageError(const std::string& message, std::ostream& err);
+// A wrong option on the command line, and the command it was given to ("" for
+// none), as ParseCommandLine throws it.
+class CommandUsageError : public UsageError {
+ public:
+  CommandUsageError(const std::string& message, std::string command)
+      : UsageError(message), command_(std::move(command)) {}
+  const std::string& Command() const { return command_; }
+
+ private:
+  std::string command_;
+};
+
+// A usage error's message and the hint to --help, on err; returns 2. The
+// hint names the command's own --help when a known command is given.
+int ReportUsageError(const std::string& message, std::ostream& err, const std::string& command = "");
+int ReportUsageError(const UsageError& error, std::ostream& err);
 
 // Parses and runs, for tests; the arguments without the program's name.
 // The screens are never opened: with no command this is a usage error.

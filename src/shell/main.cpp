@@ -77,7 +77,7 @@ int main(int argc, char* argv[]) {
   try {
     options = tallimon::ParseCommandLine(argc, argv);
   } catch (const tallimon::UsageError& error) {
-    return tallimon::ReportUsageError(error.what(), std::cerr);
+    return tallimon::ReportUsageError(error, std::cerr);
   }
   if (!tallimon::OpensScreens(options)) {
     std::ios::sync_with_stdio(false);

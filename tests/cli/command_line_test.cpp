@@ -44,7 +44,6 @@ TEST(CommandLine, HelpListsCommandsReportsAndTheShippedBooks) {
   const std::size_t start = o.out.find("  ", o.out.find('\n', at)) + 2;
   const std::string folder = o.out.substr(start, o.out.find('\n', start) - start);
   EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(folder) / "ACCTNAME.TMD")) << folder;
-  EXPECT_EQ(Tallimon({"-h", "check"}).out, o.out);
 }
 
 TEST(CommandLine, VersionIsTheTitleRowsVersionInTheGnuForm) {
@@ -103,7 +102,11 @@ TEST(CommandLine, WrongUsageIsOneLineAndTheHintWithStatusTwo) {
     const Outcome o = Tallimon(c.args);
     EXPECT_EQ(o.status, 2) << c.message;
     EXPECT_EQ(o.out, "") << c.message;
-    EXPECT_EQ(o.err, "tallimon: " + c.message + "\nTry 'tallimon --help' for more information.\n");
+    // The hint names the help of the command given, if any.
+    std::string help = "--help";
+    for (const char* command : {"check", "export", "print", "import"})
+      if (std::find(c.args.begin(), c.args.end(), command) != c.args.end()) help = std::string(command) + " --help";
+    EXPECT_EQ(o.err, "tallimon: " + c.message + "\nTry 'tallimon " + help + "' for more information.\n");
   }
 }
 
