@@ -3,6 +3,7 @@ BUILD ?= build
 PREFIX ?= /usr/local
 GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+DEBDIR ?= .
 
 .PHONY: all configure browser-packages run test test-sanitize fuzz install deb clean stress bench
 
@@ -58,9 +59,9 @@ install: configure
 	cmake --build $(BUILD) --target tallimon -j $(JOBS)
 	cmake --install $(BUILD) --strip
 
-# tallimon_3.0-1_<arch>.deb here, built by CPack in a tree of its own that
-# is configured for /usr (the prefix is built into the program), with
-# Debian's hardening flags (dpkg-buildflags, from dpkg-dev).
+# tallimon_3.0-1_<arch>.deb here (or in DEBDIR), built by CPack in a tree
+# of its own that is configured for /usr (the prefix is built into the
+# program), with Debian's hardening flags (dpkg-buildflags, dpkg-dev's).
 deb:
 	cmake -S . -B $(BUILD)-deb $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
 	  -DTALLIMON_DEBIAN_PACKAGE=ON -DTALLIMON_TESTS=OFF \
@@ -68,7 +69,7 @@ deb:
 	  -DCMAKE_EXE_LINKER_FLAGS="$$(DEB_BUILD_MAINT_OPTIONS=hardening=+all dpkg-buildflags --get LDFLAGS)"
 	cmake --build $(BUILD)-deb -j $(JOBS)
 	cd $(BUILD)-deb && cpack -G DEB
-	mv $(BUILD)-deb/tallimon_*.deb .
+	mv $(BUILD)-deb/tallimon_*.deb $(DEBDIR)/
 
 clean:
 	rm -rf $(BUILD) $(BUILD)-asan $(BUILD)-fuzz $(BUILD)-deb

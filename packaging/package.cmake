@@ -13,6 +13,10 @@ if(TALLIMON_DEBIAN_PACKAGE)
   if(NOT CMAKE_INSTALL_PREFIX STREQUAL "/usr")
     message(FATAL_ERROR "The Debian package is built for the prefix /usr, not ${CMAKE_INSTALL_PREFIX}: make deb")
   endif()
+  # The packaged program names the books under /usr alone, never a copy in
+  # the tree it was built from.
+  set_property(SOURCE src/command/install_paths.cpp PROPERTY COMPILE_DEFINITIONS
+    "TALLIMON_SHARE_DIR=\"${CMAKE_INSTALL_PREFIX}/share/tallimon\";TALLIMON_LIBEXEC_DIR=\"${CMAKE_INSTALL_PREFIX}/libexec/tallimon\"")
   # Debian's manual pages and changelogs are compressed with gzip -9n (no
   # name or time stamp inside, so the same sources give the same bytes).
   set(deb_docs ${CMAKE_BINARY_DIR}/packaging)
