@@ -75,7 +75,7 @@ TEST(PrintOption, Cp437BelongsToPrint) {
   FixedClock clock;
   std::ostringstream out, err;
   EXPECT_EQ(RunCommandLine({"check", "--cp437"}, out, err, clock), 2);
-  EXPECT_EQ(err.str(), "tallimon: check takes no --cp437\nTry 'tallimon --help' for more information.\n");
+  EXPECT_EQ(err.str(), "tallimon: check takes no --cp437\nTry 'tallimon check --help' for more information.\n");
 }
 
 }  // namespace
