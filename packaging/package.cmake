@@ -15,8 +15,9 @@ if(TALLIMON_DEBIAN_PACKAGE)
   endif()
   # The packaged program names the books under /usr alone, never a copy in
   # the tree it was built from.
-  set_property(SOURCE src/command/install_paths.cpp PROPERTY COMPILE_DEFINITIONS
-    "TALLIMON_SHARE_DIR=\"${CMAKE_INSTALL_PREFIX}/share/tallimon\";TALLIMON_LIBEXEC_DIR=\"${CMAKE_INSTALL_PREFIX}/libexec/tallimon\"")
+  get_property(paths SOURCE src/command/install_paths.cpp PROPERTY COMPILE_DEFINITIONS)
+  list(FILTER paths EXCLUDE REGEX "^TALLIMON_SOURCE_DATA=")
+  set_property(SOURCE src/command/install_paths.cpp PROPERTY COMPILE_DEFINITIONS "${paths}")
   # Debian's manual pages and changelogs are compressed with gzip -9n (no
   # name or time stamp inside, so the same sources give the same bytes).
   set(deb_docs ${CMAKE_BINARY_DIR}/packaging)
