@@ -91,6 +91,8 @@ expect "bank.rules" tallimon import march.csv --rules b
 expect "bank.rules" tallimon import march.csv --rules=b
 expect "statements sub folder" tallimon -C s
 expect "statements" tallimon import march.csv -C st
+# An option's value is not the statement.
+expect "march.csv march.ofx" tallimon import --account 1234 mar
 expect "" tallimon -C march
 
 [ "$status" -eq 0 ] && echo "every kind of word completes"
