@@ -68,7 +68,7 @@ td.acct{text-align:right;color:var(--muted)}
 .ne{color:var(--muted);font-size:.85em;margin-left:.4rem}
 tr.later td{color:var(--muted)}
 .glance-tables{display:flex;flex-wrap:wrap;gap:0 2rem;align-items:flex-start}
-.accounts{display:grid;grid-template-columns:repeat(auto-fit,minmax(19rem,1fr));gap:0 2.5rem}
+.accounts{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(19rem,100%),1fr));gap:0 2.5rem}
 .bars ol{list-style:none;margin:0;padding:0}
 .bars li{display:grid;grid-template-columns:minmax(0,1fr) auto 3.4rem;column-gap:.6rem;align-items:baseline;padding:.2rem 0}
 .bars .name{overflow-wrap:anywhere}
@@ -80,41 +80,45 @@ tr.later td{color:var(--muted)}
 .legend svg{width:.9rem;height:.9rem;vertical-align:-.1rem;margin:0 .25rem 0 .6rem}
 .legend svg:first-child{margin-left:0}
 .none,.note-text{color:var(--muted)}
-.bymonth table{font-size:13px}
-.bymonth th,.bymonth td{padding:.2rem .4rem}
+.bymonth table{font-size:12px}
+.bymonth th,.bymonth td{padding:.2rem .25rem}
+.bymonth th[scope=row]{white-space:normal;min-width:7.5rem}
+.bymonth .num{display:inline}
+.quarters .note-text{display:block;font-size:.85em}
+@media (max-width:64rem){th,td{padding:.2rem .4rem}}
 @media (max-width:30rem){body{padding:.6rem;font-size:14px}th,td{padding:.2rem .3rem}}
 @media screen and (max-width:40rem){.rf-s{font-size:14px}}
 @media screen and (max-width:40rem){
-.rf-s,.rf-s tbody,.rf-s caption{display:block}
-.rf-s thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
-.rf-s tr{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.6rem,1fr));column-gap:1.2rem;padding:.3rem 0;border-bottom:1px solid var(--rule)}
+.rf-s,.rf-s tbody,.rf-s caption{display:block;width:100%}
+.rf-s thead{display:block;position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
+.rf-s tr{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.2rem,1fr));column-gap:.8rem;padding:.3rem 0;border-bottom:1px solid var(--rule)}
 .rf-s th[scope=row],.rf-s th[scope=rowgroup]{grid-column:1/-1;font-weight:600;border:0;padding:.1rem 0}
-.rf-s td{display:flex;justify-content:space-between;gap:.6rem;border:0;padding:.05rem 0}
-.rf-s td::before{content:attr(data-label);color:var(--muted);text-align:left;white-space:normal}
+.rf-s td{display:flex;flex-wrap:wrap;justify-content:flex-end;column-gap:.6rem;border:0;padding:.05rem 0}
+.rf-s td::before{content:attr(data-label);margin-right:auto;color:var(--muted);text-align:left;white-space:normal}
 .rf-s td:empty,.rf-s td.acct{display:none}
 .rf-s .num{display:inline}
 .rf-s tr.sum th,.rf-s tr.sum td{border:0}
 .rf-s tr.sum{border-top:1.5px solid var(--ink)}
 }
 @media screen and (max-width:64rem){
-.rf-m,.rf-m tbody,.rf-m caption{display:block}
-.rf-m thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
-.rf-m tr{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.6rem,1fr));column-gap:1.2rem;padding:.3rem 0;border-bottom:1px solid var(--rule)}
+.rf-m,.rf-m tbody,.rf-m caption{display:block;width:100%}
+.rf-m thead{display:block;position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
+.rf-m tr{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.2rem,1fr));column-gap:.8rem;padding:.3rem 0;border-bottom:1px solid var(--rule)}
 .rf-m th[scope=row],.rf-m th[scope=rowgroup]{grid-column:1/-1;font-weight:600;border:0;padding:.1rem 0}
-.rf-m td{display:flex;justify-content:space-between;gap:.6rem;border:0;padding:.05rem 0}
-.rf-m td::before{content:attr(data-label);color:var(--muted);text-align:left;white-space:normal}
+.rf-m td{display:flex;flex-wrap:wrap;justify-content:flex-end;column-gap:.6rem;border:0;padding:.05rem 0}
+.rf-m td::before{content:attr(data-label);margin-right:auto;color:var(--muted);text-align:left;white-space:normal}
 .rf-m td:empty,.rf-m td.acct{display:none}
 .rf-m .num{display:inline}
 .rf-m tr.sum th,.rf-m tr.sum td{border:0}
 .rf-m tr.sum{border-top:1.5px solid var(--ink)}
 }
 @media screen and (max-width:75rem){
-.rf-l,.rf-l tbody,.rf-l caption{display:block}
-.rf-l thead{position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
-.rf-l tr{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.6rem,1fr));column-gap:1.2rem;padding:.3rem 0;border-bottom:1px solid var(--rule)}
+.rf-l,.rf-l tbody,.rf-l caption{display:block;width:100%}
+.rf-l thead{display:block;position:absolute;width:1px;height:1px;overflow:hidden;clip-path:inset(50%);white-space:nowrap}
+.rf-l tr{display:grid;grid-template-columns:repeat(auto-fill,minmax(9.2rem,1fr));column-gap:.8rem;padding:.3rem 0;border-bottom:1px solid var(--rule)}
 .rf-l th[scope=row],.rf-l th[scope=rowgroup]{grid-column:1/-1;font-weight:600;border:0;padding:.1rem 0}
-.rf-l td{display:flex;justify-content:space-between;gap:.6rem;border:0;padding:.05rem 0}
-.rf-l td::before{content:attr(data-label);color:var(--muted);text-align:left;white-space:normal}
+.rf-l td{display:flex;flex-wrap:wrap;justify-content:flex-end;column-gap:.6rem;border:0;padding:.05rem 0}
+.rf-l td::before{content:attr(data-label);margin-right:auto;color:var(--muted);text-align:left;white-space:normal}
 .rf-l td:empty,.rf-l td.acct{display:none}
 .rf-l .num{display:inline}
 .rf-l tr.sum th,.rf-l tr.sum td{border:0}
@@ -129,8 +133,10 @@ h2{font-size:11.5pt;margin:.9rem 0 .4rem}
 .glance{break-after:page}
 .glance h2{margin-top:.4rem}
 .glance figure{margin-bottom:.4rem}
-svg.wide{width:13cm;max-width:100%}
-.glance-tables{gap:0 6mm}
+svg.wide{width:12.5cm;max-width:100%}
+.glance-tables{display:grid;grid-template-columns:1fr 1fr;gap:0 5mm}
+.glance .quarters{grid-column:1/-1}
+.glance-tables table{width:100%}
 .glance table{font-size:7.5pt;margin-bottom:.3rem}
 .glance th,.glance td{padding:.02rem .2rem}
 .glance .ne{margin-left:.2rem}
@@ -436,8 +442,8 @@ std::string Accounts(const YearFigures& f) {
 
 void AccountRow(std::string& s, const std::string& kind, const YearFigures& f, const AccountYear& a) {
   const std::string key = kind + "." + std::to_string(a.number);
-  s += "<tr><td class=\"acct\">" + std::to_string(a.number) + "</td><th scope=\"row\"><span class=\"num\">" + std::to_string(a.number) +
-       ". </span>" + DisplayTitle(a) + "</th>";
+  s += "<tr><th scope=\"row\"><span class=\"num\">" + std::to_string(a.number) + ". </span>" + DisplayTitle(a) +
+       "</th>";
   for (int m = 1; m <= 12; ++m)
     s += Cell(key + ".m" + std::to_string(m), a.months[static_cast<std::size_t>(m)],
               Escaped(f.monthNames[static_cast<std::size_t>(m)]));
@@ -446,7 +452,7 @@ void AccountRow(std::string& s, const std::string& kind, const YearFigures& f, c
 
 void SumRow(std::string& s, const YearFigures& f, const std::string& key, const std::string& label,
             const AccountSums& sums) {
-  s += "<tr class=\"sum\"><td class=\"acct\"></td><th scope=\"row\">" + label + "</th>";
+  s += "<tr class=\"sum\"><th scope=\"row\">" + label + "</th>";
   for (int m = 1; m <= 12; ++m)
     s += Cell(key + ".m" + std::to_string(m), sums.months[static_cast<std::size_t>(m)],
               Escaped(f.monthNames[static_cast<std::size_t>(m)]));
@@ -470,12 +476,12 @@ std::string Runs(const std::vector<int>& numbers) {
 std::string ByMonth(const YearFigures& f) {
   bool untitled = false;
   std::vector<int> zeroPE, zeroSI;
-  std::string head = "<thead><tr><th scope=\"col\">Acct</th><th scope=\"col\" class=\"l\">Account</th>";
+  std::string head = "<thead><tr><th scope=\"col\" class=\"l\">Account</th>";
   for (int m = 1; m <= 12; ++m) head += "<th scope=\"col\">" + Escaped(f.monthNames[static_cast<std::size_t>(m)]) + "</th>";
   head += "<th scope=\"col\">Year</th></tr></thead>";
 
   std::string body;
-  body += "<tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"15\">Purchases/expenses (P/E)</th></tr>";
+  body += "<tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"14\">Purchases/expenses (P/E)</th></tr>";
   for (int a = 1; a <= kPEAccounts; ++a) {
     const AccountYear& account = f.pe[static_cast<std::size_t>(a - 1)];
     if (AllZero(account)) {
@@ -488,7 +494,7 @@ std::string ByMonth(const YearFigures& f) {
   }
   SumRow(body, f, "sum.pe49-60", "Subtotal P/E 49–60", f.pePayments);
   SumRow(body, f, "sum.pe1-60", "Total P/E 1–60", f.peAll);
-  body += "</tbody><tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"15\">Sales/income (S/I)</th></tr>";
+  body += "</tbody><tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"14\">Sales/income (S/I)</th></tr>";
   for (const AccountYear& account : f.si) {
     if (AllZero(account)) {
       zeroSI.push_back(account.number);

@@ -160,6 +160,7 @@ std::string MonthsChart(const YearFigures& f, bool narrow) {
   const double largest = std::max(std::fabs(hi), std::fabs(lo));
   for (const Panel& panel : layout.panels) {
     const double zeroY = panel.top + hi * scale;
+    s += "<g class=\"panel\">";
     if (!empty) {
       for (double v = lo; v <= hi + step / 2; v += step) {
         const double y = zeroY - v * scale;
@@ -200,7 +201,7 @@ std::string MonthsChart(const YearFigures& f, bool narrow) {
            "</text>";
     }
     s += "<line class=\"zero\" x1=\"" + Num(layout.left) + "\" x2=\"" + Num(layout.right) + "\" y1=\"" + Num(zeroY) +
-         "\" y2=\"" + Num(zeroY) + "\"/>";
+         "\" y2=\"" + Num(zeroY) + "\"/></g>";
   }
   s += "</svg>";
   return s;
