@@ -68,6 +68,8 @@ td.acct{text-align:right;color:var(--muted)}
 .ne{color:var(--muted);font-size:.85em;margin-left:.4rem}
 tr.later td{color:var(--muted)}
 .glance-tables{display:flex;flex-wrap:wrap;gap:0 2rem;align-items:flex-start}
+.glance-tables .break{flex-basis:100%;height:0}
+thead th{max-width:7.5rem}
 .accounts{display:grid;grid-template-columns:repeat(auto-fit,minmax(min(19rem,100%),1fr));gap:0 2.5rem}
 .bars ol{list-style:none;margin:0;padding:0}
 .bars li{display:grid;grid-template-columns:minmax(0,1fr) auto 3.4rem;column-gap:.6rem;align-items:baseline;padding:.2rem 0}
@@ -124,6 +126,7 @@ tr.later td{color:var(--muted)}
 .rf-l tr.sum th,.rf-l tr.sum td{border:0}
 .rf-l tr.sum{border-top:1.5px solid var(--ink)}
 }
+@media screen and (max-width:64rem){.rf-m.by3 tr{grid-template-columns:repeat(auto-fill,minmax(max(9.2rem,30%),1fr))}}
 @media print{
 :root{--inc:#1f5f82;--exp:#b4541a;--gain:#1b6e2a;--loss:#a31515;--ink:#1d232a;--muted:#56616b;--rule:#d3d9de;--bg:#fff;--exp-bg:#f6d2b8;--gain-bg:#cfe8d0;--loss-bg:#f5c6c6;--quick-bg:#cfe3ee;--halo:#fff}
 @page{margin:12mm 11mm}
@@ -136,6 +139,7 @@ h2{font-size:11.5pt;margin:.9rem 0 .4rem}
 svg.wide{width:12.5cm;max-width:100%}
 .glance-tables{display:grid;grid-template-columns:1fr 1fr;gap:0 5mm}
 .glance .quarters{grid-column:1/-1}
+.glance-tables .break{display:none}
 .glance-tables table{width:100%}
 .glance table{font-size:7.5pt;margin-bottom:.3rem}
 .glance th,.glance td{padding:.02rem .2rem}
@@ -230,7 +234,7 @@ std::string Glance(const YearFigures& f) {
     s += Cell("pl." + std::string(kRowKeys[r]) + ".year", f.fullYear[static_cast<std::size_t>(r)],
               cols[static_cast<std::size_t>(r - 1)]);
   s += ShareCell("pl.M.year", f.fullYear[3], f.fullYear[1], cols[3]);
-  s += Cell("pl.C.year", f.cashYear, cols[4]) + "</tr></tbody></table>\n";
+  s += Cell("pl.C.year", f.cashYear, cols[4]) + "</tr></tbody></table>\n<div class=\"break\"></div>\n";
 
   s += "<table class=\"by-month rf-s\"><caption>Months</caption>" +
        Head({"Month", cols[0], cols[1], cols[2], cols[3], cols[4]}) + "<tbody>";
@@ -283,7 +287,9 @@ std::string Against(const YearFigures& f, bool toDate) {
     head.push_back(std::string(kWhat[r]) + to + " " + ly);
     head.push_back(std::string(kWhat[r]) + to + ", change");
   }
-  std::string s = "<table class=\"rf-m\"><caption>" +
+  // Laid out as blocks, a row keeps this year, last year and the change
+  // of one figure on a line where the screen is wide enough for three.
+  std::string s = "<table class=\"rf-m by3\"><caption>" +
                   std::string(toDate ? "The year to date at each month's end" : "Month by month") + ", " + y +
                   " against " + ly + "</caption>" + Head(head) + "<tbody>";
   const char* const period = toDate ? ".d" : ".m";
