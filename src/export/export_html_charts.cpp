@@ -32,28 +32,24 @@ double NiceStep(double rough) {
   return 10 * power;
 }
 
-// Axis figures in compact form ("1.5M", "250k", "-40"), each as short as
-// the step between them lets it be: the exact figures are in the tables.
+// Axis figures in compact form ("1.5M", "250k", "-7.5k", "40"), each as
+// short as the step between them lets it be, so that the widest fits the
+// room left of the chart: the exact figures are in the tables.
 std::string AxisLabel(double value, double step, double largest) {
+  if (value == 0) return "0";
   double unit = 1;
   const char* suffix = "";
   if (largest >= 1e6) {
     unit = 1e6;
     suffix = "M";
-  } else if (largest >= 1e4) {
+  } else if (largest >= 1e3) {
     unit = 1e3;
     suffix = "k";
   }
   int places = 0;
   while (places < 6 && std::fabs(step / unit * std::pow(10.0, places) - std::round(step / unit * std::pow(10.0, places))) > 1e-6)
     ++places;
-  std::string text = Num(value / unit, places);
-  if (text.find('.') == std::string::npos && unit == 1 && std::fabs(value) >= 1000) {
-    // Whole units with grouping, as the figures are written.
-    const std::string grouped = Amount(value);
-    text = grouped.substr(0, grouped.find('.'));
-  }
-  return text + suffix;
+  return Num(value / unit, places) + suffix;
 }
 
 bool IsZero(double value) { return Cents(value) == 0; }
@@ -100,7 +96,7 @@ std::string MonthsChart(const YearFigures& f, bool narrow) {
   // Wide: the twelve months in one row. Narrow (a phone): two rows of six,
   // in a drawing about as wide as the screen, so that its text is drawn at
   // about the size the style sheet gives it.
-  const Layout layout = narrow ? Layout{"months narrow", 300, 396, 40, 296, {6, 26},
+  const Layout layout = narrow ? Layout{"months narrow", 300, 396, 48, 296, {6, 26},
                                         {{1, 6, 54, 190, 208}, {7, 12, 232, 368, 386}}, 3, 98}
                                : Layout{"months wide", 480, 270, 50, 474, {6, 6}, {{1, 12, 34, 240, 260}}, 5, 0};
   const YearFigures* last = f.last.get();
