@@ -348,7 +348,8 @@ std::string AccountsAgainst(const YearFigures& f) {
   const YearFigures& l = *f.last;
   const int through = f.lastMonthWithEntries;
   const std::string y = Escaped(f.year), ly = Escaped(l.year);
-  const std::string upTo = through == 0 ? "" : through == 12 ? "" : " to " + Escaped(f.monthNames[static_cast<std::size_t>(through)]);
+  const std::string upTo = through == 0 || through == 12 ? ""
+                           : ", " + Escaped(f.monthNames[1]) + (through > 1 ? "–" + Escaped(f.monthNames[static_cast<std::size_t>(through)]) : "");
   const std::vector<std::string> head = {"Acct", "Account", y + upTo, ly + upTo, "Change", ly + ", full year"};
   std::string s = "<table class=\"accounts-against rf-s\"><caption>Each account, " + y + " against " + ly +
                   (upTo.empty() ? "" : " over the same months") + "</caption><thead><tr><th scope=\"col\">Acct</th>"
