@@ -110,8 +110,9 @@ YearFigures GatherBooks(CommandBooks& books) {
   if (f.lastMonthWithEntries > 0) {
     f.lastMonthText = state.MonthNames(f.lastMonthWithEntries);
     try {
-      f.lastMonthText +=
-          " " + std::to_string(FiscalCalendar(state)[static_cast<std::size_t>(f.lastMonthWithEntries)].year);
+      const int year = FiscalCalendar(state)[static_cast<std::size_t>(f.lastMonthWithEntries)].year;
+      f.lastMonthText += ' ';
+      f.lastMonthText += std::to_string(year);
     } catch (const CommandFailure&) {
       // A year that is no calendar year: the month alone says enough.
     }
@@ -242,8 +243,10 @@ std::string KeptYearFolder(const std::filesystem::path& books, const std::string
   std::string found;
   for (int n = 1; n < 100; ++n) {
     const std::string candidate = n == 1 ? name : name + "-" + std::to_string(n);
+    // Only a real folder, as the set-up makes it: a link there could lead
+    // the page to books that are not these books' past.
     std::error_code error;
-    if (!std::filesystem::is_directory(books / candidate, error)) break;
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(books / candidate, error))) break;
     if (std::filesystem::is_regular_file(books / candidate / kSummaryFileName, error)) found = candidate;
   }
   return found;

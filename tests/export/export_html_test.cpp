@@ -82,6 +82,9 @@ TEST(YearPageLastYear, TheNewestKeptCopyOfTheYearBefore) {
   EXPECT_EQ(html::KeptYearFolder(dir, "2026"), "2025-2");
   keep("2025-3", false);  // no books in it
   EXPECT_EQ(html::KeptYearFolder(dir, "2026"), "2025-4");
+  // A link in the folder's place is not the set-up's copy.
+  std::filesystem::create_directory_symlink(dir / "2025", dir / "2026");
+  EXPECT_EQ(html::KeptYearFolder(dir, "2027"), "");
   // A year that is no calendar year has no year before it.
   for (const char* year : {"", "FY26", "2026 ", "-1", "1", "99999"}) EXPECT_EQ(html::KeptYearFolder(dir, year), "") << year;
   std::filesystem::remove_all(dir);
