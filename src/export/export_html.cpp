@@ -66,7 +66,7 @@ tr.sum th,tr.sum td{font-weight:600;border-top:1.5px solid var(--ink)}
 td.acct{text-align:right;color:var(--muted)}
 .num{display:none}
 .ne{color:var(--muted);font-size:.85em;margin-left:.4rem}
-tr.later td{color:var(--muted)}
+tr.later td,td.later{color:var(--muted)}
 .glance-tables{display:flex;flex-wrap:wrap;gap:0 2rem;align-items:flex-start}
 .glance-tables .break{flex-basis:100%;height:0}
 thead th{max-width:7.5rem}
@@ -123,6 +123,8 @@ thead th{max-width:7.5rem}
 .rf-l td::before{content:attr(data-label);margin-right:auto;color:var(--muted);text-align:left;white-space:normal}
 .rf-l td:empty,.rf-l td.acct{display:none}
 .rf-l .num{display:inline}
+.rf-l tr{grid-template-columns:repeat(auto-fill,minmax(7.5rem,1fr))}
+.rf-l td.later{display:none}
 .rf-l tr.sum th,.rf-l tr.sum td{border:0}
 .rf-l tr.sum{border-top:1.5px solid var(--ink)}
 }
@@ -156,8 +158,10 @@ const char* const kRowKeys[] = {"", "I", "E", "P"};
 
 // A figure cell. Its label names the column where a narrow screen lays the
 // row out as a block.
-std::string Cell(const std::string& key, double value, const std::string& label, const char* tag = "td") {
-  std::string cls = Cents(value) < 0 ? " class=\"neg\"" : "";
+std::string Cell(const std::string& key, double value, const std::string& label, const char* tag = "td",
+                 const char* more = "") {
+  std::string classes = std::string(Cents(value) < 0 ? "neg" : "") + (*more && Cents(value) < 0 ? " " : "") + more;
+  std::string cls = classes.empty() ? "" : " class=\"" + classes + "\"";
   std::string fig = key.empty() ? "" : " data-fig=\"" + key + "\"";
   return "<" + std::string(tag) + cls + " data-label=\"" + label + "\"" + fig + ">" + Amount(value) + "</" + tag +
          ">";
@@ -453,7 +457,7 @@ void AccountRow(std::string& s, const std::string& kind, const YearFigures& f, c
        "</th>";
   for (int m = 1; m <= 12; ++m)
     s += Cell(key + ".m" + std::to_string(m), a.months[static_cast<std::size_t>(m)],
-              Escaped(f.monthNames[static_cast<std::size_t>(m)]));
+              Escaped(f.monthNames[static_cast<std::size_t>(m)]), "td", Later(f, m) ? "later" : "");
   s += Cell(key + ".year", a.year, "Year") + "</tr>";
 }
 
@@ -462,7 +466,7 @@ void SumRow(std::string& s, const YearFigures& f, const std::string& key, const 
   s += "<tr class=\"sum\"><th scope=\"row\">" + label + "</th>";
   for (int m = 1; m <= 12; ++m)
     s += Cell(key + ".m" + std::to_string(m), sums.months[static_cast<std::size_t>(m)],
-              Escaped(f.monthNames[static_cast<std::size_t>(m)]));
+              Escaped(f.monthNames[static_cast<std::size_t>(m)]), "td", Later(f, m) ? "later" : "");
   s += Cell(key + ".year", sums.year, "Year") + "</tr>";
 }
 
