@@ -429,7 +429,12 @@ const readLayout = () => {
     axis: [...document.querySelectorAll('svg.months')].filter(shown).flatMap((s) => [...s.querySelectorAll('.axis')].map((t) => t.textContent)) };
 };
 
-const axeSource = fs.readFileSync(path.join(path.dirname(new URL(import.meta.url).pathname), 'node_modules', 'axe-core', 'axe.min.js'), 'utf8');
+const axeFile = path.join(path.dirname(new URL(import.meta.url).pathname), 'node_modules', 'axe-core', 'axe.min.js');
+if (!fs.existsSync(axeFile)) {
+  console.error('FAIL: axe-core is not installed here: npm ci --prefix tests/browser');
+  process.exit(1);
+}
+const axeSource = fs.readFileSync(axeFile, 'utf8');
 
 async function axeViolations(page) {
   // axe runs in the page from here; the page itself has no script.
