@@ -72,16 +72,23 @@ double ToDate(const AccountYear& a, int through) {
   return sum;
 }
 
+// Each account's months so far against the same months of last year, and
+// last year's whole year; before this year has entries, last year's alone.
 std::string AccountsAgainst(const YearFigures& f) {
   const YearFigures& l = *f.last;
   const int through = f.lastMonthWithEntries;
   const std::string y = Escaped(f.year), ly = Escaped(l.year);
-  const std::string upTo = through == 0 || through == 12 ? ""
-                           : ", " + Escaped(f.monthNames[1]) + (through > 1 ? "–" + Escaped(f.monthNames[static_cast<std::size_t>(through)]) : "");
-  const std::vector<std::string> head = {"Acct", "Account", y + upTo, ly + upTo, "Change", ly + ", full year"};
-  std::string s = "<table class=\"accounts-against rf-s\"><caption>Each account, " + y + " against " + ly +
-                  (upTo.empty() ? "" : " over the same months") + "</caption><thead><tr><th scope=\"col\">Acct</th>"
-                  "<th scope=\"col\" class=\"l\">Account</th>";
+  const std::string upTo =
+      through == 12 ? ""
+                    : ", " + Escaped(f.monthNames[1]) +
+                          (through > 1 ? "–" + Escaped(f.monthNames[static_cast<std::size_t>(through)]) : "");
+  std::vector<std::string> head = {"Acct", "Account"};
+  if (through > 0) head.insert(head.end(), {y + upTo, ly + upTo, "Change"});
+  head.push_back(ly + ", full year");
+  std::string s = "<table class=\"accounts-against rf-s\"><caption>Each account, " +
+                  (through > 0 ? y + " against " + ly + (upTo.empty() ? "" : " over the same months")
+                               : ly + " (" + y + " has no entries yet)") +
+                  "</caption><thead><tr><th scope=\"col\">Acct</th><th scope=\"col\" class=\"l\">Account</th>";
   for (std::size_t c = 2; c < head.size(); ++c) s += "<th scope=\"col\">" + head[c] + "</th>";
   s += "</tr></thead>";
   struct Group {
@@ -91,10 +98,11 @@ std::string AccountsAgainst(const YearFigures& f) {
     const std::vector<AccountYear>* theirs;
     int first, last;
   };
+  const std::string columns = std::to_string(head.size());
   for (const Group& g : {Group{"Expenses, P/E 1–48", "pe", &f.pe, &l.pe, 1, kPLAccounts},
                          Group{"Payments, P/E 49–60", "pe", &f.pe, &l.pe, kPLAccounts + 1, kPEAccounts},
                          Group{"Income, S/I 1–15", "si", &f.si, &l.si, 1, kSIAccounts}}) {
-    s += "<tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"6\">" + std::string(g.title) + "</th></tr>";
+    s += "<tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"" + columns + "\">" + g.title + "</th></tr>";
     bool any = false;
     for (int a = g.first; a <= g.last; ++a) {
       const AccountYear& mine = (*g.mine)[static_cast<std::size_t>(a - 1)];
@@ -102,13 +110,18 @@ std::string AccountsAgainst(const YearFigures& f) {
       if (AllZero(mine) && AllZero(theirs)) continue;
       any = true;
       const std::string key = std::string(g.kind) + "." + std::to_string(a);
-      const double now = ToDate(mine, through), then = ToDate(theirs, through);
-      s += "<tr><td class=\"acct\">" + std::to_string(a) + "</td><th scope=\"row\"><span class=\"num\">" + std::to_string(a) +
-           ". </span>" + DisplayTitle(mine) + "</th>" + Cell("", now, head[2]) + Cell("ly." + key + ".td", then, head[3]) +
-           Cell("ch." + key + ".td", SnapToZero(now - then), head[4]) + Cell("ly." + key + ".year", theirs.year, head[5]) +
-           "</tr>";
+      s += "<tr><td class=\"acct\">" + std::to_string(a) + "</td><th scope=\"row\"><span class=\"num\">" +
+           std::to_string(a) + ". </span>" + DisplayTitle(mine) + "</th>";
+      if (through > 0) {
+        const double now = ToDate(mine, through), then = ToDate(theirs, through);
+        s += Cell("", now, head[2]) + Cell("ly." + key + ".td", then, head[3]) +
+             Cell("ch." + key + ".td", SnapToZero(now - then), head[4]);
+      }
+      s += Cell("ly." + key + ".year", theirs.year, head.back()) + "</tr>";
     }
-    if (!any) s += "<tr><td class=\"acct\"></td><th scope=\"row\" colspan=\"5\" class=\"none\">No figures in either year.</th></tr>";
+    if (!any)
+      s += "<tr><td class=\"acct\"></td><th scope=\"row\" colspan=\"" + std::to_string(head.size() - 1) +
+           "\" class=\"none\">No figures in either year.</th></tr>";
     s += "</tbody>";
   }
   s += "</table>\n";

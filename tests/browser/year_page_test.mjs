@@ -472,7 +472,9 @@ async function checkBooks(browser, name, books, { empty = false, loss = false, e
   const charts = checkBars(name, desktop, '1280 px');
   if (!charts.has('months')) fail(name, 'no bars in the months chart');
   if (!empty && !charts.has('went')) fail(name, 'no expense bars');
-  if (empty && !/No entries yet/.test(desktop.text)) fail(name, 'books with no entries do not say so');
+  if (empty && !desktop.meta.includes('no entries yet')) fail(name, 'the heading of books with no entries does not say so');
+  // Without last year's marks to show, the chart says why it is empty.
+  if (empty && !last && !/No entries yet/.test(desktop.text)) fail(name, 'the empty chart does not say why');
   // Months not entered yet are marked, and only those.
   const later = desktop.later.map((l, i) => (l ? i + 1 : 0)).filter(Boolean);
   const wantLater = Array.from({ length: 12 - entered }, (_, i) => entered + i + 1);
@@ -568,17 +570,23 @@ async function checkBooks(browser, name, books, { empty = false, loss = false, e
 const browser = await chromium.launch({ executablePath: browserPath, headless: true, args: browserArgs });
 try {
   const demo = copyBooks(path.join(SOURCE, 'data', 'demo'), path.join(tmp, 'demo'));
+  const kept = keepLastYear(demo);
+  // A new year just set up: no entries yet, last year's books beside it.
+  const fresh = copyBooks(path.join(SOURCE, 'data', 'starter'), path.join(tmp, 'fresh'));
+  fs.cpSync(kept, path.join(fresh, '2025'), { recursive: true });
+  const generated = path.join(tmp, 'generated');
+  run(path.join(BUILD, 'tools', 'tallimon-genbooks'), [generated, '--seed', '11', '--start-month', '7']);
   const books = [
-    ['demo', demo, { entered: 4, last: keepLastYear(demo) }],
-    ['generated', path.join(tmp, 'generated'), {}],
+    ['demo', demo, { entered: 4, last: kept }],
+    ['fresh', fresh, { empty: true, entered: 0, last: path.join(fresh, '2025') }],
+    ['generated', generated, {}],
     ['loss', lossBooks(path.join(tmp, 'loss')), { loss: true, entered: 2 }],
     ['million', millionBooks(path.join(tmp, 'million')), { entered: 4, million: true }],
     ['empty', copyBooks(path.join(SOURCE, 'data', 'starter'), path.join(tmp, 'empty')), { empty: true, entered: 0 }],
   ];
-  run(path.join(BUILD, 'tools', 'tallimon-genbooks'), [books[1][1], '--seed', '11', '--start-month', '7']);
   // The generator leaves P/E 3 untitled: an account the month/YTD reports
   // do not add up, with figures the page must add into its one total.
-  if (!/^""|^" +"$/.test(fs.readFileSync(path.join(books[1][1], 'ACCTNAME.TMD'), 'latin1').split('\r\n')[2]))
+  if (!/^""|^" +"$/.test(fs.readFileSync(path.join(generated, 'ACCTNAME.TMD'), 'latin1').split('\r\n')[2]))
     fail('generated', 'P/E 3 has a title: the books no longer hold an untitled account');
   for (const [name, folder, how] of books) await checkBooks(browser, name, folder, how);
 } finally {
