@@ -4,7 +4,8 @@
 //
 //   node year_page_test.mjs TALLIMON SOURCE BUILD
 //
-// On the demo books with last year's books kept beside them, a generated
+// On the demo books with last year's books kept beside them, a new year
+// with no entries yet beside those same books of last year, a generated
 // year starting in July (an untitled account among its expenses), books
 // with a month at a loss, books with months above a million and books with
 // no entries, it checks the rendered page: the figures in the DOM against
