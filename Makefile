@@ -27,7 +27,7 @@ test: configure browser-packages
 	cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
 
 browser-packages:
-	@test -d tests/browser/node_modules/playwright-core || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/browser --no-audit --no-fund
+	@test -d tests/browser/node_modules/playwright-core -a -d tests/browser/node_modules/axe-core || PLAYWRIGHT_SKIP_BROWSER_DOWNLOAD=1 npm ci --prefix tests/browser --no-audit --no-fund
 
 # The whole suite once more under AddressSanitizer and UBSan.
 test-sanitize:

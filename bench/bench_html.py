@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-"""The year page's row of the benchmarks: `tallimon export html` of a
+"""The year page's rows of the benchmarks: `tallimon export html` of a
 generated full year beside `tallimon export csv` of the same books, in one
-hyperfine run; the page should cost no more than twice the CSV.
+hyperfine run; the page should cost no more than twice the CSV. A second
+row makes the page of the same books with last year's kept beside them
+(the page then reads both years), against the same bound.
 
     python3 bench/bench_html.py BUILD [--quick]
 
@@ -51,15 +53,25 @@ def add_rows(table, ctx):
         table.row(label, "skipped", status="tallimon export html missing")
         return
     size = len(probe.stdout)
+    # The same books with a generated last year in the folder the new-year
+    # set-up keeps it in (the books given are not to be written).
+    kept = os.path.join(ctx["workdir"], "books-with-last-year")
+    shutil.rmtree(kept, ignore_errors=True)
+    shutil.copytree(books, kept)
+    subprocess.run([ctx["genbooks"], os.path.join(kept, "2025"), "--year", "2025", "--seed", "2"], check=True,
+                   stdout=subprocess.DEVNULL)
     base = f"{_quote(tallimon)} -C {_quote(books)} export"
-    t = _hyperfine(ctx["hyperfine"], [("html", f"{base} html --date 01-01-2026"), ("csv", f"{base} csv")],
+    both = f"{_quote(tallimon)} -C {_quote(kept)} export html --date 01-01-2026"
+    t = _hyperfine(ctx["hyperfine"], [("html", f"{base} html --date 01-01-2026"), ("csv", f"{base} csv"),
+                                      ("html-both", both)],
                    ctx.get("quick", False), ctx["workdir"])
-    if "html" not in t or "csv" not in t:
+    if "html" not in t or "csv" not in t or "html-both" not in t:
         table.row(label, "failed", status="hyperfine failed")
         return
-    ratio = t["html"] / t["csv"]
-    table.row(f"{label} ({size // 1024} KiB)", f"{t['html'] * 1000:.2f} ms", "export csv",
-              f"{ratio:.2f}x csv", f"<= {HTML_RATIO:.0f}x csv", "ok" if ratio <= HTML_RATIO else "MISSED")
+    for key, what in (("html", f"{label} ({size // 1024} KiB)"), ("html-both", "  the same, last year beside it")):
+        ratio = t[key] / t["csv"]
+        table.row(what, f"{t[key] * 1000:.2f} ms", "export csv", f"{ratio:.2f}x csv", f"<= {HTML_RATIO:.0f}x csv",
+                  "ok" if ratio <= HTML_RATIO else "MISSED")
     table.row("  tallimon export csv, the same year", f"{t['csv'] * 1000:.2f} ms")
 
 

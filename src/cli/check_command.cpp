@@ -9,6 +9,7 @@
 
 #include "command/books_access.h"
 #include "command/command_text.h"
+#include "command/summary_agreement.h"
 #include "console/amounts.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
@@ -17,40 +18,9 @@ namespace tallimon {
 
 namespace {
 
-// One month total that differs.
-struct Difference {
-  int month = 0;  // 1..12 in the fiscal year
-  bool pe = true;
-  int account = 0;
-  double summary = 0;
-  double files = 0;
-};
-
-// Each account's month total as the month file gives it: P/E entries;
-// S/I detailed entries and then the quick amounts, each sum snapped at
-// every step as the screens post them.
-void MonthFileTotals(const LedgerState& month, std::array<double, kPEAccounts + 1>& pe,
-                     std::array<double, kSIAccounts + 1>& si) {
-  pe.fill(0);
-  si.fill(0);
-  for (int slot = 1; slot <= month.PEEntries.Count; ++slot) {
-    const EntryRecord& e = month.PEEntries(slot);
-    pe[static_cast<std::size_t>(e.Account)] = SnapToZero(pe[static_cast<std::size_t>(e.Account)] + e.Amount);
-  }
-  for (int slot = 1; slot <= month.DetailedSIEntries.Count; ++slot) {
-    const EntryRecord& e = month.DetailedSIEntries(slot);
-    si[static_cast<std::size_t>(e.Account)] = SnapToZero(si[static_cast<std::size_t>(e.Account)] + e.Amount);
-  }
-  for (int a = 1; a <= kSIAccounts; ++a) {
-    double quick = 0;
-    for (int d = 1; d <= kDays; ++d) quick = SnapToZero(quick + month.QuickAmounts(d, a));
-    si[static_cast<std::size_t>(a)] = SnapToZero(si[static_cast<std::size_t>(a)] + quick);
-  }
-}
-
 constexpr const char* kLineFormat = "%-5s  %-7s  %-14s  %14s  %14s  %14s\n";
 
-std::string DifferenceLine(const LedgerState& state, const Difference& d) {
+std::string DifferenceLine(const LedgerState& state, const TotalDifference& d) {
   const std::string account = (d.pe ? "P/E " : "S/I ") + std::to_string(d.account);
   const std::string title = Utf8FromCp437(TrimTrailing(d.pe ? state.PETitles(d.account) : state.SITitles(d.account)));
   const long long summary = Cents(d.summary);
@@ -61,33 +31,16 @@ std::string DifferenceLine(const LedgerState& state, const Difference& d) {
   return line;
 }
 
-// Whether two totals differ to the cent. Equal doubles are equal in cents:
-// that is nearly every total of sound books, and it spares the shortest
-// decimal form that Cents takes of each.
-bool DifferInCents(double summary, double files) { return summary != files && Cents(summary) != Cents(files); }
-
 }  // namespace
 
 int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out) {
   CommandBooks books(dir, repair ? BooksAccess::kWrite : BooksAccess::kRead);
   LedgerState& state = books.State();
   auto month = std::make_unique<LedgerState>();
-  std::array<double, kPEAccounts + 1> pe{};
-  std::array<double, kSIAccounts + 1> si{};
-  std::vector<Difference> differences;
+  std::vector<TotalDifference> differences;
   for (int m = 1; m <= 12; ++m) {
     ReadMonthFileNamed(*month, dir, state.MonthNames(m));
-    MonthFileTotals(*month, pe, si);
-    for (int a = 1; a <= kPEAccounts; ++a) {
-      const double summary = state.PETotals(a, 2 * m);
-      if (DifferInCents(summary, pe[static_cast<std::size_t>(a)]))
-        differences.push_back({m, true, a, summary, pe[static_cast<std::size_t>(a)]});
-    }
-    for (int a = 1; a <= kSIAccounts; ++a) {
-      const double summary = state.SITotals(a, 2 * m);
-      if (DifferInCents(summary, si[static_cast<std::size_t>(a)]))
-        differences.push_back({m, false, a, summary, si[static_cast<std::size_t>(a)]});
-    }
+    AddMonthDifferences(state, m, *month, differences);
   }
 
   if (differences.empty()) {
@@ -97,7 +50,7 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   char heading[128];
   std::snprintf(heading, sizeof heading, kLineFormat, "Month", "Account", "Title", "Summary", "Entries", "Difference");
   std::string text = heading;
-  for (const Difference& d : differences) text += DifferenceLine(state, d);
+  for (const TotalDifference& d : differences) text += DifferenceLine(state, d);
   WriteOutput(out, text);
   const std::string count = std::to_string(differences.size()) + (differences.size() == 1 ? " total" : " totals");
   if (!repair) {
@@ -105,7 +58,7 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
                          " from the month files; tallimon check --repair rewrites them from the month files.\n");
     return exit_status::kBooksDisagree;
   }
-  for (const Difference& d : differences) {
+  for (const TotalDifference& d : differences) {
     if (d.pe)
       state.PETotals(d.account, 2 * d.month) = d.files;
     else

@@ -8,136 +8,114 @@
 
 #include "command/books_access.h"
 #include "command/command_text.h"
+#include "console/amounts.h"
 #include "export/export_html_charts.h"
+#include "export/export_html_parts.h"
 #include "shell/version.h"
 
 namespace tallimon {
 
 namespace {
 
+using html::AllZero;
 using html::Amount;
+using html::Blank;
+using html::Cell;
+using html::DisplayTitle;
 using html::Escaped;
-
-const char* const kStyle = R"css(
-:root{--inc:#1f5f82;--exp:#b4541a;--gain:#1b6e2a;--loss:#a31515;--ink:#1d232a;--muted:#56616b;--rule:#d3d9de}
-*{box-sizing:border-box}
-html{-webkit-text-size-adjust:100%;text-size-adjust:100%}
-body{margin:0 auto;max-width:78rem;padding:1rem;font:15px/1.45 system-ui,"Segoe UI",Roboto,"DejaVu Sans",Arial,sans-serif;color:var(--ink);background:#fff}
-h1{font-size:1.6rem;margin:0 0 .2rem;overflow-wrap:anywhere}
-h2{font-size:1.2rem;margin:1.8rem 0 .6rem;padding-bottom:.2rem;border-bottom:2px solid var(--rule)}
-.meta{margin:0;color:var(--muted)}
-.meta span{white-space:nowrap}
-figure{margin:0 0 1.2rem}
-figcaption{margin:0 0 .4rem}
-.defs{position:absolute;width:0;height:0;overflow:hidden}
-svg.months{display:block;width:100%;max-width:48rem;height:auto;font-size:12px}
-svg .inc{fill:var(--inc)}
-svg .exp{fill:url(#p-exp);stroke:var(--exp);stroke-width:.8}
-svg .gain{fill:url(#p-gain);stroke:var(--gain);stroke-width:.8}
-svg .loss{fill:url(#p-loss);stroke:var(--loss);stroke-width:.8}
-svg .quick{fill:url(#p-quick);stroke:var(--inc);stroke-width:.8}
-svg .grid{stroke:var(--rule);stroke-width:1}
-svg .zero{stroke:var(--ink);stroke-width:1.6}
-svg text{fill:var(--ink)}
-svg .axis{text-anchor:end;font-size:10px;fill:var(--muted)}
-svg .month{text-anchor:middle}
-svg .note{text-anchor:middle;font-size:16px;fill:var(--muted)}
-.scroll{overflow-x:auto;max-width:100%;margin:0 0 1rem}
-table{border-collapse:collapse;font-variant-numeric:tabular-nums}
-caption{text-align:left;font-weight:600;padding:0 0 .3rem}
-th,td{padding:.2rem .55rem;text-align:right;white-space:nowrap;border-bottom:1px solid var(--rule)}
-th[scope=row]{text-align:left;font-weight:normal}
-th[scope=rowgroup]{text-align:left;padding-top:.7rem}
-thead th{border-bottom:2px solid var(--ink);vertical-align:bottom}
-.loss,.neg{color:var(--loss)}
-tr.sum th,tr.sum td{font-weight:600;border-top:1.5px solid var(--ink)}
-td.acct{text-align:right;color:var(--muted)}
-.glance-tables{display:flex;flex-wrap:wrap;gap:0 2rem}
-.accounts{display:grid;grid-template-columns:repeat(auto-fit,minmax(19rem,1fr));gap:0 2.5rem}
-.bars ol{list-style:none;margin:0;padding:0}
-.bars li{display:grid;grid-template-columns:minmax(0,1fr) auto 3.4rem;column-gap:.6rem;align-items:baseline;padding:.2rem 0}
-.bars .name{overflow-wrap:anywhere}
-.bars .amt,.bars .share{text-align:right;font-variant-numeric:tabular-nums}
-.bars .share{color:var(--muted)}
-.bars svg.bar{grid-column:1/-1;display:block;width:100%;height:.75rem}
-.bars .parts{grid-column:1/-1;font-size:.85em;color:var(--muted)}
-.bars .total{font-weight:600;margin:.3rem 0 0;border-top:1.5px solid var(--ink);padding-top:.2rem}
-.legend svg{width:.9rem;height:.9rem;vertical-align:-.1rem;margin:0 .25rem 0 .6rem}
-.legend svg:first-child{margin-left:0}
-.none,.note-text{color:var(--muted)}
-@media (max-width:30rem){body{padding:.6rem;font-size:14px}table{font-size:13px}th,td{padding:.2rem .3rem}.quarters .note-text{display:block;font-size:.85em}}
-@media print{
-@page{margin:12mm 11mm}
-body{max-width:none;padding:0;font-size:9pt}
-h1{font-size:15pt}
-h2{font-size:11.5pt;margin:.9rem 0 .4rem}
-.glance{break-after:page}
-svg.months{width:15cm;max-width:100%}
-.scroll{overflow:visible}
-tr,.bars li,.legend,.total{break-inside:avoid}
-thead{display:table-header-group}
-.bymonth table{font-size:6.3pt}
-.bymonth th,.bymonth td{padding:.04rem .16rem}
-.bymonth th[scope=row]{max-width:2.6cm;overflow:hidden}
-}
-)css";
-
-std::string Cell(const std::string& key, double value, const char* tag = "td") {
-  std::string cls = Cents(value) < 0 ? " class=\"neg\"" : "";
-  return "<" + std::string(tag) + cls + " data-fig=\"" + key + "\">" + Amount(value) + "</" + tag + ">";
-}
+using html::Head;
+using html::kRowKeys;
+using html::Later;
+using html::MonthHead;
+using html::ShareCell;
 
 std::string Heading(const YearFigures& f) {
   std::string s = "<header>\n<h1>" + Escaped(f.company.empty() ? "(no company name)" : f.company) + "</h1>\n";
   s += "<p class=\"meta\"><span>Fiscal year beginning " + Escaped(f.monthNames[1]) + " " + Escaped(f.year) +
        "</span> · <span>";
-  s += f.lastMonthWithEntries > 0 ? "entries up to " + Escaped(f.lastMonthText) : std::string("no entries yet");
-  s += "</span> · <span>made " + Escaped(f.madeOn) + "</span></p>\n</header>\n";
+  s += f.lastMonthWithEntries > 0 ? "entries " + Escaped(f.monthNames[1]) + " to " + Escaped(f.lastMonthText)
+                                  : std::string("no entries yet");
+  s += "</span> · <span>made <time datetime=\"" + Escaped(f.madeOn) + "\">" + Escaped(f.madeOn) + "</time></span>";
+  if (f.last) s += " · <span>beside last year, " + Escaped(f.last->year) + " (kept in " + Escaped(f.lastFolder) + "/)</span>";
+  s += "</p>\n";
+  if (f.disagreeing == 0)
+    s += "<p class=\"verdict ok\" data-verdict=\"agree\">✓ The books agree: the summary's totals are those of the "
+         "twelve month files.</p>\n";
+  else
+    s += "<p class=\"verdict bad\" data-verdict=\"differ\">✗ The books do not agree: " +
+         std::to_string(f.disagreeing) + (f.disagreeing == 1 ? " month total" : " month totals") +
+         " in the summary differ from the month files (tallimon check lists them). The page shows the summary's "
+         "totals.</p>\n";
+  if (!f.lastNote.empty()) s += "<p class=\"note-text\">" + Escaped(f.lastNote) + "</p>\n";
+  s += "</header>\n";
   return s;
 }
 
 std::string Glance(const YearFigures& f) {
-  static const char* const kRows[] = {"", "I", "E", "P"};
   std::string s = "<section class=\"glance\" aria-labelledby=\"h-glance\">\n<h2 id=\"h-glance\">The year at a glance</h2>\n";
-  s += "<figure>" + html::MonthsChart(f) +
-       "<figcaption>Each month's income (S/I accounts 1–15), expenses (P/E accounts 1–48) and profit or "
-       "loss. Payments on P/E accounts 49–60 are not part of profit/loss.</figcaption></figure>\n";
-  s += "<div class=\"glance-tables\">\n<div class=\"scroll\"><table class=\"quarters\">"
-       "<caption>Quarters and the year</caption><thead><tr><th scope=\"col\">Period</th>"
-       "<th scope=\"col\">Income</th><th scope=\"col\">Expenses</th><th scope=\"col\">Profit/loss</th></tr></thead><tbody>";
+  s += "<figure>" + html::MonthsChart(f, false) + html::MonthsChart(f, true) +
+       "<figcaption>Each month's income (S/I accounts 1–15), expenses (P/E accounts 1–48) and profit or loss" +
+       std::string(f.last ? ", with a mark at last year's figure" : "") +
+       ". Payments on P/E accounts 49–60 are not part of profit/loss.</figcaption></figure>\n";
+  const std::vector<std::string> cols = {"Income", "Expenses", "Profit/loss", "Margin", "Left after payments"};
+  s += "<div class=\"glance-tables\">\n<table class=\"quarters rf-s\"><caption>Quarters and the year</caption>" +
+       Head({"Period", cols[0], cols[1], cols[2], cols[3], cols[4]}) + "<tbody>";
   static const char* const kQuarters[] = {"", "1st Qtr", "2nd Qtr", "3rd Qtr", "4th Qtr"};
   for (int q = 1; q <= 4; ++q) {
+    const std::size_t qi = static_cast<std::size_t>(q);
     s += "<tr><th scope=\"row\">" + std::string(kQuarters[q]) + " <span class=\"note-text\">(" +
          f.monthNames[static_cast<std::size_t>(3 * q - 2)] + "–" + f.monthNames[static_cast<std::size_t>(3 * q)] +
          ")</span></th>";
     for (int r = 1; r <= 3; ++r)
-      s += Cell("pl." + std::string(kRows[r]) + ".q" + std::to_string(q),
-                f.quarter[static_cast<std::size_t>(r)][static_cast<std::size_t>(q)]);
-    s += "</tr>";
+      s += Cell("pl." + std::string(kRowKeys[r]) + ".q" + std::to_string(q), f.quarter[static_cast<std::size_t>(r)][qi],
+                cols[static_cast<std::size_t>(r - 1)]);
+    s += ShareCell("pl.M.q" + std::to_string(q), f.quarter[3][qi], f.quarter[1][qi], cols[3]);
+    s += Cell("pl.C.q" + std::to_string(q), f.cashQuarter[qi], cols[4]) + "</tr>";
   }
   s += "<tr class=\"sum\"><th scope=\"row\">Full year</th>";
-  for (int r = 1; r <= 3; ++r) s += Cell("pl." + std::string(kRows[r]) + ".year", f.fullYear[static_cast<std::size_t>(r)]);
-  s += "</tr></tbody></table></div>\n";
+  for (int r = 1; r <= 3; ++r)
+    s += Cell("pl." + std::string(kRowKeys[r]) + ".year", f.fullYear[static_cast<std::size_t>(r)],
+              cols[static_cast<std::size_t>(r - 1)]);
+  s += ShareCell("pl.M.year", f.fullYear[3], f.fullYear[1], cols[3]);
+  s += Cell("pl.C.year", f.cashYear, cols[4]) + "</tr></tbody></table>\n<div class=\"break\"></div>\n";
 
-  s += "<div class=\"scroll\"><table class=\"by-month\"><caption>Months, and the year to date at each month's "
-       "end</caption><thead><tr><th scope=\"col\">Month</th><th scope=\"col\">Income</th><th scope=\"col\">Expenses</th>"
-       "<th scope=\"col\">Profit/loss</th><th scope=\"col\">Income to date</th><th scope=\"col\">Expenses to date</th>"
-       "<th scope=\"col\">Profit/loss to date</th></tr></thead><tbody>";
+  s += "<table class=\"by-month rf-s\"><caption>Months</caption>" +
+       Head({"Month", cols[0], cols[1], cols[2], cols[3], cols[4]}) + "<tbody>";
   for (int m = 1; m <= 12; ++m) {
-    s += "<tr><th scope=\"row\">" + Escaped(f.monthNames[static_cast<std::size_t>(m)]) + "</th>";
+    const std::size_t mi = static_cast<std::size_t>(m);
+    s += std::string(Later(f, m) ? "<tr class=\"later\">" : "<tr>") + MonthHead(f, m);
     for (int r = 1; r <= 3; ++r)
-      s += Cell("pl." + std::string(kRows[r]) + ".m" + std::to_string(m),
-                f.month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
-    for (int r = 1; r <= 3; ++r)
-      s += Cell("pl." + std::string(kRows[r]) + ".d" + std::to_string(m),
-                f.toDate[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
+      s += Cell("pl." + std::string(kRowKeys[r]) + ".m" + std::to_string(m), f.month[static_cast<std::size_t>(r)][mi],
+                cols[static_cast<std::size_t>(r - 1)]);
+    s += ShareCell("pl.M.m" + std::to_string(m), f.month[3][mi], f.month[1][mi], cols[3]);
+    s += Cell("pl.C.m" + std::to_string(m), f.cash[mi], cols[4]) + "</tr>";
+  }
+  s += "</tbody></table>\n";
+
+  s += "<table class=\"to-date rf-s\"><caption>The year to date at each month's end</caption>" +
+       Head({"Month", cols[0] + " to date", cols[1] + " to date", cols[2] + " to date", cols[3] + " to date",
+             cols[4] + " to date"}) +
+       "<tbody>";
+  for (int m = 1; m <= 12; ++m) {
+    const std::size_t mi = static_cast<std::size_t>(m);
+    s += std::string(Later(f, m) ? "<tr class=\"later\">" : "<tr>") + MonthHead(f, m);
+    if (Later(f, m)) {
+      for (int c = 0; c < 5; ++c) s += Blank(cols[static_cast<std::size_t>(c)] + " to date");
+    } else {
+      for (int r = 1; r <= 3; ++r)
+        s += Cell("pl." + std::string(kRowKeys[r]) + ".d" + std::to_string(m), f.toDate[static_cast<std::size_t>(r)][mi],
+                  cols[static_cast<std::size_t>(r - 1)] + " to date");
+      s += ShareCell("pl.M.d" + std::to_string(m), f.toDate[3][mi], f.toDate[1][mi], cols[3] + " to date");
+      s += Cell("pl.C.d" + std::to_string(m), f.cashToDate[mi], cols[4] + " to date");
+    }
     s += "</tr>";
   }
-  s += "</tbody></table></div>\n</div>\n</section>\n";
+  s += "</tbody></table>\n</div>\n";
+  s += "<p class=\"note-text\">Margin: profit or loss as a share of income. Left after payments: income less "
+       "every payment, P/E accounts 1–60, so the owner's drawings, loan principal and equipment bought too.</p>\n";
+  s += "</section>\n";
   return s;
 }
-
-std::string DisplayTitle(const AccountYear& a) { return a.title.empty() ? "(no title)" : Escaped(a.title); }
 
 html::BarChart PEChart(const YearFigures& f, int first, int last) {
   html::BarChart chart;
@@ -188,54 +166,87 @@ std::string Accounts(const YearFigures& f) {
   return s;
 }
 
-void AccountRow(std::string& s, const std::string& kind, const AccountYear& a) {
+void AccountRow(std::string& s, const std::string& kind, const YearFigures& f, const AccountYear& a) {
   const std::string key = kind + "." + std::to_string(a.number);
-  s += "<tr><td class=\"acct\">" + std::to_string(a.number) + "</td><th scope=\"row\">" + DisplayTitle(a) + "</th>";
-  for (int m = 1; m <= 12; ++m) s += Cell(key + ".m" + std::to_string(m), a.months[static_cast<std::size_t>(m)]);
-  s += Cell(key + ".year", a.year) + "</tr>";
+  s += "<tr><th scope=\"row\"><span class=\"num\">" + std::to_string(a.number) + ". </span>" + DisplayTitle(a) +
+       "</th>";
+  for (int m = 1; m <= 12; ++m)
+    s += Cell(key + ".m" + std::to_string(m), a.months[static_cast<std::size_t>(m)],
+              Escaped(f.monthNames[static_cast<std::size_t>(m)]), "td", Later(f, m) ? "later" : "");
+  s += Cell(key + ".year", a.year, "Year") + "</tr>";
 }
 
-void SumRow(std::string& s, const std::string& key, const std::string& label, const AccountSums& sums) {
-  s += "<tr class=\"sum\"><td class=\"acct\"></td><th scope=\"row\">" + label + "</th>";
-  for (int m = 1; m <= 12; ++m) s += Cell(key + ".m" + std::to_string(m), sums.months[static_cast<std::size_t>(m)]);
-  s += Cell(key + ".year", sums.year) + "</tr>";
+void SumRow(std::string& s, const YearFigures& f, const std::string& key, const std::string& label,
+            const AccountSums& sums) {
+  s += "<tr class=\"sum\"><th scope=\"row\">" + label + "</th>";
+  for (int m = 1; m <= 12; ++m)
+    s += Cell(key + ".m" + std::to_string(m), sums.months[static_cast<std::size_t>(m)],
+              Escaped(f.monthNames[static_cast<std::size_t>(m)]), "td", Later(f, m) ? "later" : "");
+  s += Cell(key + ".year", sums.year, "Year") + "</tr>";
+}
+
+// "3, 5–9, 12": account numbers in runs.
+std::string Runs(const std::vector<int>& numbers) {
+  std::string s;
+  for (std::size_t i = 0; i < numbers.size();) {
+    std::size_t j = i;
+    while (j + 1 < numbers.size() && numbers[j + 1] == numbers[j] + 1) ++j;
+    if (!s.empty()) s += ", ";
+    s += std::to_string(numbers[i]);
+    if (j > i) s += (j == i + 1 ? ", " : "–") + std::to_string(numbers[j]);
+    i = j + 1;
+  }
+  return s;
 }
 
 std::string ByMonth(const YearFigures& f) {
   bool untitled = false;
-  auto listed = [&](const AccountYear& a) {
-    if (a.titled) return true;
-    bool any = Cents(a.year) != 0;
-    for (int m = 1; m <= 12; ++m) any = any || Cents(a.months[static_cast<std::size_t>(m)]) != 0;
-    untitled = untitled || any;
-    return any;
-  };
-  std::string head = "<thead><tr><th scope=\"col\">Acct</th><th scope=\"col\">Account</th>";
+  std::vector<int> zeroPE, zeroSI;
+  std::string head = "<thead><tr><th scope=\"col\" class=\"l\">Account</th>";
   for (int m = 1; m <= 12; ++m) head += "<th scope=\"col\">" + Escaped(f.monthNames[static_cast<std::size_t>(m)]) + "</th>";
   head += "<th scope=\"col\">Year</th></tr></thead>";
 
   std::string body;
-  body += "<tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"15\">Purchases/expenses (P/E)</th></tr>";
+  body += "<tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"14\">Purchases/expenses (P/E)</th></tr>";
   for (int a = 1; a <= kPEAccounts; ++a) {
     const AccountYear& account = f.pe[static_cast<std::size_t>(a - 1)];
-    if (listed(account)) AccountRow(body, "pe", account);
-    if (a == kPLAccounts) SumRow(body, "sum.pe1-48", "Subtotal P/E 1–48", f.pePL);
+    if (AllZero(account)) {
+      zeroPE.push_back(a);
+    } else {
+      untitled = untitled || !account.titled;
+      AccountRow(body, "pe", f, account);
+    }
+    if (a == kPLAccounts) SumRow(body, f, "sum.pe1-48", "Subtotal P/E 1–48", f.pePL);
   }
-  SumRow(body, "sum.pe49-60", "Subtotal P/E 49–60", f.pePayments);
-  SumRow(body, "sum.pe1-60", "Total P/E 1–60", f.peAll);
-  body += "</tbody><tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"15\">Sales/income (S/I)</th></tr>";
-  for (const AccountYear& account : f.si)
-    if (listed(account)) AccountRow(body, "si", account);
-  SumRow(body, "sum.si1-15", "Total S/I 1–15", f.siAll);
+  SumRow(body, f, "sum.pe49-60", "Subtotal P/E 49–60", f.pePayments);
+  SumRow(body, f, "sum.pe1-60", "Total P/E 1–60", f.peAll);
+  body += "</tbody><tbody><tr class=\"group\"><th scope=\"rowgroup\" colspan=\"14\">Sales/income (S/I)</th></tr>";
+  for (const AccountYear& account : f.si) {
+    if (AllZero(account)) {
+      zeroSI.push_back(account.number);
+    } else {
+      untitled = untitled || !account.titled;
+      AccountRow(body, "si", f, account);
+    }
+  }
+  SumRow(body, f, "sum.si1-15", "Total S/I 1–15", f.siAll);
   body += "</tbody>";
 
   std::string s = "<section class=\"bymonth\" aria-labelledby=\"h-months\">\n<h2 id=\"h-months\">Account by month</h2>\n";
-  s += "<p class=\"note-text\">Every account's total of each month and of the year, with the subtotals of the "
-       "month/YTD reports.";
+  s += "<p class=\"note-text\">Every account with a figure this year, month by month and for the year, with the "
+       "subtotals of its rows.";
   if (untitled)
-    s += " Accounts without a title are shown but, as in the printed month/YTD reports, left out of the subtotals.";
-  s += "</p>\n<div class=\"scroll\" role=\"region\" aria-labelledby=\"h-months\" tabindex=\"0\"><table>" + head +
-       body + "</table></div>\n</section>\n";
+    s += " Accounts without a title are shown as “(no title)” and added into the subtotals, as the P/L summary adds "
+         "them; the printed month/YTD reports leave them out of theirs.";
+  s += "</p>\n<table class=\"rf-l\"><caption>Every account's total of each month and of the year</caption>" + head +
+       body + "</table>\n";
+  if (!zeroPE.empty() || !zeroSI.empty()) {
+    s += "<p class=\"folded\">At 0.00 all year, so not listed:";
+    if (!zeroPE.empty()) s += " P/E " + Runs(zeroPE) + (zeroSI.empty() ? "." : ";");
+    if (!zeroSI.empty()) s += " S/I " + Runs(zeroSI) + ".";
+    s += "</p>\n";
+  }
+  s += "</section>\n";
   return s;
 }
 
@@ -249,10 +260,10 @@ std::string YearPage(const YearFigures& f) {
        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
        "<meta name=\"generator\" content=\"Tallimon " +
        std::string(kVersion) + "\">\n<title>" + company + ": the year from " + Escaped(f.monthNames[1]) + " " +
-       Escaped(f.year) + "</title>\n<style>" + kStyle + "</style>\n</head>\n<body>\n";
+       Escaped(f.year) + "</title>\n<style>" + html::PageStyle() + "</style>\n</head>\n<body>\n";
   s += html::PatternDefs();
   s += Heading(f);
-  s += "<main>\n" + Glance(f) + Accounts(f) + ByMonth(f) + "</main>\n</body>\n</html>\n";
+  s += "<main>\n" + Glance(f) + html::LastYearSection(f) + Accounts(f) + ByMonth(f) + "</main>\n</body>\n</html>\n";
   return s;
 }
 

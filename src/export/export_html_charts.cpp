@@ -32,10 +32,24 @@ double NiceStep(double rough) {
   return 10 * power;
 }
 
-std::string AxisLabel(double value) {
-  // Whole currency units with grouping, as the figures are written.
-  const std::string text = Amount(value);
-  return text.substr(0, text.find('.'));
+// Axis figures in compact form ("1.5M", "250k", "-7.5k", "40"), each as
+// short as the step between them lets it be, so that the widest fits the
+// room left of the chart: the exact figures are in the tables.
+std::string AxisLabel(double value, double step, double largest) {
+  if (value == 0) return "0";
+  double unit = 1;
+  const char* suffix = "";
+  if (largest >= 1e6) {
+    unit = 1e6;
+    suffix = "M";
+  } else if (largest >= 1e3) {
+    unit = 1e3;
+    suffix = "k";
+  }
+  int places = 0;
+  while (places < 6 && std::fabs(step / unit * std::pow(10.0, places) - std::round(step / unit * std::pow(10.0, places))) > 1e-6)
+    ++places;
+  return Num(value / unit, places) + suffix;
 }
 
 bool IsZero(double value) { return Cents(value) == 0; }
@@ -43,92 +57,148 @@ bool IsZero(double value) { return Cents(value) == 0; }
 }  // namespace
 
 std::string PatternDefs() {
-  return "<svg class=\"defs\" aria-hidden=\"true\" focusable=\"false\"><defs>"
+  return "<svg class=\"defs\" aria-hidden=\"true\"><defs>"
          "<pattern id=\"p-exp\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
-         "patternTransform=\"rotate(45)\"><rect width=\"6\" height=\"6\" fill=\"#f6d2b8\"/>"
-         "<rect width=\"3\" height=\"6\" fill=\"#b4541a\"/></pattern>"
+         "patternTransform=\"rotate(45)\"><rect class=\"pt-exp-bg\" width=\"6\" height=\"6\" fill=\"#f6d2b8\"/>"
+         "<rect class=\"pt-exp\" width=\"3\" height=\"6\" fill=\"#b4541a\"/></pattern>"
          "<pattern id=\"p-gain\" width=\"5\" height=\"5\" patternUnits=\"userSpaceOnUse\">"
-         "<rect width=\"5\" height=\"5\" fill=\"#cfe8d0\"/><circle cx=\"2.5\" cy=\"2.5\" r=\"1.6\" "
-         "fill=\"#1b6e2a\"/></pattern>"
+         "<rect class=\"pt-gain-bg\" width=\"5\" height=\"5\" fill=\"#cfe8d0\"/><circle class=\"pt-gain\" "
+         "cx=\"2.5\" cy=\"2.5\" r=\"1.6\" fill=\"#1b6e2a\"/></pattern>"
          "<pattern id=\"p-loss\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
-         "<rect width=\"6\" height=\"6\" fill=\"#f5c6c6\"/><path d=\"M0 0L6 6M6 0L0 6\" stroke=\"#a31515\" "
-         "stroke-width=\"1.6\"/></pattern>"
+         "<rect class=\"pt-loss-bg\" width=\"6\" height=\"6\" fill=\"#f5c6c6\"/><path class=\"pt-loss\" "
+         "d=\"M0 0L6 6M6 0L0 6\" stroke=\"#a31515\" stroke-width=\"1.6\"/></pattern>"
          "<pattern id=\"p-quick\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\">"
-         "<rect width=\"6\" height=\"6\" fill=\"#cfe3ee\"/><rect width=\"6\" height=\"2.5\" "
-         "fill=\"#1f5f82\"/></pattern>"
+         "<rect class=\"pt-quick-bg\" width=\"6\" height=\"6\" fill=\"#cfe3ee\"/><rect class=\"pt-quick\" "
+         "width=\"6\" height=\"2.5\" fill=\"#1f5f82\"/></pattern>"
          "</defs></svg>\n";
 }
 
-std::string MonthsChart(const YearFigures& f) {
-  constexpr double kWidth = 480, kHeight = 270, kLeft = 50, kRight = 474, kTop = 34, kBottom = 240;
+namespace {
+
+// The space one row of months takes in a chart.
+struct Panel {
+  int first = 1, last = 12;  // months
+  double top = 0, bottom = 0, labelY = 0;
+};
+
+struct Layout {
+  const char* cls;
+  double width, height, left, right;
+  double keyY[2];
+  std::vector<Panel> panels;
+  int keysPerRow;
+  double keyStep;
+};
+
+}  // namespace
+
+std::string MonthsChart(const YearFigures& f, bool narrow) {
+  // Wide: the twelve months in one row. Narrow (a phone): two rows of six,
+  // in a drawing about as wide as the screen, so that its text is drawn at
+  // about the size the style sheet gives it.
+  const Layout layout = narrow ? Layout{"months narrow", 300, 396, 48, 296, {6, 26},
+                                        {{1, 6, 54, 190, 208}, {7, 12, 232, 368, 386}}, 3, 98}
+                               : Layout{"months wide", 480, 270, 50, 474, {6, 6}, {{1, 12, 34, 240, 260}}, 5, 0};
+  const YearFigures* last = f.last.get();
   double hi = 0, lo = 0;
-  for (int r = 1; r <= 3; ++r)
-    for (int m = 1; m <= 12; ++m) {
-      hi = std::max(hi, f.month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
-      lo = std::min(lo, f.month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
-    }
+  for (const YearFigures* y : {&f, last})
+    if (y)
+      for (int r = 1; r <= 3; ++r)
+        for (int m = 1; m <= 12; ++m) {
+          hi = std::max(hi, y->month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
+          lo = std::min(lo, y->month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
+        }
   const bool empty = hi - lo < 0.005;
   double step = 1;
   if (empty) {
     hi = 1;  // the zero line at the foot of the chart
   } else {
-    step = NiceStep((hi - lo) / 4);
+    step = NiceStep((hi - lo) / (narrow ? 3 : 4));
     hi = std::ceil(hi / step - 1e-9) * step;
     lo = std::floor(lo / step + 1e-9) * step;
   }
-  const double scale = (kBottom - kTop) / (hi - lo);
-  const double zeroY = kTop + hi * scale;
+  const double panelHeight = layout.panels[0].bottom - layout.panels[0].top;
+  const double scale = panelHeight / (hi - lo);
+  const std::string suffix = narrow ? "-n" : "-w";
 
   std::string s;
-  s += "<svg class=\"months\" viewBox=\"0 0 " + Num(kWidth, 0) + " " + Num(kHeight, 0) +
-       "\" role=\"img\" aria-labelledby=\"glance-title glance-desc\">";
-  s += "<title id=\"glance-title\">Income, expenses and profit or loss by month</title>";
-  s += "<desc id=\"glance-desc\">Three bars a month: income (plain), expenses (striped), and the profit "
-       "(dotted, above the zero line) or the loss (crossed, below it). The figures are in the table below.</desc>";
+  s += "<svg class=\"" + std::string(layout.cls) + "\" viewBox=\"0 0 " + Num(layout.width, 0) + " " +
+       Num(layout.height, 0) + "\" role=\"img\" aria-labelledby=\"glance-title" + suffix + " glance-desc" + suffix +
+       "\">";
+  s += "<title id=\"glance-title" + suffix + "\">Income, expenses and profit or loss by month" +
+       std::string(last ? ", with last year's" : "") + "</title>";
+  s += "<desc id=\"glance-desc" + suffix +
+       "\">Three bars a month: income (plain), expenses (striped), and the profit "
+       "(dotted, above the zero line) or the loss (crossed, below it)." +
+       std::string(last ? " A dark mark across each bar stands at last year's figure for that month." : "") +
+       " The figures are in the tables below.</desc>";
   // Legend.
   struct Key {
     const char* cls;
     const char* text;
-    double x;
   };
-  for (const Key& k : {Key{"inc", "Income", kLeft}, Key{"exp", "Expenses", kLeft + 86},
-                       Key{"gain", "Profit", kLeft + 186}, Key{"loss", "Loss", kLeft + 256}}) {
-    s += "<rect class=\"" + std::string(k.cls) + "\" x=\"" + Num(k.x, 0) + "\" y=\"6\" width=\"14\" height=\"14\"/>";
-    s += "<text class=\"key\" x=\"" + Num(k.x + 19, 0) + "\" y=\"18\">" + k.text + "</text>";
+  std::vector<Key> keys = {{"inc", "Income"}, {"exp", "Expenses"}, {"gain", "Profit"}, {"loss", "Loss"}};
+  if (last) keys.push_back({"ly", "Last year"});
+  const double wideX[] = {0, 76, 166, 230, 286};
+  for (std::size_t k = 0; k < keys.size(); ++k) {
+    const std::size_t row = k / static_cast<std::size_t>(layout.keysPerRow);
+    const double x = narrow ? 4 + static_cast<double>(k % 3) * layout.keyStep : layout.left + wideX[k];
+    const double y = layout.keyY[row];
+    if (std::string(keys[k].cls) == "ly")
+      s += "<rect class=\"ly\" x=\"" + Num(x) + "\" y=\"" + Num(y + 5.5) + "\" width=\"14\" height=\"3\"/>";
+    else
+      s += "<rect class=\"" + std::string(keys[k].cls) + "\" x=\"" + Num(x) + "\" y=\"" + Num(y) +
+           "\" width=\"14\" height=\"14\"/>";
+    s += "<text class=\"key\" x=\"" + Num(x + 19) + "\" y=\"" + Num(y + 12) + "\">" + keys[k].text + "</text>";
   }
-  // Grid and axis figures.
-  if (!empty) {
-    for (double v = lo; v <= hi + step / 2; v += step) {
-      const double y = zeroY - v * scale;
-      s += "<line class=\"grid\" x1=\"" + Num(kLeft) + "\" x2=\"" + Num(kRight) + "\" y1=\"" + Num(y) + "\" y2=\"" +
-           Num(y) + "\"/>";
-      s += "<text class=\"axis\" x=\"" + Num(kLeft - 4) + "\" y=\"" + Num(y + 4) + "\">" + AxisLabel(v) + "</text>";
-    }
-  } else {
-    s += "<text class=\"note\" x=\"" + Num((kLeft + kRight) / 2) + "\" y=\"" + Num(kTop + 80) +
-         "\">No entries yet</text>";
-  }
-  const double group = (kRight - kLeft) / 12;
   static const char* const kRows[] = {"", "I", "E", "P"};
-  for (int m = 1; m <= 12; ++m) {
-    const double gx = kLeft + (m - 1) * group;
-    const std::string& name = f.monthNames[static_cast<std::size_t>(m)];
-    for (int r = 1; r <= 3; ++r) {
-      const double v = f.month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)];
-      const double top = v > 0 ? zeroY - v * scale : zeroY;
-      const double x = gx + group * (r == 1 ? 0.1 : r == 2 ? 0.38 : 0.66);
-      const double w = group * (r == 3 ? 0.22 : 0.26);
-      const char* cls = r == 1 ? "inc" : r == 2 ? "exp" : v < 0 ? "loss" : "gain";
-      static const char* const kWhat[] = {"", "income", "expenses", "profit/loss"};
-      s += "<rect class=\"" + std::string(cls) + "\" data-for=\"pl." + kRows[r] + ".m" + std::to_string(m) +
-           "\" x=\"" + Num(x) + "\" y=\"" + Num(top) + "\" width=\"" + Num(w) + "\" height=\"" +
-           Num(std::fabs(v) * scale) + "\"><title>" + name + " " + kWhat[r] + " " + Amount(v) + "</title></rect>";
+  static const char* const kWhat[] = {"", "income", "expenses", "profit/loss"};
+  const double largest = std::max(std::fabs(hi), std::fabs(lo));
+  for (const Panel& panel : layout.panels) {
+    const double zeroY = panel.top + hi * scale;
+    s += "<g class=\"panel\">";
+    if (!empty) {
+      for (double v = lo; v <= hi + step / 2; v += step) {
+        const double y = zeroY - v * scale;
+        s += "<line class=\"grid\" x1=\"" + Num(layout.left) + "\" x2=\"" + Num(layout.right) + "\" y1=\"" + Num(y) +
+             "\" y2=\"" + Num(y) + "\"/>";
+        s += "<text class=\"axis\" x=\"" + Num(layout.left - 4) + "\" y=\"" + Num(y + 4) + "\">" +
+             AxisLabel(std::fabs(v) < step / 2 ? 0 : v, step, largest) + "</text>";
+      }
+    } else if (panel.first == 1) {
+      s += "<text class=\"note\" x=\"" + Num((layout.left + layout.right) / 2) + "\" y=\"" +
+           Num(panel.top + (narrow ? 60 : 80)) + "\">No entries yet</text>";
     }
-    s += "<text class=\"month\" x=\"" + Num(gx + group / 2) + "\" y=\"" + Num(kHeight - 10) + "\">" + name +
-         "</text>";
+    const double group = (layout.right - layout.left) / (panel.last - panel.first + 1);
+    for (int m = panel.first; m <= panel.last; ++m) {
+      const std::size_t mi = static_cast<std::size_t>(m);
+      const double gx = layout.left + (m - panel.first) * group;
+      const std::string& name = f.monthNames[mi];
+      for (int r = 1; r <= 3; ++r) {
+        const std::size_t ri = static_cast<std::size_t>(r);
+        const double v = f.month[ri][mi];
+        const double top = v > 0 ? zeroY - v * scale : zeroY;
+        const double x = gx + group * (r == 1 ? 0.1 : r == 2 ? 0.38 : 0.66);
+        const double w = group * (r == 3 ? 0.22 : 0.26);
+        const char* cls = r == 1 ? "inc" : r == 2 ? "exp" : v < 0 ? "loss" : "gain";
+        std::string tip = name + " " + kWhat[r] + " " + Amount(v);
+        if (last) tip += " (last year " + Amount(last->month[ri][mi]) + ")";
+        s += "<rect class=\"" + std::string(cls) + "\" data-for=\"pl." + kRows[r] + ".m" + std::to_string(m) +
+             "\" x=\"" + Num(x) + "\" y=\"" + Num(top) + "\" width=\"" + Num(w) + "\" height=\"" +
+             Num(std::fabs(v) * scale) + "\"><title>" + tip + "</title></rect>";
+        if (last) {
+          const double mark = zeroY - last->month[ri][mi] * scale;
+          s += "<rect class=\"ly\" data-mark=\"ly.pl." + std::string(kRows[r]) + ".m" + std::to_string(m) +
+               "\" x=\"" + Num(x - 1) + "\" y=\"" + Num(mark - 1.5) + "\" width=\"" + Num(w + 2) +
+               "\" height=\"3\"/>";
+        }
+      }
+      s += "<text class=\"month\" x=\"" + Num(gx + group / 2) + "\" y=\"" + Num(panel.labelY) + "\">" + name +
+           "</text>";
+    }
+    s += "<line class=\"zero\" x1=\"" + Num(layout.left) + "\" x2=\"" + Num(layout.right) + "\" y1=\"" + Num(zeroY) +
+         "\" y2=\"" + Num(zeroY) + "\"/></g>";
   }
-  s += "<line class=\"zero\" x1=\"" + Num(kLeft) + "\" x2=\"" + Num(kRight) + "\" y1=\"" + Num(zeroY) + "\" y2=\"" +
-       Num(zeroY) + "\"/>";
   s += "</svg>";
   return s;
 }
@@ -143,8 +213,8 @@ std::string AccountBars(const BarChart& chart) {
   std::string s = "<figure class=\"bars\" id=\"" + chart.id + "\">";
   s += "<figcaption><strong>" + chart.title + "</strong> " + chart.caption + "</figcaption>";
   if (chart.split)
-    s += "<p class=\"legend\"><svg aria-hidden=\"true\" focusable=\"false\"><rect class=\"inc\" width=\"100%\" "
-         "height=\"100%\"/></svg>detailed entries<svg aria-hidden=\"true\" focusable=\"false\"><rect class=\"quick\" "
+    s += "<p class=\"legend\"><svg aria-hidden=\"true\"><rect class=\"inc\" width=\"100%\" "
+         "height=\"100%\"/></svg>detailed entries<svg aria-hidden=\"true\"><rect class=\"quick\" "
          "width=\"100%\" height=\"100%\"/></svg>quick amounts</p>";
   if (items.empty()) {
     s += "<p class=\"none\">" + chart.none + "</p>";
@@ -164,17 +234,15 @@ std::string AccountBars(const BarChart& chart) {
              Num((start - lo) / span * 100, 3) + "%\" y=\"0\" width=\"" + Num(std::fabs(to - from) / span * 100, 3) +
              "%\" height=\"100%\"/>";
     };
-    const long long totalCents = Cents(chart.total);
     s += "<ol>";
     for (const BarItem* item : items) {
       const std::string key = chart.id + "." + std::to_string(item->number);
       s += "<li><span class=\"name\">" + std::to_string(item->number) + ". " + item->title + "</span>";
       s += "<span class=\"amt" + std::string(Cents(item->value) < 0 ? " neg" : "") + "\" data-fig=\"" + key + "\">" +
            Amount(item->value) + "</span>";
-      std::string share;
-      if (totalCents > 0) share = Num(item->value / chart.total * 100, 1) + "%";
+      const std::string share = Share(item->value, chart.total);
       s += "<span class=\"share\">" + share + "</span>";
-      s += "<svg class=\"bar\" aria-hidden=\"true\" focusable=\"false\">";
+      s += "<svg class=\"bar\" aria-hidden=\"true\">";
       if (chart.split) {
         s += bar("inc", key + ".detailed", 0, item->detailed);
         s += bar("quick", key + ".quick", item->detailed, item->detailed + item->quick);

@@ -14,7 +14,8 @@ std::string PatternDefs();
 // The months of the year: income, expenses and profit or loss about a zero
 // line. Each bar's data-for names the figure it draws (data-fig in the
 // month table).
-std::string MonthsChart(const YearFigures& figures);
+// Wide: the twelve months in a row; narrow: two rows of six, for a phone.
+std::string MonthsChart(const YearFigures& figures, bool narrow);
 
 struct BarItem {
   int number = 0;

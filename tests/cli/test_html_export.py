@@ -22,7 +22,8 @@ import books_fixture as bf
 
 
 class Page(HTMLParser):
-    """The tags, the text of each data-fig element, the bars and all text."""
+    """The tags, the text of each data-fig element, the bars of the wide
+    months chart and of the account charts, and all text."""
 
     def __init__(self):
         super().__init__(convert_charrefs=True)
@@ -33,14 +34,19 @@ class Page(HTMLParser):
         self.zero_y = None
         self.text = []
         self._open = []  # (tag, data-fig or None)
+        self._narrow = 0  # inside the phone's months chart, which repeats the bars
 
     def handle_starttag(self, tag, attrs):
         a = dict(attrs)
         self.tags[tag] += 1
         self.attrs += attrs
-        if tag == "rect" and "data-for" in a:
+        if tag == "svg" and "narrow" in a.get("class", "").split():
+            self._narrow = 1
+        elif tag == "svg" and self._narrow:
+            self._narrow += 1
+        if not self._narrow and tag == "rect" and "data-for" in a:
             self.bars[a["data-for"]] = a
-        if tag == "line" and a.get("class") == "zero":
+        if not self._narrow and tag == "line" and a.get("class") == "zero":
             self.zero_y = float(a["y1"])
         if tag not in ("meta", "rect", "line", "circle", "path", "br"):
             self._open.append((tag, a.get("data-fig")))
@@ -48,6 +54,8 @@ class Page(HTMLParser):
                 self.figs[a["data-fig"]] = ""
 
     def handle_endtag(self, tag):
+        if tag == "svg" and self._narrow:
+            self._narrow -= 1
         while self._open:
             if self._open.pop()[0] == tag:
                 break
@@ -178,6 +186,37 @@ def main():
                           ("pl.P.year", "-170.25")):
             if page.figs.get(key) != want:
                 failures.append("loss: %s is %r, not %r" % (key, page.figs.get(key), want))
+
+        # Last year's kept books: the newest copy of the year before is read;
+        # a copy that is damaged or of another year leaves this year's page
+        # as it is, and says why.
+        folder = shutil.copytree(os.path.join(bf.SOURCE, "data", "demo"), os.path.join(tmp, "kept"))
+        _, alone = page_of(folder)
+        for name, year, damage, want_note in (("2025", "2025", False, None),
+                                              ("2025-2", "2025", False, None),
+                                              ("2025-3", "2025", True, "could not be read"),
+                                              ("2025-4", "2024", False, "of the year 2024")):
+            kept = os.path.join(folder, name)
+            shutil.copytree(os.path.join(bf.SOURCE, "data", "demo"), kept)
+            path = os.path.join(kept, "SUMMARY.TMD")
+            lines = open(path, "rb").read().split(b"\r\n")
+            lines[0] = lines[0].replace(b'"2026"', ('"%s"' % year).encode())
+            lines[1 + 60 * 4] = b"12.5"  # P/E 1 in May: a figure this year lacks
+            if damage:
+                lines[5] = b"not a number"
+            open(path, "wb").write(b"\r\n".join(lines))
+            data, page = page_of(folder)
+            failures += self_contained("kept " + name, data, page)
+            text = "".join(page.text)
+            this_year = {k: v for k, v in page.figs.items() if not k.startswith(("ly.", "ch."))}
+            if this_year != alone.figs:
+                failures.append("kept %s: this year's figures changed beside last year's" % name)
+            if want_note:
+                if want_note not in text or any(k.startswith("ly.") for k in page.figs):
+                    failures.append("kept %s: no note %r, or last-year figures all the same" % (name, want_note))
+            elif "kept in %s/" % name not in text or page.figs.get("ly.pl.E.m5") != "12.50":
+                failures.append("kept %s: last year is not read from the newest copy (%r)" % (
+                    name, page.figs.get("ly.pl.E.m5")))
 
         # Options export html does not take.
         for args in (["--month", "JAN"], ["--date", "2026-03-04"], ["--repair"]):

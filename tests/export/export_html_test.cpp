@@ -2,6 +2,9 @@
 // them, and the books' code-page-437 bytes as escaped UTF-8.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+
 #include "export/export_html.h"
 
 namespace tallimon::testing {
@@ -38,6 +41,53 @@ TEST(YearPageText, BooksBytesBecomeEscapedUtf8) {
       {"              ", ""},
   };
   for (const Case& c : cases) EXPECT_EQ(html::BooksText(c.bytes), c.html) << c.bytes;
+}
+
+TEST(YearPageText, SharesToOnePlaceAndTinyOnesSaidSo) {
+  struct Case {
+    double part, whole;
+    const char* share;
+  };
+  const Case cases[] = {
+      {50, 200, "25.0%"},    {1, 3, "33.3%"},        {0.5, 100000000, "<0.1%"}, {-0.5, 100000000, ">-0.1%"},
+      {0, 100, "0.0%"},      {-30, 100, "-30.0%"},   {100, 0, ""},              {100, -5, ""},
+      {0.049, 100, "<0.1%"}, {0.05, 100, "0.1%"},    {-0.00001, 100, "0.0%"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(html::Share(c.part, c.whole), c.share) << c.part << " of " << c.whole;
+}
+
+TEST(YearPageText, PageDateInIsoForm) {
+  EXPECT_EQ(html::IsoDate("01-02-2027"), "2027-01-02");
+  EXPECT_EQ(html::IsoDate("12-31-1999"), "1999-12-31");
+  EXPECT_EQ(html::IsoDate("1-2-2027"), "1-2-2027");
+  EXPECT_EQ(html::IsoDate("ab-cd-efgh"), "ab-cd-efgh");
+}
+
+// The folder of last year's books, as the new-year set-up names its copies.
+TEST(YearPageLastYear, TheNewestKeptCopyOfTheYearBefore) {
+  const std::filesystem::path dir = std::filesystem::path(::testing::TempDir()) / "tallimon-kept-year";
+  std::filesystem::remove_all(dir);
+  std::filesystem::create_directories(dir);
+  auto keep = [&](const std::string& name, bool summary = true) {
+    std::filesystem::create_directories(dir / name);
+    if (summary) std::ofstream(dir / name / "SUMMARY.TMD") << "x";
+  };
+  EXPECT_EQ(html::KeptYearFolder(dir, "2026"), "");
+  keep("2024");
+  EXPECT_EQ(html::KeptYearFolder(dir, "2026"), "");
+  keep("2025");
+  EXPECT_EQ(html::KeptYearFolder(dir, "2026"), "2025");
+  keep("2025-2");
+  keep("2025-4");  // not in the row: "2025-3" is missing
+  EXPECT_EQ(html::KeptYearFolder(dir, "2026"), "2025-2");
+  keep("2025-3", false);  // no books in it
+  EXPECT_EQ(html::KeptYearFolder(dir, "2026"), "2025-4");
+  // A link in the folder's place is not the set-up's copy.
+  std::filesystem::create_directory_symlink(dir / "2025", dir / "2026");
+  EXPECT_EQ(html::KeptYearFolder(dir, "2027"), "");
+  // A year that is no calendar year has no year before it.
+  for (const char* year : {"", "FY26", "2026 ", "-1", "1", "99999"}) EXPECT_EQ(html::KeptYearFolder(dir, year), "") << year;
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
