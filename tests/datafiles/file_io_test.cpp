@@ -3,6 +3,9 @@
 #include "datafiles/file_io.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -127,13 +130,54 @@ TEST(SaveFileAtomicallyTest, AFolderThatIsNotThereFailsWithItsCode) {
 TEST(RemoveStaleTempFilesTest, RemovesOnlyTheTempFilesOfDataFiles) {
   TempDir dir;
   const std::vector<std::string> temps = {".JAN.TMD.tmp", ".SUMMARY.TMD.tmp", ".JAN.TMD.412-3.tmp",
-                                          ".tallimon-commit.412-5.tmp"};
-  const std::vector<std::string> kept = {"JAN.TMD", ".profile", "notes.tmp", ".tallimon-commit", ".tallimon.lock"};
+                                          ".tallimon-commit.412-5.tmp", ".NOTES.TXT.412-6-0123456789abcdef.tmp"};
+  const std::vector<std::string> kept = {"JAN.TMD",          ".profile",       "notes.tmp",
+                                         ".tallimon-commit", ".tallimon.lock", ".notes.412-6.tmp",
+                                         ".notes.412-6-0123456789ABCDEF.tmp"};
   for (const auto& name : temps) WriteBytes(dir.Path() / name, "x");
   for (const auto& name : kept) WriteBytes(dir.Path() / name, "x");
   RemoveStaleTempFiles(dir.Path());
   for (const auto& name : temps) EXPECT_FALSE(std::filesystem::exists(dir.Path() / name)) << name;
   for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.Path() / name)) << name;
+}
+
+// Two runs in a row inside a fresh process-id space (a container) both
+// have process id 1 and make their first save: the names still differ.
+TEST(TempFileForTest, TwoRunsWithTheSameProcessIdGetNamesOfTheirOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a process-id space of its own";
+  TempDir dir;
+  auto firstNameInNewSpace = [&]() -> std::string {
+    int out[2];
+    if (::pipe(out) != 0) return "";
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+      if (::unshare(CLONE_NEWPID) != 0) ::_exit(3);
+      const pid_t inner = ::fork();
+      if (inner == 0) {
+        const std::string name = ::getpid() == 1 ? TempFileFor(dir.Path() / "FEB.TMD").filename().string() : "";
+        [[maybe_unused]] const ssize_t n = ::write(out[1], name.data(), name.size());
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(inner, &status, 0);
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string name;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) name.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(outer, &status, 0);
+    return name;
+  };
+  const std::string first = firstNameInNewSpace();
+  const std::string second = firstNameInNewSpace();
+  if (first.empty()) GTEST_SKIP() << "no process-id space of its own here";
+  EXPECT_TRUE(first.starts_with(".FEB.TMD.1-")) << first;
+  EXPECT_TRUE(second.starts_with(".FEB.TMD.1-")) << second;
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(IsTempName(first)) << first;
 }
 
 TEST(TempFileForTest, EachSaveGetsAFreshTemporaryName) {
