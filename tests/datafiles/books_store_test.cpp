@@ -212,7 +212,9 @@ TEST(RecoverBooksTest, ARecordWhoseTemporaryIsNotAPlainFileIsRefusedChangingNoth
     const std::string kind = c.name;
     if (kind.starts_with("a link")) std::filesystem::create_symlink("../victim.txt", dir / temp);
     if (kind == "a folder") std::filesystem::create_directory(dir / temp);
-    if (kind == "a pipe") ASSERT_EQ(::mkfifo((dir / temp).c_str(), 0600), 0);
+    if (kind == "a pipe") {
+      ASSERT_EQ(::mkfifo((dir / temp).c_str(), 0600), 0);
+    }
     if (kind == "a hard link") std::filesystem::create_hard_link(base.Path() / "victim.txt", dir / temp);
     const std::string header = c.header;
     WriteBytes(dir / kCommitRecordName, header + "\n" + temp + " SUMMARY.TMD\nend\n");
