@@ -2,6 +2,7 @@
 // printer.
 #include "datafiles/file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/wait.h>
@@ -218,6 +219,35 @@ TEST(FilePrinterTest, OpenAndWriteFailuresAreDeviceFaults) {
   EXPECT_EQ(CodeWithSmallFileLimit([&] { full.PrintLine("x"); }), failure::kDeviceFault);
 }
 
+// PRINTER.TXT as a named pipe is a print spooler's: a report is written
+// into it as it reads; with nobody reading, or once the reader has gone,
+// it is the printer's fault (as a printer that is off), and the pipe is
+// left a pipe.
+TEST(FilePrinterTest, ANamedPipeIsWrittenToAsToASpooler) {
+  TempDir dir;
+  const std::filesystem::path file = dir.Path() / "PRINTER.TXT";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  FilePrinter printer(file);
+  EXPECT_EQ(CodeOf([&] { printer.PrintLine("nobody reads"); }), failure::kDeviceFault);
+  const int spooler = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(spooler, 0);
+  printer.PrintLine("Report");
+  printer.PrintLine("\f");
+  printer.EndReport();
+  char got[64] = {};
+  EXPECT_EQ(::read(spooler, got, sizeof got), 11);
+  EXPECT_EQ(std::string(got), "Report\r\n\f\r\n");
+  printer.PrintLine("open again");
+  ::close(spooler);
+  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(CodeOf([&] { printer.PrintLine("the reader has gone"); }), failure::kDeviceFault);
+  std::signal(SIGPIPE, oldPipe);
+  struct stat st {};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(HasTempFiles(dir.Path()));
+}
+
 // Something other than a plain file in the place of a file the program
 // reads or writes is refused, naming it, and left as it was: a link is
 // never followed (the file it points to is never read, written or
@@ -243,8 +273,6 @@ TEST(NotAFileTest, LinksFoldersDevicesAndPipesAreRefusedAndLeftAlone) {
       {"print through a link", "link",
        [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
       {"print to a device", "device",
-       [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
-      {"print to a pipe", "pipe",
        [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
       {"save over a folder", "folder", [](const std::filesystem::path& f) { SaveFileAtomically(f, "new"); }},
       {"titles over a folder", "folder",
