@@ -121,9 +121,10 @@ std::string RecordText(const std::vector<FileImage>& files, const std::vector<st
   return record + kRecordEnd + "\n";
 }
 
-// A record is whole when it has its header and its "end" line and names
-// only plain names: on each line a temporary made for the file beside it
-// (".FILE.<...>.tmp"), and a data file, never a hidden one.
+// A record is whole when it has its header, at least one line and its
+// "end" line, and names only plain names: on each line a temporary made
+// for the file beside it (".FILE.<...>.tmp"), and a file of the books that
+// is neither a temporary nor the record or the lock file.
 Record ParseRecord(const std::string& text) {
   Record record;
   std::istringstream in(text);
@@ -142,7 +143,8 @@ Record ParseRecord(const std::string& text) {
     std::string more;
     if (words >> more) return {};
     if (!IsPlainName(entry.temp) || !IsPlainName(entry.file) || !IsTempName(entry.temp) || IsTempName(entry.file) ||
-        entry.file[0] == '.' || !entry.temp.starts_with("." + entry.file + "."))
+        entry.file == kCommitRecordName || entry.file == kWriterLockName ||
+        !entry.temp.starts_with("." + entry.file + "."))
       return {};
     record.lines.push_back(std::move(entry));
   }

@@ -172,15 +172,30 @@ TEST(RecoverBooksTest, FinishesAWholeRecordAndDropsEverythingElse) {
   }
 }
 
+// A record with a line no save writes is no record: each of these beside a
+// good line leaves every file as it was.
 TEST(RecoverBooksTest, ARecordNamingPathsOrNonTemporariesIsIgnored) {
-  TempDir dir;
-  WriteBytes(dir.Path() / "JAN.TMD", "old jan");
-  WriteBytes(dir.Path() / "notes.txt", "mine");
-  WriteBytes(dir.Path() / kCommitRecordName, "tallimon commit 1\nnotes.txt JAN.TMD\n../x JAN.TMD\nend\n");
-  RecoverBooks(dir.Path());
-  EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
-  EXPECT_EQ(ReadBytes(dir.Path() / "notes.txt"), "mine");
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / kCommitRecordName));
+  const char* const lines[] = {
+      "notes.txt JAN.TMD",                          // not a temporary
+      "../x JAN.TMD",                               // a path
+      ".tallimon-commit.7-1.tmp .tallimon-commit",  // over the record itself
+      ".SUMMARY.TMD.7-2.tmp JAN.TMD",               // another file's temporary
+      ".JAN\x1b[2J.TMD.7-3.tmp JAN\x1b[2J.TMD",      // a control character
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    TempDir dir;
+    WriteBytes(dir.Path() / "JAN.TMD", "old jan");
+    WriteBytes(dir.Path() / "notes.txt", "mine");
+    WriteBytes(dir.Path() / ".SUMMARY.TMD.7-2.tmp", "new jan");
+    WriteBytes(dir.Path() / ".JAN.TMD.7-9.tmp", "new jan");
+    WriteBytes(dir.Path() / kCommitRecordName,
+               std::string("tallimon commit 1\n") + line + "\n.JAN.TMD.7-9.tmp JAN.TMD\nend\n");
+    RecoverBooks(dir.Path());
+    EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
+    EXPECT_EQ(ReadBytes(dir.Path() / "notes.txt"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / kCommitRecordName));
+  }
 }
 
 // A books folder from elsewhere with a record whose "temporary" is no file
