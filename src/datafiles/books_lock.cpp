@@ -58,9 +58,7 @@ int OpenFolder(const std::filesystem::path& dir) {
 // kernel's table of locks: lines such as
 //   "3: FLOCK  ADVISORY  WRITE 4242 fe:00:10953572 0 EOF"
 // (device major and minor in hex, then the inode). 0 when no line matches.
-pid_t FlockHolder(int folderFd) {
-  struct stat st {};
-  if (::fstat(folderFd, &st) != 0) return 0;
+pid_t FlockHolderOf(const struct stat& st) {
   std::ifstream locks("/proc/locks");
   std::string line;
   while (std::getline(locks, line)) {
@@ -80,6 +78,91 @@ pid_t FlockHolder(int folderFd) {
       return static_cast<pid_t>(pid);
   }
   return 0;
+}
+
+pid_t FlockHolder(int fd) {
+  struct stat st {};
+  return ::fstat(fd, &st) == 0 ? FlockHolderOf(st) : 0;
+}
+
+// Who a process is, from /proc/<pid>/status: its file-system user and
+// groups (those its access to files is judged by).
+struct Credentials {
+  bool known = false;
+  uid_t uid = 0;
+  std::vector<gid_t> groups;  // the file-system group first
+};
+
+Credentials CredentialsOf(pid_t pid) {
+  Credentials who;
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  std::string line;
+  bool uid = false, gid = false;
+  while (std::getline(status, line)) {
+    std::istringstream fields(line);
+    std::string key;
+    fields >> key;
+    unsigned long real = 0, effective = 0, saved = 0, fs = 0;
+    if (key == "Uid:" && fields >> real >> effective >> saved >> fs) {
+      who.uid = static_cast<uid_t>(fs);
+      uid = true;
+    } else if (key == "Gid:" && fields >> real >> effective >> saved >> fs) {
+      who.groups.insert(who.groups.begin(), static_cast<gid_t>(fs));
+      gid = true;
+    } else if (key == "Groups:") {
+      for (unsigned long g = 0; fields >> g;) who.groups.push_back(static_cast<gid_t>(g));
+    }
+  }
+  who.known = uid && gid;
+  return who;
+}
+
+// Whether the process may make, rename and remove files in the folder, as
+// its mode bits say (write and search for the owner, the group or the
+// rest; root always). Unknown counts as may: a holder that cannot be
+// looked at is taken for a writer, and refused as one.
+bool MayWrite(pid_t pid, const struct stat& folder) {
+  const Credentials who = CredentialsOf(pid);
+  if (!who.known || who.uid == 0) return true;
+  const mode_t wx = S_IWUSR | S_IXUSR;
+  if (who.uid == folder.st_uid) return (folder.st_mode & wx) == wx;
+  if (std::find(who.groups.begin(), who.groups.end(), folder.st_gid) != who.groups.end())
+    return (folder.st_mode & (wx >> 3)) == (wx >> 3);
+  return (folder.st_mode & (wx >> 6)) == (wx >> 6);
+}
+
+// A text from elsewhere (a program's name) with anything but printable
+// ASCII shown as "?".
+std::string Printable(const std::string& text) {
+  std::string shown;
+  for (const char c : text) shown += c >= ' ' && c <= '~' ? c : '?';
+  return shown;
+}
+
+// "tallimon run by alice": the holder's program and user, as far as the
+// system says.
+std::string ProgramAndUser(pid_t pid) {
+  std::ifstream commFile("/proc/" + std::to_string(pid) + "/comm");
+  std::string program;
+  std::getline(commFile, program);
+  std::string user;
+  struct stat st {};
+  if (::stat(("/proc/" + std::to_string(pid)).c_str(), &st) == 0) {
+    // Read from /etc/passwd itself: the program is linked statically, and
+    // the system's name services would need its shared libraries.
+    std::ifstream passwd("/etc/passwd");
+    for (std::string entry; user.empty() && std::getline(passwd, entry);) {
+      const std::size_t first = entry.find(':');
+      const std::size_t second = first == std::string::npos ? first : entry.find(':', first + 1);
+      const std::size_t third = second == std::string::npos ? second : entry.find(':', second + 1);
+      if (third != std::string::npos && entry.substr(second + 1, third - second - 1) == std::to_string(st.st_uid))
+        user = entry.substr(0, first);
+    }
+    if (user.empty()) user = "number " + std::to_string(st.st_uid);
+  }
+  std::string text = program.empty() ? "a program" : Printable(program);
+  if (!user.empty()) text += " run by user " + Printable(user);
+  return text;
 }
 
 // The whole range of the folder, for the writer's record lock.
@@ -253,13 +336,106 @@ BooksBusy::BooksBusy(const std::filesystem::path& dir, pid_t holder)
                          "; close it there first"),
       holder_(holder) {}
 
-BooksLock::BooksLock(const std::filesystem::path& dir) {
+namespace {
+
+// "... are open in another Tallimon (process 4242), tallimon run by user
+// alice; ...": what holds them, named as far as the system says.
+BooksBusy HeldBy(const std::filesystem::path& dir, pid_t holder) {
+  if (holder <= 0) return BooksBusy(dir, holder);
+  const std::string who = ProgramAndUser(holder);
+  return BooksBusy("the books in " + FolderText(dir) + " are open in another " +
+                       (who.starts_with("tallimon ") ? "Tallimon" : "program") + " (process " +
+                       std::to_string(holder) + "), " + who + "; close it there first",
+                   holder);
+}
+
+// The lock file's name, its mode for a folder's: read and write for each
+// of the owner, the group and the rest that may write the folder, nothing
+// for the others, so that only a writer can open it at all.
+mode_t LockFileMode(mode_t folder) {
+  mode_t mode = 0;
+  if ((folder & (S_IWUSR | S_IXUSR)) == (S_IWUSR | S_IXUSR)) mode |= S_IRUSR | S_IWUSR;
+  if ((folder & (S_IWGRP | S_IXGRP)) == (S_IWGRP | S_IXGRP)) mode |= S_IRGRP | S_IWGRP;
+  if ((folder & (S_IWOTH | S_IXOTH)) == (S_IWOTH | S_IXOTH)) mode |= S_IROTH | S_IWOTH;
+  return mode | S_IRUSR | S_IWUSR;
+}
+
+// Takes the lock on the lock file in dir, making the file if it is not
+// there: the descriptor, or -1 when another writer holds it (*holder set,
+// 0 if unknown). The file is opened for writing, and its mode lets only
+// those open it who may write the folder (LockFileMode), so only a writer
+// can lock it. The file that was locked must still stand under the name:
+// one removed or replaced since it was opened (by the writer that let go
+// of it, or by anyone) is no lock.
+int TakeLockFile(const std::filesystem::path& dir, const struct stat& folder, pid_t* holder) {
+  const std::filesystem::path file = dir / kWriterLockName;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    Descriptor fd(::open(file.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                         LockFileMode(folder.st_mode)));
+    if (fd.Get() < 0 && errno == ELOOP) throw NotAFile(kWriterLockName, NotAFile::kLinkKind);
+    if (fd.Get() < 0 && errno == EACCES) {
+      // Left by a killed writer of another user, whom the folder's mode let
+      // in then: taken away when nobody holds it.
+      struct stat st {};
+      if (::lstat(file.c_str(), &st) == 0 && (*holder = FlockHolderOf(st)) > 0) return -1;
+      if (::unlink(file.c_str()) != 0 && errno != ENOENT) FailOnFile(errno, "cannot lock the books folder", dir);
+      continue;
+    }
+    if (fd.Get() < 0) FailOnFile(errno, "cannot lock the books folder", dir);
+    struct stat st {};
+    if (::fstat(fd.Get(), &st) != 0) FailOnFile(errno, "cannot lock the books folder", dir);
+    if (!S_ISREG(st.st_mode)) throw NotAFile(kWriterLockName, KindOfMode(st.st_mode));
+    // Kept to the folder's mode, should it have changed since.
+    if (st.st_uid == ::geteuid() && (st.st_mode & 0777) != LockFileMode(folder.st_mode))
+      [[maybe_unused]] const int kept = ::fchmod(fd.Get(), LockFileMode(folder.st_mode));
+    while (::flock(fd.Get(), LOCK_EX | LOCK_NB) != 0) {
+      if (errno == EINTR) continue;
+      if (errno != EWOULDBLOCK) FailOnFile(errno, "cannot lock the books folder", dir);
+      *holder = FlockHolder(fd.Get());
+      return -1;
+    }
+    struct stat named {};
+    if (::lstat(file.c_str(), &named) == 0 && named.st_dev == st.st_dev && named.st_ino == st.st_ino)
+      return fd.Release();
+  }
+  FailOnFile(EAGAIN, "cannot lock the books folder", dir);
+}
+
+}  // namespace
+
+bool MayWriteBooks(const std::filesystem::path& dir) {
+  return ::faccessat(AT_FDCWD, dir.empty() ? "." : dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
+}
+
+BooksLock::BooksLock(const std::filesystem::path& dir) : dir_(dir.empty() ? "." : dir) {
   Descriptor folder(OpenFolder(dir));
   if (folder.Get() < 0) FailOnFile(errno, "cannot open the books folder", dir);
+  struct stat folderStat {};
+  if (::fstat(folder.Get(), &folderStat) != 0) FailOnFile(errno, "cannot open the books folder", dir);
+  // Only a process that may save holds the lock: one that may not takes
+  // nothing (it would only keep the writers out), and is told who writes
+  // the books, or that it may not.
+  if (!MayWriteBooks(dir)) {
+    const int e = errno;
+    if (const pid_t writer = BooksWriter(dir); writer > 0) throw HeldBy(dir, writer);
+    FailOnFile(e, "cannot save in the books folder", dir);
+  }
+  // First the lock file, which only a writer can lock; then the folder
+  // itself, which no rename or removal in it can take away. A flock on the
+  // folder needs only read access, so anyone who may read the books can
+  // hold one: held by a process that may not write there, it keeps nobody
+  // out, and the lock file alone decides.
+  pid_t holder = 0;
+  Descriptor lockFile(TakeLockFile(dir, folderStat, &holder));
+  if (lockFile.Get() < 0) throw HeldBy(dir, holder > 0 ? holder : BooksWriter(dir));
   while (::flock(folder.Get(), LOCK_EX | LOCK_NB) != 0) {
     if (errno == EINTR) continue;
-    if (errno == EWOULDBLOCK) throw BooksBusy(dir, FlockHolder(folder.Get()));
-    FailOnFile(errno, "cannot lock the books folder", dir);
+    if (errno != EWOULDBLOCK) FailOnFile(errno, "cannot lock the books folder", dir);
+    // Another writer, whose lock file was removed or replaced under it; or
+    // a process that may not write, which keeps nobody out.
+    const pid_t flockHolder = FlockHolder(folder.Get());
+    if (flockHolder <= 0 || MayWrite(flockHolder, folderStat)) throw HeldBy(dir, flockHolder);
+    break;
   }
   // The sign readers test for (see WriterRunning). Should the system refuse
   // it, readers that meet a commit record read the set it promises from a
@@ -267,15 +443,29 @@ BooksLock::BooksLock(const std::filesystem::path& dir) {
   struct flock sign = WholeRange(F_RDLCK);
   [[maybe_unused]] const int signed_ = ::fcntl(folder.Get(), F_OFD_SETLK, &sign);
   fd_ = folder.Release();
+  lockFd_ = lockFile.Release();
 }
 
 BooksLock::~BooksLock() {
+  // The lock file goes with the lock, removed while still locked: a writer
+  // that opened it meanwhile finds it gone from its name and makes a new one.
+  if (lockFd_ >= 0) {
+    ::unlink((dir_ / kWriterLockName).c_str());
+    ::close(lockFd_);
+  }
   if (fd_ >= 0) ::close(fd_);
 }
 
 pid_t BooksWriter(const std::filesystem::path& dir) {
   Descriptor folder(OpenFolder(dir));
-  return folder.Get() < 0 ? 0 : FlockHolder(folder.Get());
+  if (folder.Get() < 0) return 0;
+  struct stat st {};
+  const pid_t flockHolder = FlockHolder(folder.Get());
+  if (flockHolder > 0 && (::fstat(folder.Get(), &st) != 0 || MayWrite(flockHolder, st))) return flockHolder;
+  // Else the lock file's: a writer holds it even when someone who may not
+  // write has taken the folder's flock.
+  if (::lstat((dir / kWriterLockName).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return 0;
+  return FlockHolderOf(st);
 }
 
 void ReadCommittedSet(const std::filesystem::path& dir, const std::function<void(const std::filesystem::path&)>& read,

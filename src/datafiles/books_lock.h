@@ -2,17 +2,27 @@
 // readers beside it that never lock, never write and never see half a
 // commit.
 //
-// The writer's lock is a kernel lock (flock) on the books folder itself,
-// opened read-only: there is no lock file to follow through a link, to cut,
-// to delete or rename under a running program, or to leave behind, and the
-// folder cannot be taken away from under the lock (a rename keeps the same
-// folder, and a program that comes by another path or a link to it meets
-// the same lock). A second writer is refused and told the first one's
-// process id, which the kernel's table of locks (/proc/locks) gives for the
-// folder. Beside the flock the writer holds a shared record lock (an OFD
-// fcntl lock) on the folder, which a reader can test for without taking
-// anything: that is how a reader tells a commit in flight from one a killed
-// writer left.
+// The writer's lock is two kernel locks (flock), taken in this order:
+//   1. on the lock file ".tallimon-writer", opened for writing and made
+//      with a mode that lets only those open it who may write the folder:
+//      only a writer can take it. A process that may only read the books
+//      takes no lock at all (it could only keep the writers out).
+//   2. on the books folder itself, opened read-only: no rename or removal
+//      of anything in the folder, nor a rename of the folder, takes it
+//      away, and a program that comes by another path or a link meets the
+//      same lock. So a lock file removed or replaced under a running writer
+//      lets no second writer in: the second one meets the first one's flock
+//      on the folder. Anyone who may read the folder can flock it, though;
+//      held by a process that may not write there (its user and groups
+//      against the folder's mode), that flock keeps nobody out and the lock
+//      file alone decides.
+// The lock file is removed when the lock is let go of (a killed writer's
+// stays, and is used again). A second writer is refused and told the
+// first one's process id, program and user, which the kernel's table of
+// locks (/proc/locks) and /proc give. Beside the flocks the writer holds a
+// shared record lock (an OFD fcntl lock) on the folder, which a reader can
+// test for without taking anything: that is how a reader tells a commit in
+// flight from one a killed writer left.
 //
 // Writers are the screens, "check --repair", the new-year set-up (inside
 // the screens) and anything else that saves: each takes a BooksLock before
@@ -50,20 +60,33 @@ class BooksBusy : public std::runtime_error {
 };
 
 // The writer's lock on a books folder, held for the object's life; the
-// kernel lets go of it when the process ends, however it ends. Needs only
-// read access to the folder.
+// kernel lets go of it when the process ends, however it ends. Only a
+// process that may write the folder takes it.
 class BooksLock {
  public:
   // Throws BooksBusy when another writer holds the folder (in this process
-  // or another), FileError when the folder cannot be opened or locked.
+  // or another), FileError when the folder cannot be opened or locked or
+  // this process may not write there (then it holds nothing), NotAFile
+  // for a link or anything but a file in the lock file's place.
   explicit BooksLock(const std::filesystem::path& dir);
   ~BooksLock();
   BooksLock(const BooksLock&) = delete;
   BooksLock& operator=(const BooksLock&) = delete;
 
  private:
-  int fd_ = -1;
+  std::filesystem::path dir_;
+  int fd_ = -1;      // the folder, flocked
+  int lockFd_ = -1;  // the lock file, write-locked
 };
+
+// The lock file, there only while a writer holds the lock (or after one
+// was killed): a writer's record lock on it is the lock only writers can
+// take.
+inline constexpr const char* kWriterLockName = ".tallimon-writer";
+
+// True when this process may save in dir (make, rename and remove files
+// there), as the system judges its access.
+bool MayWriteBooks(const std::filesystem::path& dir);
 
 // The process id of the writer that holds the folder, 0 when none does or
 // the system cannot say.

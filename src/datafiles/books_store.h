@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "datafiles/books_lock.h"
+#include "shell/errors.h"
 #include "shell/ledger_state.h"
 
 namespace tallimon {
@@ -30,6 +31,15 @@ struct FileImage {
 };
 
 inline constexpr const char* kCommitRecordName = ".tallimon-commit";
+
+// A commit record that names, under a temporary's name, something no save
+// made (a link, a pipe, a folder, a file with other names): carried out it
+// would put that in the books. The message says what was found and that
+// nothing was changed.
+class UntrustedCommit : public DamagedFile {
+ public:
+  explicit UntrustedCommit(const std::string& message) : DamagedFile(message, kCommitRecordName, 0) {}
+};
 // Where the new-year set-up assembles its copy of last year before the copy
 // is renamed into the folder named after the year.
 inline constexpr const char* kKeepStagingName = ".tallimon-keep.tmp";
@@ -40,8 +50,11 @@ inline constexpr const char* kKeepStagingName = ".tallimon-keep.tmp";
 void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>& files);
 
 // At start-up, under the books' lock: carries out a commit whose record is
-// whole, then removes every temporary file a killed save left behind.
-// Only a writer recovers; a reader reads the set the record promises.
+// whole and decided, then removes every temporary file a killed save left
+// behind, and flushes the folder if it removed anything. Only a writer
+// recovers; a reader reads the set the record promises. Throws
+// UntrustedCommit, having changed nothing, for a record whose temporary is
+// anything but a plain file of the program's making.
 void RecoverBooks(const std::filesystem::path& dir);
 
 // What a commit record left in dir promises, as recovery would decide it:
@@ -49,6 +62,7 @@ void RecoverBooks(const std::filesystem::path& dir);
 // temporary name, that name (file -> temporary). Empty when there is no
 // record, or one that is not whole or not decided: the files stand as they
 // are. Reads only; a reader uses it to see the set a writer will finish.
+// Throws UntrustedCommit as RecoverBooks does.
 std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::path& dir);
 
 // The working month's file and the summary, saved as one commit.

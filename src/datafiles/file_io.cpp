@@ -5,8 +5,13 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/random.h>
+#include <time.h>
+
 #include <atomic>
 #include <cerrno>
+#include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <system_error>
@@ -59,10 +64,7 @@ void FailOnFile(int errorNumber, const std::string& what, const std::filesystem:
                   file);
 }
 
-namespace {
-
-// What stands in a data file's place when it is no regular file.
-std::string KindOf(mode_t mode) {
+std::string KindOfMode(mode_t mode) {
   if (S_ISLNK(mode)) return NotAFile::kLinkKind;
   if (S_ISDIR(mode)) return "a folder";
   if (S_ISFIFO(mode)) return "a pipe";
@@ -70,6 +72,10 @@ std::string KindOf(mode_t mode) {
   if (S_ISCHR(mode) || S_ISBLK(mode)) return "a device";
   return "no file";
 }
+
+namespace {
+
+std::string KindOf(mode_t mode) { return KindOfMode(mode); }
 
 // Closes a descriptor once, on every path.
 class Descriptor {
@@ -183,12 +189,61 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
   return ReadToEnd(fd, st.st_size, file);
 }
 
+namespace {
+
+// 64 random bits as 16 hex digits: from the kernel, or, where it cannot
+// give them, from the clock and the count (still apart from any earlier
+// run's names, which is what they are for).
+std::string fixedRandomPart;
+
+std::string RandomPart(unsigned count) {
+  if (!fixedRandomPart.empty()) return fixedRandomPart;
+  std::uint64_t bits = 0;
+  if (::getrandom(&bits, sizeof bits, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof bits)) {
+    timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    bits = (static_cast<std::uint64_t>(now.tv_sec) * 1000000007ull) ^ static_cast<std::uint64_t>(now.tv_nsec) ^
+           (static_cast<std::uint64_t>(count) << 48);
+  }
+  char text[17];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(bits));
+  return text;
+}
+
+bool IsHexPart(std::string_view text) {
+  return text.size() == 16 && text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+bool IsNumber(std::string_view text) {
+  return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// ".NAME.<pid>-<n>-<16 hex>.tmp", as TempFileFor makes it, for any NAME.
+bool IsMadeTempName(std::string_view name) {
+  if (name.size() < 2 || name[0] != '.' || !name.ends_with(".tmp")) return false;
+  name.remove_suffix(4);
+  const std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot < 2) return false;
+  const std::string_view tail = name.substr(dot + 1);
+  const std::size_t dash1 = tail.find('-');
+  const std::size_t dash2 = tail.rfind('-');
+  if (dash1 == std::string_view::npos || dash1 == dash2) return false;
+  return IsNumber(tail.substr(0, dash1)) && IsNumber(tail.substr(dash1 + 1, dash2 - dash1 - 1)) &&
+         IsHexPart(tail.substr(dash2 + 1));
+}
+
+}  // namespace
+
+void FixTempNameRandomPart(const std::string& hex) { fixedRandomPart = hex; }
+
 std::filesystem::path TempFileFor(const std::filesystem::path& file) {
-  // Unique per save: the process id and a count, so that no two saves ever
-  // share a temporary file, not even two programs on one folder.
+  // Unique per save: the process id and a count keep one run's saves apart,
+  // the random part keeps them apart from every other run's, whose record
+  // may still stand after a power cut (see books_store.cpp).
   static std::atomic<unsigned> count{0};
-  return file.parent_path() /
-         ("." + file.filename().string() + "." + std::to_string(::getpid()) + "-" + std::to_string(++count) + ".tmp");
+  const unsigned n = ++count;
+  return file.parent_path() / ("." + file.filename().string() + "." + std::to_string(::getpid()) + "-" +
+                               std::to_string(n) + "-" + RandomPart(n) + ".tmp");
 }
 
 void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes, const std::filesystem::path& replacing) {
@@ -251,20 +306,27 @@ void NoteDiskStep(DiskStep::Kind kind, const std::filesystem::path& name, const 
 }
 
 bool IsTempName(const std::string& name) {
-  // ".NAME.TMD.tmp" (older saves), ".NAME.TMD.<pid>-<n>.tmp", and the
-  // commit record's own ".tallimon-commit.<pid>-<n>.tmp".
+  // Any file's ".NAME.<pid>-<n>-<random>.tmp"; and from older saves
+  // ".NAME.TMD.tmp", ".NAME.TMD.<pid>-<n>.tmp" and the commit record's own
+  // ".tallimon-commit.<pid>-<n>.tmp".
+  if (IsMadeTempName(name)) return true;
   if (name.size() < 6 || name[0] != '.' || !name.ends_with(".tmp")) return false;
   return name.find(".TMD.") != std::string::npos || name.starts_with(".tallimon-commit.");
 }
 
-void RemoveStaleTempFiles(const std::filesystem::path& dir) {
+bool RemoveStaleTempFiles(const std::filesystem::path& dir) {
+  bool removed = false;
   std::error_code ec;
   std::filesystem::directory_iterator it(dir.empty() ? "." : dir, ec);
   for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
     std::error_code ignored;
-    if (IsTempName(it->path().filename().string()) && it->is_regular_file(ignored))
-      std::filesystem::remove(it->path(), ignored);
+    if (IsTempName(it->path().filename().string()) && it->is_regular_file(ignored) &&
+        std::filesystem::remove(it->path(), ignored)) {
+      NoteDiskStep(DiskStep::kRemove, it->path());
+      removed = true;
+    }
   }
+  return removed;
 }
 
 }  // namespace tallimon

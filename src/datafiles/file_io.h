@@ -44,8 +44,13 @@ std::string ReadWholeFile(const std::filesystem::path& file);
 void SaveFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
 // A fresh temporary name beside the file, unique to this save:
-// ".NAME.<pid>-<n>.tmp".
+// ".NAME.<pid>-<n>-<16 random hex digits>.tmp". The random part keeps two
+// processes from ever sharing a name, even when they have the same process
+// id (two runs in a row inside one container).
 std::filesystem::path TempFileFor(const std::filesystem::path& file);
+// For tests that must know the next names: every name from here on takes
+// these 16 hex digits as its random part; empty goes back to random ones.
+void FixTempNameRandomPart(const std::string& hex);
 
 // Creates temp (which must not exist yet) holding the bytes, flushed to
 // disk. replacing, when given, is the file temp will replace: its
@@ -61,6 +66,10 @@ void SyncFolder(const std::filesystem::path& dir);
 // True for the name of a temporary file a save makes (see TempFileFor and
 // the commit record of books_store.h).
 bool IsTempName(const std::string& name);
+
+// What a file's mode says stands there, for a message: "a symbolic link",
+// "a folder", "a pipe", "a socket", "a device", or "no file".
+std::string KindOfMode(mode_t mode);
 
 // What a save does to the folder, step by step, as a test that replays a
 // crash after every step needs to know it. name and to are file names in
@@ -78,7 +87,8 @@ void NoteDiskStep(DiskStep::Kind kind, const std::filesystem::path& name, const 
                   std::string_view bytes = {});
 
 // Removes temporary files left in the folder by a save that was killed
-// half-way. The real files beside them are untouched.
-void RemoveStaleTempFiles(const std::filesystem::path& dir);
+// half-way. The real files beside them are untouched. True when it removed
+// any (the caller flushes the folder then).
+bool RemoveStaleTempFiles(const std::filesystem::path& dir);
 
 }  // namespace tallimon

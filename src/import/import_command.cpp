@@ -392,6 +392,9 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     files.push_back(FileImage{MonthFileName(state.MonthNames(m)), MonthFileBytes(state)});
   }
   files.push_back(FileImage{kSummaryFileName, SummaryFileBytes(state)});
+  // What is about to be written is out before the books change, as with
+  // check --repair: an import whose report could not be written is not made.
+  FlushOutput(out);
   CommitFiles(options.books, files);
   std::string names;
   for (std::size_t i = 0; i < touched.size(); ++i)

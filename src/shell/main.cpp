@@ -11,6 +11,7 @@
 #include <exception>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 
 #include "command/books_access.h"
@@ -48,8 +49,11 @@ int RunScreens(const std::filesystem::path& folder) {
   const std::filesystem::path books = ".";
   // The screens are the books' writer: one at a time, the lock taken before
   // any file is read or the screen is touched and held until the program
-  // ends. Commands that only read may run beside them.
-  BooksLock lock(books);
+  // ends. Commands that only read may run beside them. Screens that may
+  // not save (the folder is read-only to this user) take no lock: they
+  // would only keep the writers out.
+  std::optional<BooksLock> lock;
+  if (MayWriteBooks(books)) lock.emplace(books);
   // PRINTER.TXT may be a pipe to a spooler: if its reader goes away the
   // write fails and the error trap reports a printer fault, where the
   // default signal would end the program on the spot.

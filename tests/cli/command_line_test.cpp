@@ -137,7 +137,7 @@ TEST(CommandLine, ReadersRunBesideAWriterAndASecondWriterGetsStatusThree) {
     if (args.size() > 1 && args[1] == "--repair") {
       EXPECT_EQ(o.status, 3);
       EXPECT_EQ(o.out, "");
-      EXPECT_NE(o.err.find("are open in another Tallimon (process " + std::to_string(::getpid()) + ")"),
+      EXPECT_NE(o.err.find("are open in another program (process " + std::to_string(::getpid()) + "), "),
                 std::string::npos)
           << o.err;
       continue;

@@ -58,6 +58,32 @@ def main():
         if done.returncode != 2 or open(summary, "rb").read() != spoiled:
             failures.append("check --repair > /dev/full: status %d, the summary %s" %
                             (done.returncode, "kept" if open(summary, "rb").read() == spoiled else "rewritten"))
+        # One rule for the commands that change the books: what is about to
+        # change goes out first, and one whose output cannot be written
+        # changes nothing. import --apply as check --repair above.
+        statement = os.path.join(tmp, "statement.csv")
+        rules = os.path.join(tmp, "import.rules")
+        open(statement, "w").write("Date,Description,Amount\n2026-03-10,Valley Mills,-10.00\n")
+        open(rules, "w").write("payee valley mills => P/E 40\n")
+        def digest():
+            return {n: open(os.path.join(books, n), "rb").read() for n in os.listdir(books) if n.endswith(".TMD")}
+        before = digest()
+        with open("/dev/full", "w") as out:
+            done = subprocess.run([bf.TALLIMON, "-C", books, "import", statement, "--apply", "--rules", rules],
+                                  stdout=out, stderr=subprocess.PIPE)
+        if done.returncode != 2 or digest() != before:
+            failures.append("import --apply > /dev/full: status %d, the books %s" %
+                            (done.returncode, "kept" if digest() == before else "changed"))
+        # A reader that has stopped (head -1): the command ends by SIGPIPE
+        # without a word, as other tools do. The pipe's reading end is
+        # closed before the command starts, so its first write meets it.
+        reading, writing = os.pipe()
+        os.close(reading)
+        journal = subprocess.run([bf.TALLIMON, "-C", books, "export", "journal"], stdout=writing,
+                                 stderr=subprocess.PIPE)
+        os.close(writing)
+        if journal.returncode != -13 or journal.stderr:
+            failures.append("export journal | head -1: status %d, said %r" % (journal.returncode, journal.stderr))
     for f in failures:
         print("FAIL: " + f)
     print("%d commands tried on a full and a closed standard output" % len(COMMANDS))

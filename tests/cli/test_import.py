@@ -355,7 +355,7 @@ def test_limits_and_errors(tmp):
     status, out, err = imp(books, statement, "--apply")
     preview, preview_out, preview_err = imp(books, statement)
     os.close(lock)
-    if status != 3 or "open in another Tallimon" not in err or folder_digest(books) != before:
+    if status != 3 or "are open in another" not in err or folder_digest(books) != before:
         fail("busy books: status %d, %r" % (status, err))
     if preview != 0 or "in the books" not in preview_out:
         fail("a preview beside another Tallimon: status %d, %r" % (preview, preview_err))

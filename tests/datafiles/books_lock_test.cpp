@@ -5,8 +5,10 @@
 // writer's half commit without writing.
 #include "datafiles/books_lock.h"
 
+#include <fcntl.h>
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -117,15 +119,34 @@ std::vector<FileImage> SetImages(int number) {
   return images;
 }
 
-void ExpectBusy(const fs::path& dir, pid_t holder) {
+// The program a process runs, as the kernel names it.
+std::string ProgramOf(pid_t pid) {
+  std::string program = ReadBytes("/proc/" + std::to_string(pid) + "/comm");
+  if (!program.empty() && program.back() == '\n') program.pop_back();
+  return program;
+}
+
+void ExpectBusy(const fs::path& dir, pid_t holder, const std::string& user = "root") {
   try {
     BooksLock second(dir);
     ADD_FAILURE() << "a second writer was let in through " << dir;
   } catch (const BooksBusy& busy) {
     EXPECT_EQ(busy.Holder(), holder) << busy.what();
-    EXPECT_NE(std::string(busy.what()).find("(process " + std::to_string(holder) + ")"), std::string::npos)
+    // The holder's process, program and user.
+    EXPECT_NE(std::string(busy.what()).find("(process " + std::to_string(holder) + "), " + ProgramOf(holder) +
+                                            (::geteuid() == 0 ? " run by user " + user : std::string())),
+              std::string::npos)
         << busy.what();
   }
+}
+
+// Runs body as the user nobody in a child; its status as Child gives it.
+int AsNobody(const std::function<void()>& body) {
+  Child child([&](Child&) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(5);
+    body();
+  });
+  return child.Finish();
 }
 
 TEST(BooksLockTest, ASecondWriterIsRefusedWithTheFirstOnesProcessIdByAnyPath) {
@@ -171,6 +192,12 @@ TEST(BooksLockTest, NothingDoneInTheFolderLetsASecondWriterIn) {
   WriteBytes(base.Path() / "other", "1\n");
   fs::rename(base.Path() / "other", dir / ".tallimon.lock");
   ExpectBusy(dir, first.Pid());
+  // The lock file itself, replaced by a rename and removed.
+  WriteBytes(base.Path() / "other", "");
+  fs::rename(base.Path() / "other", dir / kWriterLockName);
+  ExpectBusy(dir, first.Pid());
+  fs::remove(dir / kWriterLockName);
+  ExpectBusy(dir, first.Pid());
   for (const auto& entry : fs::directory_iterator(dir)) fs::remove_all(entry.path());
   ExpectBusy(dir, first.Pid());
   fs::rename(dir, base.Path() / "renamed");
@@ -205,6 +232,17 @@ TEST(BooksLockTest, NoFileIsMadeFollowedOrCutForTheLock) {
       EXPECT_EQ(ReadBytes(base.Path() / "victim.txt"), "mine, not the program's\n");
     else
       EXPECT_FALSE(fs::exists(fs::symlink_status(base.Path() / "victim.txt")));
+  }
+  {
+    // A link in the lock file's own place: refused, not followed.
+    TempDir base;
+    const fs::path dir = base.Path() / "books";
+    fs::create_directory(dir);
+    WriteBytes(base.Path() / "victim.txt", "mine\n");
+    fs::create_symlink("../victim.txt", dir / kWriterLockName);
+    EXPECT_THROW(BooksLock lock(dir), NotAFile);
+    EXPECT_EQ(ReadBytes(base.Path() / "victim.txt"), "mine\n");
+    EXPECT_TRUE(fs::is_symlink(dir / kWriterLockName));
   }
   TempDir empty;
   {
@@ -241,6 +279,86 @@ TEST(BooksLockTest, AnotherUserWithoutWriteAccessIsRefusedAsWriterAndMayRead) {
     if (titles != "titles\n") ::_exit(4);
   });
   EXPECT_EQ(other.Finish(), 0) << "2: let in as a second writer, 3: the holder not named, 4: could not read";
+}
+
+// A user who may only read the books takes no lock, and so cannot keep the
+// owner out: not through the program (refused, holding nothing), and not
+// by holding a flock on the folder itself. Beside such a flock, writers
+// still keep each other out, and are named.
+TEST(BooksLockTest, OnlyAProcessThatMayWriteHoldsTheWritersLock) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to act as another user";
+  TempDir base;
+  const fs::path dir = base.Path() / "books";
+  fs::create_directory(dir);
+  fs::permissions(base.Path(), fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  fs::permissions(dir, fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec);
+  // Through the program: refused, and nothing taken or made.
+  EXPECT_EQ(AsNobody([&] {
+              try {
+                BooksLock lock(dir);
+                ::_exit(2);
+              } catch (const FileError& error) {
+                if (error.Code() != failure::kPermissionDenied) ::_exit(3);
+              }
+            }),
+            0)
+      << "2: let in, 3: another failure";
+  EXPECT_TRUE(fs::is_empty(dir));
+  // A flock on the folder by a process that may not write there.
+  Child squatter([&](Child& self) {
+    if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(5);
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0 || ::flock(fd, LOCK_EX) != 0) ::_exit(6);
+    self.Ready();
+    self.WaitGo();
+  });
+  squatter.WaitReady();
+  Child writer([&](Child& self) {
+    try {
+      BooksLock lock(dir);
+      self.Ready();
+      self.WaitGo();
+    } catch (const BooksBusy&) {
+      self.Ready();
+      ::_exit(7);
+    }
+  });
+  writer.WaitReady();
+  ExpectBusy(dir, writer.Pid());
+  EXPECT_EQ(BooksWriter(dir), writer.Pid());
+  // The lock file is not for the squatter to open or lock.
+  EXPECT_EQ(AsNobody([&] {
+              if (::open((dir / kWriterLockName).c_str(), O_RDONLY) >= 0) ::_exit(2);
+            }),
+            0);
+  // With the writer gone, the next one is let in beside the squatter.
+  writer.Go();
+  EXPECT_EQ(writer.Finish(), 0) << "7: kept out by the squatter";
+  {
+    BooksLock lock(dir);
+    EXPECT_EQ(BooksWriter(dir), ::getpid());
+  }
+  squatter.Go();
+  EXPECT_EQ(squatter.Finish(), 0);
+  EXPECT_TRUE(fs::is_empty(dir));
+}
+
+// A writer killed leaves its lock file behind; the next one takes it over.
+TEST(BooksLockTest, AKilledWritersLockFileIsTakenOver) {
+  TempDir dir;
+  Child first([&](Child& self) {
+    BooksLock lock(dir.Path());
+    self.Ready();
+    self.WaitGo();
+  });
+  first.WaitReady();
+  first.Kill();
+  EXPECT_TRUE(fs::exists(dir.Path() / kWriterLockName));
+  {
+    BooksLock lock(dir.Path());
+    EXPECT_EQ(BooksWriter(dir.Path()), ::getpid());
+  }
+  EXPECT_TRUE(fs::is_empty(dir.Path()));
 }
 
 // A writer commits the fourteen files again and again, each commit all

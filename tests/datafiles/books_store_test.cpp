@@ -3,12 +3,14 @@
 #include "datafiles/books_store.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "datafiles/books_lock.h"
 #include "datafiles/file_io.h"
 #include "shell/errors.h"
 #include "support/file_size_limit.h"
@@ -170,15 +172,107 @@ TEST(RecoverBooksTest, FinishesAWholeRecordAndDropsEverythingElse) {
   }
 }
 
+// A record with a line no save writes is no record: each of these beside a
+// good line leaves every file as it was.
 TEST(RecoverBooksTest, ARecordNamingPathsOrNonTemporariesIsIgnored) {
-  TempDir dir;
-  WriteBytes(dir.Path() / "JAN.TMD", "old jan");
-  WriteBytes(dir.Path() / "notes.txt", "mine");
-  WriteBytes(dir.Path() / kCommitRecordName, "tallimon commit 1\nnotes.txt JAN.TMD\n../x JAN.TMD\nend\n");
-  RecoverBooks(dir.Path());
-  EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
-  EXPECT_EQ(ReadBytes(dir.Path() / "notes.txt"), "mine");
-  EXPECT_FALSE(std::filesystem::exists(dir.Path() / kCommitRecordName));
+  const char* const lines[] = {
+      "notes.txt JAN.TMD",                          // not a temporary
+      "../x JAN.TMD",                               // a path
+      ".tallimon-commit.7-1.tmp .tallimon-commit",  // over the record itself
+      ".SUMMARY.TMD.7-2.tmp JAN.TMD",               // another file's temporary
+      ".JAN\x1b[2J.TMD.7-3.tmp JAN\x1b[2J.TMD",      // a control character
+  };
+  for (const char* line : lines) {
+    SCOPED_TRACE(line);
+    TempDir dir;
+    WriteBytes(dir.Path() / "JAN.TMD", "old jan");
+    WriteBytes(dir.Path() / "notes.txt", "mine");
+    WriteBytes(dir.Path() / ".SUMMARY.TMD.7-2.tmp", "new jan");
+    WriteBytes(dir.Path() / ".JAN.TMD.7-9.tmp", "new jan");
+    WriteBytes(dir.Path() / kCommitRecordName,
+               std::string("tallimon commit 1\n") + line + "\n.JAN.TMD.7-9.tmp JAN.TMD\nend\n");
+    RecoverBooks(dir.Path());
+    EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), "old jan");
+    EXPECT_EQ(ReadBytes(dir.Path() / "notes.txt"), "mine");
+    EXPECT_FALSE(std::filesystem::exists(dir.Path() / kCommitRecordName));
+  }
+}
+
+// A books folder from elsewhere with a record whose "temporary" is no file
+// a save made, while the file it names already holds the bytes the record
+// promises: nothing is renamed, removed or followed, by the writer's start
+// or a reader, and the message says what stands there.
+TEST(RecoverBooksTest, ARecordWhoseTemporaryIsNotAPlainFileIsRefusedChangingNothing) {
+  struct Case {
+    const char* name;
+    const char* header;
+    const char* found;  // what the message says stands there
+  };
+  const Case cases[] = {
+      {"a link", "tallimon commit 2", "is a symbolic link, not a file the program wrote"},
+      {"a link, first form", "tallimon commit 1", "is a symbolic link, not a file the program wrote"},
+      {"a folder", "tallimon commit 2", "is a folder, not a file the program wrote"},
+      {"a pipe", "tallimon commit 2", "is a pipe, not a file the program wrote"},
+      {"a hard link", "tallimon commit 2", "is a file with another name (a hard link), not a file the program wrote"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir base;
+    const std::filesystem::path dir = base.Path() / "books";
+    std::filesystem::create_directory(dir);
+    WriteBytes(base.Path() / "victim.txt", "mine\n");
+    WriteBytes(dir / "SUMMARY.TMD", "summary\r\n");
+    WriteBytes(dir / "JAN.TMD", "jan\r\n");
+    const std::string temp = ".SUMMARY.TMD.7-1.tmp";
+    const std::string kind = c.name;
+    if (kind.starts_with("a link")) std::filesystem::create_symlink("../victim.txt", dir / temp);
+    if (kind == "a folder") std::filesystem::create_directory(dir / temp);
+    if (kind == "a pipe") {
+      ASSERT_EQ(::mkfifo((dir / temp).c_str(), 0600), 0);
+    }
+    if (kind == "a hard link") std::filesystem::create_hard_link(base.Path() / "victim.txt", dir / temp);
+    const std::string header = c.header;
+    WriteBytes(dir / kCommitRecordName, header + "\n" + temp + " SUMMARY.TMD\nend\n");
+    if (header.ends_with("2")) {
+      // The check of the current SUMMARY.TMD, as a planted record gives it.
+      std::vector<DiskStep> steps;
+      TempDir scratch;
+      WriteBytes(scratch.Path() / "SUMMARY.TMD", "x");
+      WatchDiskSteps(&steps);
+      CommitFiles(scratch.Path(), {{"SUMMARY.TMD", "summary\r\n"}, {"JAN.TMD", "jan\r\n"}});
+      WatchDiskSteps(nullptr);
+      std::string check;
+      for (const DiskStep& step : steps)
+        if (step.kind == DiskStep::kCreate && step.name == kCommitRecordName) {
+          const std::size_t at = step.bytes.find(" SUMMARY.TMD 9 ");
+          ASSERT_NE(at, std::string::npos) << step.bytes;
+          check = step.bytes.substr(at + 15, 16);
+        }
+      WriteBytes(dir / kCommitRecordName, header + "\n" + temp + " SUMMARY.TMD 9 " + check + "\nend\n");
+    }
+    const std::vector<std::string> before = FolderNames(dir);
+    for (const bool reader : {false, true}) {
+      try {
+        if (reader)
+          ReadCommittedSet(dir, [](const std::filesystem::path& d) { ReadWholeFile(d / "SUMMARY.TMD"); });
+        else
+          RecoverBooks(dir);
+        ADD_FAILURE() << (reader ? "read" : "carried out");
+      } catch (const UntrustedCommit& refused) {
+        const std::string what = refused.what();
+        EXPECT_NE(what.find("would put " + temp + " in the place of SUMMARY.TMD, but " + temp + " " + c.found),
+                  std::string::npos)
+            << what;
+        EXPECT_NE(what.find("The program has stopped without changing anything in the books folder"),
+                  std::string::npos)
+            << what;
+      }
+      EXPECT_EQ(FolderNames(dir), before);
+      EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(dir / "SUMMARY.TMD")));
+      EXPECT_EQ(ReadBytes(dir / "SUMMARY.TMD"), "summary\r\n");
+      EXPECT_EQ(ReadBytes(base.Path() / "victim.txt"), "mine\n");
+    }
+  }
 }
 
 }  // namespace

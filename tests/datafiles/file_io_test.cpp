@@ -2,7 +2,11 @@
 // printer.
 #include "datafiles/file_io.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -127,13 +131,54 @@ TEST(SaveFileAtomicallyTest, AFolderThatIsNotThereFailsWithItsCode) {
 TEST(RemoveStaleTempFilesTest, RemovesOnlyTheTempFilesOfDataFiles) {
   TempDir dir;
   const std::vector<std::string> temps = {".JAN.TMD.tmp", ".SUMMARY.TMD.tmp", ".JAN.TMD.412-3.tmp",
-                                          ".tallimon-commit.412-5.tmp"};
-  const std::vector<std::string> kept = {"JAN.TMD", ".profile", "notes.tmp", ".tallimon-commit", ".tallimon.lock"};
+                                          ".tallimon-commit.412-5.tmp", ".NOTES.TXT.412-6-0123456789abcdef.tmp"};
+  const std::vector<std::string> kept = {"JAN.TMD",          ".profile",       "notes.tmp",
+                                         ".tallimon-commit", ".tallimon.lock", ".notes.412-6.tmp",
+                                         ".notes.412-6-0123456789ABCDEF.tmp"};
   for (const auto& name : temps) WriteBytes(dir.Path() / name, "x");
   for (const auto& name : kept) WriteBytes(dir.Path() / name, "x");
   RemoveStaleTempFiles(dir.Path());
   for (const auto& name : temps) EXPECT_FALSE(std::filesystem::exists(dir.Path() / name)) << name;
   for (const auto& name : kept) EXPECT_TRUE(std::filesystem::exists(dir.Path() / name)) << name;
+}
+
+// Two runs in a row inside a fresh process-id space (a container) both
+// have process id 1 and make their first save: the names still differ.
+TEST(TempFileForTest, TwoRunsWithTheSameProcessIdGetNamesOfTheirOwn) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root for a process-id space of its own";
+  TempDir dir;
+  auto firstNameInNewSpace = [&]() -> std::string {
+    int out[2];
+    if (::pipe(out) != 0) return "";
+    const pid_t outer = ::fork();
+    if (outer == 0) {
+      if (::unshare(CLONE_NEWPID) != 0) ::_exit(3);
+      const pid_t inner = ::fork();
+      if (inner == 0) {
+        const std::string name = ::getpid() == 1 ? TempFileFor(dir.Path() / "FEB.TMD").filename().string() : "";
+        [[maybe_unused]] const ssize_t n = ::write(out[1], name.data(), name.size());
+        ::_exit(0);
+      }
+      int status = 0;
+      ::waitpid(inner, &status, 0);
+      ::_exit(0);
+    }
+    ::close(out[1]);
+    std::string name;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(out[0], buffer, sizeof buffer)) > 0;) name.append(buffer, static_cast<std::size_t>(n));
+    ::close(out[0]);
+    int status = 0;
+    ::waitpid(outer, &status, 0);
+    return name;
+  };
+  const std::string first = firstNameInNewSpace();
+  const std::string second = firstNameInNewSpace();
+  if (first.empty()) GTEST_SKIP() << "no process-id space of its own here";
+  EXPECT_TRUE(first.starts_with(".FEB.TMD.1-")) << first;
+  EXPECT_TRUE(second.starts_with(".FEB.TMD.1-")) << second;
+  EXPECT_NE(first, second);
+  EXPECT_TRUE(IsTempName(first)) << first;
 }
 
 TEST(TempFileForTest, EachSaveGetsAFreshTemporaryName) {
@@ -174,6 +219,35 @@ TEST(FilePrinterTest, OpenAndWriteFailuresAreDeviceFaults) {
   EXPECT_EQ(CodeWithSmallFileLimit([&] { full.PrintLine("x"); }), failure::kDeviceFault);
 }
 
+// PRINTER.TXT as a named pipe is a print spooler's: a report is written
+// into it as it reads; with nobody reading, or once the reader has gone,
+// it is the printer's fault (as a printer that is off), and the pipe is
+// left a pipe.
+TEST(FilePrinterTest, ANamedPipeIsWrittenToAsToASpooler) {
+  TempDir dir;
+  const std::filesystem::path file = dir.Path() / "PRINTER.TXT";
+  ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+  FilePrinter printer(file);
+  EXPECT_EQ(CodeOf([&] { printer.PrintLine("nobody reads"); }), failure::kDeviceFault);
+  const int spooler = ::open(file.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(spooler, 0);
+  printer.PrintLine("Report");
+  printer.PrintLine("\f");
+  printer.EndReport();
+  char got[64] = {};
+  EXPECT_EQ(::read(spooler, got, sizeof got), 11);
+  EXPECT_EQ(std::string(got), "Report\r\n\f\r\n");
+  printer.PrintLine("open again");
+  ::close(spooler);
+  const auto oldPipe = std::signal(SIGPIPE, SIG_IGN);
+  EXPECT_EQ(CodeOf([&] { printer.PrintLine("the reader has gone"); }), failure::kDeviceFault);
+  std::signal(SIGPIPE, oldPipe);
+  struct stat st {};
+  ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  EXPECT_FALSE(HasTempFiles(dir.Path()));
+}
+
 // Something other than a plain file in the place of a file the program
 // reads or writes is refused, naming it, and left as it was: a link is
 // never followed (the file it points to is never read, written or
@@ -199,8 +273,6 @@ TEST(NotAFileTest, LinksFoldersDevicesAndPipesAreRefusedAndLeftAlone) {
       {"print through a link", "link",
        [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
       {"print to a device", "device",
-       [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
-      {"print to a pipe", "pipe",
        [](const std::filesystem::path& f) { FilePrinter(f.parent_path() / "PRINTER.TXT").PrintLine("x"); }},
       {"save over a folder", "folder", [](const std::filesystem::path& f) { SaveFileAtomically(f, "new"); }},
       {"titles over a folder", "folder",

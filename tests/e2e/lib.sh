@@ -219,9 +219,9 @@ select_month() {
 # file the program writes can be told from one it left alone.
 age_books() { touch -d '2000-01-01 00:00:00' "$E2E_BOOKS"/*; }
 
-# The lock file an older Tallimon kept in the folder (the lock is now on
-# the folder itself); no check of the books counts one.
-E2E_LOCK_FILE=.tallimon.lock
+# The writer's lock file, there while the screens run (and after a kill);
+# no check of the books counts one.
+E2E_LOCK_FILE=.tallimon-writer
 
 # books_as NAME [FILE...]: the books folder holds what data/NAME holds, but
 # for the files named (and the lock file).

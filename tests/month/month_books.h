@@ -42,12 +42,16 @@ inline void WriteEmptyMonths(TestProgram& t, int startMonth = 7) {
 class FailFirstSave {
  public:
   FailFirstSave(TestProgram& t, const std::string& file) : t_(t) {
-    // Each save counts its temporary names on from the one taken here.
+    // Each save counts its temporary names on from the one taken here, with
+    // the random part held fixed while this lasts.
+    const std::string fixed = "0123456789abcdef";
+    FixTempNameRandomPart(fixed);
     const std::string probe = TempFileFor(t.dir.Path() / file).filename().string();
-    const std::string stem = probe.substr(0, probe.rfind('-') + 1);  // ".NAME.<pid>-"
-    const int next = std::stoi(probe.substr(stem.size())) + 1;
+    const std::string counted = probe.substr(0, probe.size() - fixed.size() - 5);  // ".NAME.<pid>-<n>"
+    const std::string stem = counted.substr(0, counted.rfind('-') + 1);         // ".NAME.<pid>-"
+    const int next = std::stoi(counted.substr(stem.size())) + 1;
     for (int n = next; n < next + 64; ++n) {
-      folders_.push_back(t.dir.Path() / (stem + std::to_string(n) + ".tmp"));
+      folders_.push_back(t.dir.Path() / (stem + std::to_string(n) + "-" + fixed + ".tmp"));
       std::filesystem::create_directory(folders_.back());
     }
     t.terminal.onKeyWait = [this] {
@@ -59,6 +63,9 @@ class FailFirstSave {
       t_.terminal.queue.push_front(" ");
     };
   }
+  ~FailFirstSave() { FixTempNameRandomPart(""); }
+  FailFirstSave(const FailFirstSave&) = delete;
+  FailFirstSave& operator=(const FailFirstSave&) = delete;
   int trapWaits = 0;
   Page screenAtTrap{};
   std::function<void()> onTrap;

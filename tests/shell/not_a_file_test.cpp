@@ -253,12 +253,16 @@ TEST(RowMessages, AFolderInATemporaryFilesPlaceIsReportedAndTheSaveRetried) {
   t.terminal.Type("1jan\r");
   t.terminal.Keys({"r"});
   std::vector<std::filesystem::path> folders;
-  // The next temporary names a save takes: each save counts on from here.
+  // The next temporary names a save takes: each save counts on from here,
+  // with the random part held fixed.
+  const std::string fixed = "0123456789abcdef";
+  FixTempNameRandomPart(fixed);
   const std::string probe = TempFileFor(t.dir.Path() / "JAN.TMD").filename().string();
-  const std::string stem = probe.substr(0, probe.rfind('-') + 1);  // ".JAN.TMD.<pid>-"
-  const int next = std::stoi(probe.substr(stem.size())) + 1;
+  const std::string counted = probe.substr(0, probe.size() - fixed.size() - 5);  // ".JAN.TMD.<pid>-<n>"
+  const std::string stem = counted.substr(0, counted.rfind('-') + 1);         // ".JAN.TMD.<pid>-"
+  const int next = std::stoi(counted.substr(stem.size())) + 1;
   for (int n = next; n < next + 8; ++n) {
-    folders.push_back(t.dir.Path() / (stem + std::to_string(n) + ".tmp"));
+    folders.push_back(t.dir.Path() / (stem + std::to_string(n) + "-" + fixed + ".tmp"));
     std::filesystem::create_directory(folders.back());
   }
   std::string row25;
@@ -269,6 +273,7 @@ TEST(RowMessages, AFolderInATemporaryFilesPlaceIsReportedAndTheSaveRetried) {
     t.terminal.Keys({" "});
   };
   EXPECT_EQ(RunTallimon(t.program), 0);
+  FixTempNameRandomPart("");
   EXPECT_EQ(row25.substr(4, 30), "Please check the books folder.");
   EXPECT_TRUE(t.terminal.Empty());
   for (const auto& entry : std::filesystem::directory_iterator(t.dir.Path()))
