@@ -24,13 +24,28 @@ struct StatementRow {
   std::string check;
   long long cents = 0;  // signed: below 0 money out, above 0 money in
   std::string id;       // OFX FITID; empty in a CSV
+  std::string account;  // OFX: the StatementAccount::key it belongs to; empty in a CSV
+  std::string leaveOut;  // a reason the reader found to leave the row out, or empty
 };
+
+// An account of an OFX statement (a CSV has none).
+struct StatementAccount {
+  std::string key;     // "1", "2", ... in the order of the file
+  std::string type;    // as OFX names it: CHECKING, SAVINGS, CREDITCARD, ...
+  std::string number;  // ACCTID, as the bank writes it
+};
+
+// The largest amount a statement row may hold, in cents (13 digits): far
+// above what an entry holds, so such a row is named and left out, and far
+// below where sums of cents could overflow.
+inline constexpr long long kStatementCentsLimit = 10'000'000'000'000;
 
 struct Statement {
   std::string where;  // "line" (CSV) or "transaction" (OFX): what StatementRow::line counts
   // What was read and how, one line each, for the preview.
   std::vector<std::string> description;
   std::vector<StatementRow> rows;
+  std::vector<StatementAccount> accounts;  // OFX: every account of the file
 };
 
 // Reads the statement; OFX when the file starts like one (after blanks)
@@ -41,9 +56,10 @@ Statement ReadStatement(const std::filesystem::path& file, const ImportRules& ru
 // The CSV reader on its own, over the file's bytes (for the tests).
 Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules);
 
-// The OFX reader; throws CommandFailure when this build has no libofx or
-// libofx cannot read the file.
-Statement ReadOfxStatement(const std::filesystem::path& file);
+// The OFX reader over the file's bytes (copied to a private temporary
+// file for libofx, so a pipe or standard input is read too); throws
+// CommandFailure when this build has no libofx or libofx cannot read them.
+Statement ReadOfxStatement(const std::string& bytes, const std::string& fileName);
 
 // One CSV record: its fields and the line it starts on.
 struct CsvRecord {
