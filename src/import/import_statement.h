@@ -61,24 +61,4 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
 // CommandFailure when this build has no libofx or libofx cannot read them.
 Statement ReadOfxStatement(const std::string& bytes, const std::string& fileName);
 
-// One CSV record: its fields and the line it starts on.
-struct CsvRecord {
-  int line = 0;
-  std::vector<std::string> fields;
-};
-// Splits UTF-8 text into records: fields between separators, a field in
-// double quotes may hold separators, line ends and "" for a quote. Throws
-// CommandFailure "FILE, line N: ..." for a quote that is never closed or
-// text after a closing quote.
-std::vector<CsvRecord> SplitCsv(std::string_view text, char separator, const std::string& fileName);
-
-// An amount cell in cents, with the decimal mark given; false when the
-// cell is no amount. Takes thousands separators (",", ".", blanks, "'"),
-// a currency sign or code, a sign before or after, parentheses for minus.
-bool ParseAmountCell(std::string_view cell, char decimal, long long& cents);
-
-// A date cell in the order given (YMD also without separators); false
-// when it is no date. A time after the date is ignored.
-bool ParseDateCell(std::string_view cell, DateOrder order, StatementDate& date);
-
 }  // namespace tallimon

@@ -1,0 +1,48 @@
+// Each statement row as the entry it would be.
+#include <cstdlib>
+#include <map>
+
+#include "import/import_decide.h"
+#include "import/import_text.h"
+#include "ledgers/entry_tables.h"
+
+namespace tallimon {
+
+std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<CalendarMonth, 13>& calendar) {
+  std::vector<RowPlan> plans(statement.rows.size());
+  std::map<std::string, int> ids;  // OFX transaction id -> first row's line
+  for (std::size_t r = 0; r < statement.rows.size(); ++r) {
+    const StatementRow& row = statement.rows[r];
+    RowPlan& plan = plans[r];
+    plan.kind = row.cents < 0 ? EntryKind::PE : EntryKind::DetailedSI;
+    plan.day = DayNumber(row.date.year, row.date.month, row.date.day);
+    for (int m = 1; m <= 12; ++m)
+      if (calendar[static_cast<std::size_t>(m)].year == row.date.year &&
+          calendar[static_cast<std::size_t>(m)].month == row.date.month)
+        plan.month = m;
+    plan.record.Day = static_cast<std::int16_t>(row.date.day);
+    plan.record.PaidTo = FieldBytes(row.payee, kPaidToWidth, true);
+    plan.record.Comment = FieldBytes(row.memo, kCommentWidth, true);
+    plan.record.Check = FieldBytes(row.check, kCheckWidth, false);
+    plan.cents = std::llabs(row.cents);
+    plan.record.Amount = static_cast<double>(plan.cents) / 100.0;
+    if (!row.id.empty()) {
+      const auto [at, first] = ids.emplace(row.id, row.line);
+      if (!first) {
+        plan.reason = "same FITID as " + statement.where + " " + std::to_string(at->second);
+        continue;
+      }
+    }
+    if (plan.month == 0)
+      plan.reason = "outside the fiscal year";
+    else if (row.cents == 0)
+      plan.reason = "an amount of 0.00";
+    else if (std::llabs(row.cents) >= kEntryLimitCents)
+      plan.reason = "more than an entry holds (999,999.99)";
+    else
+      plan.state = RowState::New;
+  }
+  return plans;
+}
+
+}  // namespace tallimon

@@ -1,0 +1,39 @@
+// Reading a statement: OFX when it looks like one, CSV otherwise.
+#include <cctype>
+
+#include "command/books_access.h"
+#include "datafiles/file_io.h"
+#include "import/import_statement.h"
+#include "command/command_text.h"
+#include "import/import_text.h"
+#include "shell/errors.h"
+
+namespace tallimon {
+
+namespace {
+
+bool LooksLikeOfx(const std::string& bytes, const std::filesystem::path& file) {
+  std::string ext = file.extension().string();
+  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (ext == ".ofx" || ext == ".qfx") return true;
+  const std::string_view head = TrimBlanks(std::string_view(bytes).substr(0, 512));
+  const std::size_t start = head.find_first_not_of("\r\n\t ");
+  if (start == std::string_view::npos) return false;
+  const std::string_view from = head.substr(start);
+  return from.starts_with("OFXHEADER") || (from.starts_with("<?xml") && head.find("OFX") != std::string_view::npos);
+}
+
+}  // namespace
+
+Statement ReadStatement(const std::filesystem::path& file, const ImportRules& rules) {
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(file);
+  } catch (const FileError& error) {
+    throw CommandFailure(std::string("cannot read the statement: ") + error.what());
+  }
+  if (LooksLikeOfx(bytes, file)) return ReadOfxStatement(file);
+  return ReadCsvStatement(bytes, file.string(), rules);
+}
+
+}  // namespace tallimon
