@@ -7,6 +7,7 @@
 #include "import/import_apply.h"
 #include "import/import_books.h"
 #include "import/import_decide.h"
+#include "import/import_ofx.h"
 #include "import/import_plan.h"
 #include "import/import_rules.h"
 #include "import/import_show.h"
@@ -28,7 +29,8 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     rulesFile = options.books / "import.rules";
   }
   if (!rulesFile.empty()) rules = ReadImportRules(rulesFile);
-  const Statement statement = ReadStatement(options.statement, rules);
+  Statement statement = ReadStatement(options.statement, rules);
+  ChooseOfxAccount(statement, options.account, options.statement.string());
 
   const BooksView view = ReadBooksView(state, options.books, out);
   std::vector<RowPlan> plans = PlanEntries(statement, view.calendar);

@@ -10,7 +10,9 @@ namespace tallimon {
 
 std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<CalendarMonth, 13>& calendar) {
   std::vector<RowPlan> plans(statement.rows.size());
-  std::map<std::string, int> ids;  // OFX transaction id -> first row's line
+  // OFX: account and transaction id -> first row's line (an id is unique
+  // only within its account).
+  std::map<std::pair<std::string, std::string>, int> ids;
   for (std::size_t r = 0; r < statement.rows.size(); ++r) {
     const StatementRow& row = statement.rows[r];
     RowPlan& plan = plans[r];
@@ -26,8 +28,12 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
     plan.record.Check = FieldBytes(row.check, kCheckWidth, false);
     plan.cents = std::llabs(row.cents);
     plan.record.Amount = static_cast<double>(plan.cents) / 100.0;
+    if (!row.leaveOut.empty()) {
+      plan.reason = row.leaveOut;
+      continue;
+    }
     if (!row.id.empty()) {
-      const auto [at, first] = ids.emplace(row.id, row.line);
+      const auto [at, first] = ids.emplace(std::make_pair(row.account, row.id), row.line);
       if (!first) {
         plan.reason = "same FITID as " + statement.where + " " + std::to_string(at->second);
         continue;

@@ -508,8 +508,10 @@ void MarkTransfers(Statement& statement, const std::string& key) {
     const StatementRow& other = statement.rows[p.other];
     const auto account = std::find_if(statement.accounts.begin(), statement.accounts.end(),
                                       [&](const StatementAccount& a) { return a.key == other.account; });
-    statement.rows[p.row].leaveOut = std::string("a transfer ") + (statement.rows[p.row].cents < 0 ? "to " : "from ") +
-                                     OfxAccountName(*account) + " (its transaction " + std::to_string(other.line) + ")";
+    // Short, for the preview's column: "transfer to SAVINGS ...4321".
+    const std::string name = account->type.empty() ? "account" : account->type;
+    statement.rows[p.row].leaveOut = std::string("transfer ") + (statement.rows[p.row].cents < 0 ? "to " : "from ") +
+                                     name + (account->number.empty() ? "" : " ..." + LastDigits(account->number));
   }
 }
 
@@ -521,26 +523,29 @@ std::string OfxAccountName(const StatementAccount& account) {
 }
 
 void ChooseOfxAccount(Statement& statement, const std::optional<std::string>& choice, const std::string& fileName) {
+  // "CHECKING ending 6789 (3 transactions)"
+  const auto Named = [&](const StatementAccount& a) {
+    const long n = std::count_if(statement.rows.begin(), statement.rows.end(),
+                                 [&](const StatementRow& r) { return r.account == a.key; });
+    return OfxAccountName(a) + " (" + std::to_string(n) + (n == 1 ? " transaction)" : " transactions)");
+  };
   const auto listed = [&]() {
     std::string list;
-    for (const StatementAccount& a : statement.accounts) {
-      const long n = std::count_if(statement.rows.begin(), statement.rows.end(),
-                                   [&](const StatementRow& r) { return r.account == a.key; });
-      list += (list.empty() ? "" : ", ") + OfxAccountName(a) + " (" + std::to_string(n) +
-              (n == 1 ? " transaction)" : " transactions)");
-    }
+    for (const StatementAccount& a : statement.accounts) list += (list.empty() ? "" : ", ") + Named(a);
     return list;
   };
   if (!choice) {
     if (statement.accounts.size() <= 1) {
-      if (statement.accounts.size() == 1)
-        statement.description.push_back("Account: " + OfxAccountName(statement.accounts[0]));
+      if (statement.accounts.size() == 1) statement.description.push_back("Account: " + Named(statement.accounts[0]));
       return;
     }
     throw CommandFailure(fileName + " holds " + std::to_string(statement.accounts.size()) + " accounts: " + listed() +
                          "; import one at a time with --account and the last digits of its number (--account " +
                          LastDigits(statement.accounts[0].number) + ")");
   }
+  if (statement.accounts.empty())
+    throw CommandFailure("--account chooses one of the accounts of an OFX statement, and " + fileName +
+                         " names none");
   const std::string wanted = Upper(TrimBlanks(*choice));
   std::vector<const StatementAccount*> matches;
   for (const StatementAccount& a : statement.accounts) {
@@ -557,13 +562,12 @@ void ChooseOfxAccount(Statement& statement, const std::optional<std::string>& ch
                          " of the accounts of " + fileName + ": " + listed());
   const StatementAccount chosen = *matches[0];
   if (statement.accounts.size() > 1) MarkTransfers(statement, chosen.key);
+  std::string others;
+  for (const StatementAccount& a : statement.accounts)
+    if (a.key != chosen.key) others += (others.empty() ? "" : ", ") + Named(a);
+  statement.description.push_back("Account: " + Named(chosen));
+  if (!others.empty()) statement.description.push_back("Left out, as not chosen: " + others);
   std::erase_if(statement.rows, [&](const StatementRow& r) { return r.account != chosen.key; });
-  statement.description.push_back("Account: " + OfxAccountName(chosen) +
-                                  (statement.accounts.size() > 1
-                                       ? " (" + std::to_string(statement.accounts.size() - 1) +
-                                             (statement.accounts.size() == 2 ? " other account" : " other accounts") +
-                                             " of the file left out)"
-                                       : std::string()));
 }
 
 Statement ReadOfxStatement(const std::string& bytes, const std::string& fileName) {

@@ -32,7 +32,7 @@ Statement ReadStatement(const std::filesystem::path& file, const ImportRules& ru
   } catch (const FileError& error) {
     throw CommandFailure(std::string("cannot read the statement: ") + error.what());
   }
-  if (LooksLikeOfx(bytes, file)) return ReadOfxStatement(file);
+  if (LooksLikeOfx(bytes, file)) return ReadOfxStatement(bytes, file.string());
   return ReadCsvStatement(bytes, file.string(), rules);
 }
 
