@@ -196,10 +196,21 @@ int main(int argc, char* argv[]) {
     ofx_set_transaction_cb(context, OnTransaction, &reading);
     const int result = libofx_proc_file(context, argv[1], AUTODETECT);
     libofx_free_context(context);
-    if (result != 0)
+    const std::vector<OfxWritten> written = ScanOfxTransactions(bytes);
+    if (result != 0) {
       failure = "libofx cannot read " + name + " as an OFX statement";
-    else
-      failure = TakeRows(reading, ScanOfxTransactions(bytes), name);
+      // A transaction without what OFX requires of it is the likely cause.
+      for (std::size_t i = 0; i < written.size(); ++i)
+        if (written[i].posted.empty() || written[i].amount.empty()) {
+          failure = name + ", transaction " + std::to_string(i + 1) +
+                    (written[i].fitid.empty() ? std::string() : " (FITID " + written[i].fitid.substr(0, 40) + ")") +
+                    (written[i].posted.empty() ? ": no date posted (DTPOSTED)" : ": no amount (TRNAMT)") +
+                    ", so libofx cannot read the statement";
+          break;
+        }
+    } else {
+      failure = TakeRows(reading, written, name);
+    }
   }
   if (!failure.empty()) reading.statement.rows.clear();
   std::cout << WriteOfxRows(reading.statement, failure) << std::flush;
