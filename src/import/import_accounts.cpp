@@ -4,22 +4,63 @@
 
 namespace tallimon {
 
+void SkipByRules(const Statement& statement, const ImportRules& rules, std::vector<RowPlan>& plans) {
+  for (std::size_t r = 0; r < plans.size(); ++r) {
+    if (plans[r].state != RowState::New || statement.rows[r].fee) continue;
+    const std::string key = PayeeKey(FieldBytes(statement.rows[r].payee, 400, true));
+    if (const PayeeRule* rule = RuleForPayee(rules, key, plans[r].kind); rule && rule->skip) {
+      plans[r].state = RowState::LeftOut;
+      plans[r].reason = "payee rule, line " + std::to_string(rule->line) + ": skip";
+    }
+  }
+}
+
 void ChooseAccounts(const Statement& statement, const ImportRules& rules, const Learned& learned,
                     std::vector<RowPlan>& plans) {
   for (std::size_t r = 0; r < plans.size(); ++r) {
     RowPlan& plan = plans[r];
     if (plan.state != RowState::New) continue;
-    const std::string ruleKey = PayeeKey(FieldBytes(statement.rows[r].payee, 400, true));
-    if (const PayeeRule* rule = RuleForPayee(rules, ruleKey, plan.kind)) {
+    const StatementRow& row = statement.rows[r];
+    // Rules see the bank's whole text; learning the merchant first, then
+    // the whole text, as the books may hold either.
+    const std::string ruleKey = PayeeKey(FieldBytes(row.payee, 400, true));
+    if (row.fee && plan.kind == EntryKind::PE && rules.feeAccount != 0) {
+      plan.record.Account = static_cast<std::int16_t>(rules.feeAccount);
+      plan.source = "fee rule";
+    } else if (const PayeeRule* rule = RuleForPayee(rules, ruleKey, plan.kind); rule && !rule->skip) {
       plan.record.Account = static_cast<std::int16_t>(rule->account);
       plan.source = "rule, line " + std::to_string(rule->line);
-    } else if (const int a = LearnedAccount(learned, PayeeKey(plan.record.PaidTo), plan.kind); a != 0) {
+    } else if (const int a = LearnedAccount(learned, PayeeKey(plan.record.PaidTo), plan.kind) != 0
+                                 ? LearnedAccount(learned, PayeeKey(plan.record.PaidTo), plan.kind)
+                                 : LearnedAccount(learned, ruleKey, plan.kind);
+               a != 0) {
       plan.record.Account = static_cast<std::int16_t>(a);
       plan.source = "learned";
     } else {
       plan.state = RowState::NeedsAccount;
     }
   }
+}
+
+}  // namespace tallimon
+
+namespace tallimon {
+
+SignCheck CheckSigns(const Statement& statement, const Learned& learned, const std::vector<RowPlan>& plans) {
+  SignCheck check;
+  for (std::size_t r = 0; r < plans.size(); ++r) {
+    const RowPlan& plan = plans[r];
+    if (plan.state == RowState::LeftOut || plan.month == 0 || statement.rows[r].fee) continue;
+    const std::string key = PayeeKey(plan.record.PaidTo);
+    const bool out = LearnedAccount(learned, key, EntryKind::PE) != 0;
+    const bool in = LearnedAccount(learned, key, EntryKind::DetailedSI) != 0;
+    if (out == in) continue;  // unknown, or known both ways
+    if (out == (plan.kind == EntryKind::PE))
+      ++check.agree;
+    else
+      ++check.disagree;
+  }
+  return check;
 }
 
 }  // namespace tallimon

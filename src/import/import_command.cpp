@@ -31,12 +31,23 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   if (!rulesFile.empty()) rules = ReadImportRules(rulesFile);
   Statement statement = ReadStatement(options.statement, rules);
   ChooseOfxAccount(statement, options.account, options.statement.string());
+  if (rules.negate.value_or(false)) {
+    for (StatementRow& row : statement.rows) row.cents = -row.cents;
+    statement.description.push_back("amounts negated by the rule 'amounts negate'");
+  }
 
   const BooksView view = ReadBooksView(state, options.books, out);
   std::vector<RowPlan> plans = PlanEntries(statement, view.calendar);
+  SkipByRules(statement, rules, plans);
   MatchBooks(statement, view.entries, plans);
   ChooseAccounts(statement, rules, view.learned, plans);
   const ImportPlan plan = MakePlan(plans, view.used);
+  // Signs that look inverted are for a rule to settle, never for a guess.
+  std::vector<std::string> refusals = statement.refusals;
+  if (const SignCheck signs = CheckSigns(statement, view.learned, plans); signs.Inverted() && !rules.negate)
+    refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
+                       "know go the other way (" + std::to_string(signs.agree) + " agree): say which way the "
+                       "amounts go with 'amounts negate' or 'amounts as written' in the rules.");
 
   ShowPreview({options.statement.string(), rulesFile.string()}, statement, rules, plans, plan, state, out);
   CheckSlots(plan, state);
@@ -44,6 +55,12 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   const int newRows = plan.counts[static_cast<int>(RowState::New)];
   const int unknown = plan.counts[static_cast<int>(RowState::NeedsAccount)];
   out << "\n";
+  if (!refusals.empty()) {
+    for (const std::string& refusal : refusals) out << refusal << "\n";
+    out << "Nothing was written.\n";
+    out.flush();
+    return exit_status::kBooksDisagree;
+  }
   if (unknown > 0 && !options.skipUnknown) {
     out << unknown << (unknown == 1 ? " row needs" : " rows need")
         << " an account: name it with a payee rule in import.rules (man tallimon), or --skip-unknown leaves "

@@ -8,6 +8,7 @@
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "import/import_csv.h"
+#include "import/import_layout.h"
 #include "import/import_plain.h"
 #include "import/import_statement.h"
 #include "import/import_text.h"
@@ -17,138 +18,6 @@
 namespace tallimon {
 
 namespace {
-
-// The header words of each field, as HeaderWords gives them, best first:
-// English and the usual words of German, French, Spanish, Italian and Dutch
-// banks. A column serves the first field whose words it matches.
-struct FieldWords {
-  const char* field;
-  std::vector<std::string> words;
-};
-
-const std::vector<FieldWords>& KnownHeaders() {
-  static const std::vector<FieldWords> known = {
-      {"check",
-       {"check", "check number", "check no", "check num", "cheque", "cheque number", "cheque no", "chk", "num",
-        "scheck", "scheck nr", "schecknummer"}},
-      {"date",
-       {"transaction date", "trans date", "date", "posted date", "posting date", "post date", "booking date",
-        "buchungstag", "buchungsdatum", "datum", "date operation", "date de l operation", "date de operation",
-        "fecha", "fecha operacion", "data", "data operazione", "transactiedatum", "value date", "valuta",
-        "valutadatum", "wertstellung", "date valeur"}},
-      {"payee",
-       {"payee", "description", "transaction description", "name", "merchant", "merchant name", "details",
-        "narrative", "beneficiary", "counterparty", "counter party", "auftraggeber empfanger",
-        "beguenstigter zahlungspflichtiger", "empfanger", "zahlungsempfanger", "name zahlungsbeteiligter",
-        "libelle", "libelle operation", "concepto", "descripcion", "descrizione", "omschrijving",
-        "naam omschrijving", "naam"}},
-      {"amount",
-       {"amount", "transaction amount", "betrag", "umsatz", "montant", "importe", "bedrag", "importo"}},
-      {"debit",
-       {"debit", "debits", "debit amount", "withdrawal", "withdrawals", "withdrawal amount", "paid out",
-        "money out", "outflow", "soll", "montant debit", "debito", "cargo"}},
-      {"credit",
-       {"credit", "credits", "credit amount", "deposit", "deposits", "deposit amount", "paid in", "money in",
-        "inflow", "haben", "montant credit", "credito", "abono"}},
-      {"memo",
-       {"memo", "notes", "note", "reference", "ref", "remarks", "comment", "comments", "verwendungszweck",
-        "purpose", "communication", "mitteilung", "motif", "referencia"}},
-  };
-  return known;
-}
-
-// A header cell as the word lists hold it: ASCII, lower case, a bracketed
-// part ("Amount (EUR)") and a trailing currency code left out, every run
-// of other signs one blank.
-std::string HeaderWords(std::string_view cell) {
-  std::string ascii = FieldBytes(cell, 200, false);
-  std::string out;
-  int depth = 0;
-  for (char c : ascii) {
-    if (c == '(' || c == '[') ++depth;
-    if (c == ')' || c == ']') {
-      depth = std::max(0, depth - 1);
-      continue;
-    }
-    if (depth > 0) continue;
-    const auto u = static_cast<unsigned char>(c);
-    if (std::isalnum(u)) {
-      out += static_cast<char>(std::tolower(u));
-    } else if (!out.empty() && out.back() != ' ') {
-      out += ' ';
-    }
-  }
-  while (!out.empty() && out.back() == ' ') out.pop_back();
-  for (const char* code : {" eur", " usd", " gbp", " chf", " cad", " aud"})
-    if (out.size() > 4 && out.ends_with(code)) out.resize(out.size() - 4);
-  return out;
-}
-
-struct Layout {
-  int headerLine = 0;  // 0 without a header
-  std::size_t firstRow = 0;  // index of the first data record
-  std::map<std::string, int> columns;  // field -> 0-based column
-  std::map<std::string, std::string> headers;  // field -> the header's text
-  int recognised = 0;
-};
-
-// The layout that a header record gives, with the rules' own columns
-// first; false when the record is no header (no date, or no amount nor
-// debit or credit).
-bool HeaderLayout(const CsvRecord& record, const ImportRules& rules, Layout& layout) {
-  layout.columns.clear();
-  layout.headers.clear();
-  std::vector<bool> used(record.fields.size(), false);
-  for (const auto& [field, name] : rules.columns) {
-    for (std::size_t c = 0; c < record.fields.size(); ++c) {
-      std::string cell(TrimBlanks(record.fields[c]));
-      for (char& ch : cell) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-      const bool hit = name.number > 0 ? static_cast<int>(c) + 1 == name.number
-                                       : cell == name.header || HeaderWords(cell) == HeaderWords(name.header);
-      if (hit && !used[c]) {
-        layout.columns[field] = static_cast<int>(c);
-        used[c] = true;
-        break;
-      }
-    }
-  }
-  // A record without every header the rules name is not the header.
-  for (const auto& [field, name] : rules.columns)
-    if (!layout.columns.count(field) && name.number == 0) return false;
-  int recognised = 0;
-  for (const FieldWords& known : KnownHeaders()) {
-    if (layout.columns.count(known.field)) continue;
-    std::size_t bestRank = known.words.size();
-    int best = -1;
-    for (std::size_t c = 0; c < record.fields.size(); ++c) {
-      if (used[c]) continue;
-      const std::string words = HeaderWords(record.fields[c]);
-      const auto at = std::find(known.words.begin(), known.words.end(), words);
-      const std::size_t rank = static_cast<std::size_t>(at - known.words.begin());
-      if (at != known.words.end() && rank < bestRank) {
-        bestRank = rank;
-        best = static_cast<int>(c);
-      }
-    }
-    if (best >= 0) {
-      layout.columns[known.field] = best;
-      used[static_cast<std::size_t>(best)] = true;
-      ++recognised;
-    }
-  }
-  for (const auto& [field, column] : layout.columns)
-    layout.headers[field] = record.fields[static_cast<std::size_t>(column)];
-  layout.recognised = recognised + static_cast<int>(rules.columns.size());
-  layout.headerLine = record.line;
-  return layout.columns.count("date") &&
-         (layout.columns.count("amount") || layout.columns.count("debit") || layout.columns.count("credit"));
-}
-
-std::string Cell(const CsvRecord& record, const Layout& layout, const char* field) {
-  const auto at = layout.columns.find(field);
-  if (at == layout.columns.end() || static_cast<std::size_t>(at->second) >= record.fields.size()) return "";
-  return std::string(TrimBlanks(record.fields[static_cast<std::size_t>(at->second)]));
-}
 
 std::string SeparatorText(char separator) {
   return separator == '\t' ? "tab" : std::string("'") + separator + "'";
@@ -173,6 +42,43 @@ std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const st
   return records;
 }
 
+// What the words and dates around the rows say of the order of day and
+// month: a date whose first part is above 12 or that is written with dots
+// is day first, one whose second part is above 12 month first. Returns the
+// order and, in why, the cell that tells; Guess when none does.
+DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::string& why) {
+  DateOrder found = DateOrder::Guess;
+  for (const CsvRecord* record : records)
+    for (const std::string& field : record->fields) {
+      // Each run of digits and marks is tried on its own ("Von: 01.05.2026").
+      std::string token;
+      for (char c : field + " ") {
+        if ((c >= '0' && c <= '9') || c == '.' || c == '/' || c == '-') {
+          token += c;
+          continue;
+        }
+        while (!token.empty() && (token.back() == '.' || token.back() == '-')) token.pop_back();
+        StatementDate dmy, mdy;
+        const bool isDmy = ParseDateCell(token, DateOrder::DMY, dmy), isMdy = ParseDateCell(token, DateOrder::MDY, mdy);
+        const bool iso = token.size() > 4 && token.find_first_of("./-") == 4;
+        DateOrder order = DateOrder::Guess;
+        if (!iso && isDmy && !isMdy) order = DateOrder::DMY;
+        if (!iso && isMdy && !isDmy) order = DateOrder::MDY;
+        if (!iso && isDmy && isMdy && token.find('.') != std::string::npos) order = DateOrder::DMY;
+        token.clear();
+        if (order == DateOrder::Guess) continue;
+        if (found != DateOrder::Guess && found != order) return DateOrder::Guess;  // the text disagrees with itself
+        if (found == DateOrder::Guess) why = "line " + std::to_string(record->line) + " '" + std::string(TrimBlanks(field)) + "'";
+        found = order;
+      }
+    }
+  return found;
+}
+
+bool UnsignedAmount(const std::string& cell) {
+  return cell.find_first_of("-(") == std::string::npos && cell.find("\xe2\x88\x92") == std::string::npos;
+}
+
 }  // namespace
 
 Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
@@ -189,6 +95,7 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   Layout layout;
   char separator = 0;
   std::string firstError;
+  std::vector<std::pair<char, std::vector<CsvRecord>>> split;  // the separators that split the text
   for (char candidate : separators) {
     std::vector<CsvRecord> tried;
     try {
@@ -211,14 +118,25 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     // The header stands within the first lines (banks put an account
     // preamble above it); with skip given, it is the first record left.
     const std::size_t look = rules.skip ? std::min<std::size_t>(1, tried.size()) : std::min<std::size_t>(40, tried.size());
-    for (std::size_t r = 0; r < look; ++r) {
+    bool header = false;
+    for (std::size_t r = 0; r < look && !header; ++r) {
       if (HeaderLayout(tried[r], rules, found)) {
+        header = true;
         found.firstRow = r + 1;
         if (separator == 0 || found.recognised > layout.recognised) {
-          layout = found, records = std::move(tried), separator = candidate;
+          layout = found, records = tried, separator = candidate;
         }
-        break;
       }
+    }
+    split.emplace_back(candidate, std::move(tried));
+  }
+  // No header with any separator: the columns may be plain from their
+  // cells, as in the exports that start with the first row.
+  if (separator == 0 && rules.header && rules.columns.empty()) {
+    for (auto& [candidate, tried] : split) {
+      Layout found;
+      if (ContentLayout(tried, 0, found) && (separator == 0 || found.recognised > layout.recognised))
+        layout = found, records = tried, separator = candidate;
     }
   }
   if (separator == 0) {
@@ -226,41 +144,140 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     if (!rules.header)
       throw CommandFailure(fileName + ": no rows of several columns; check the separator in the rules");
     throw CommandFailure(fileName +
-                         ": no header with a date and an amount (or debit and credit) column was found; "
-                         "name the columns in a rules file (see man tallimon, IMPORT RULES)");
+                         ": no header with a date and an amount (or debit and credit) column was found, and the "
+                         "columns are not plain from their cells; name them in a rules file with 'header no' and "
+                         "'column date 1', 'column amount 2', 'column payee 3' by their numbers, or by their "
+                         "headers (see man tallimon, IMPORT RULES)");
   }
   if (!rules.header && (!layout.columns.count("date") ||
                         !(layout.columns.count("amount") || layout.columns.count("debit") ||
                           layout.columns.count("credit"))))
     throw CommandFailure(rules.fileName + ": with 'header no' the rules name a date and an amount column");
 
-  std::vector<std::string> amountCells, dateCells;
-  for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
-    for (const char* f : {"amount", "debit", "credit"}) {
-      const std::string c = Cell(records[r], layout, f);
-      if (!c.empty()) amountCells.push_back(c);
+  Statement statement;
+  statement.where = "line";
+  std::vector<std::string> leftOut;  // the preview's lines for records that are no transaction
+
+  // Records that the rules leave out, and those that hold no transaction:
+  // no amount, or no date after the last transaction (a footer).
+  const auto amountCells = [&](const CsvRecord& record) {
+    std::vector<std::string> cells;
+    for (const char* f : {"amount", "debit", "credit", "net"}) {
+      const std::string c = Cell(record, layout, f);
+      if (!c.empty()) cells.push_back(c);
     }
-    dateCells.push_back(Cell(records[r], layout, "date"));
+    return cells;
+  };
+  std::vector<const CsvRecord*> rows;
+  std::vector<const CsvRecord*> around;  // preamble and footer, for the dates they hold
+  for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(&records[r]);
+  std::size_t last = layout.firstRow;  // one past the last record with a date and an amount
+  for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
+    StatementDate d;
+    const std::string date = Cell(records[r], layout, "date");
+    if (!amountCells(records[r]).empty() &&
+        (ParseDateCell(date, DateOrder::DMY, d) || ParseDateCell(date, DateOrder::MDY, d) ||
+         ParseDateCell(date, DateOrder::YMD, d)))
+      last = r + 1;
   }
-  const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amountCells);
+  for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
+    const CsvRecord& record = records[r];
+    std::string skipped;
+    for (const TextRule& rule : rules.skipMatching) {
+      for (const std::string& field : record.fields) {
+        std::string lower = FieldBytes(field, 1000, false);
+        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (lower.find(rule.text) != std::string::npos) skipped = "the rule on line " + std::to_string(rule.line);
+      }
+      if (!skipped.empty()) break;
+    }
+    // After the last transaction a row whose date cell holds words or
+    // nothing is a footer; one that looks like a wrong date is an error.
+    const std::string dateCell = Cell(record, layout, "date");
+    const bool wordsForDate = std::none_of(dateCell.begin(), dateCell.end(), [](char c) {
+      return c >= '0' && c <= '9';
+    }) || std::any_of(dateCell.begin(), dateCell.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    if (skipped.empty() && r >= last && wordsForDate) {
+      around.push_back(&record);
+      skipped = "after the last transaction";
+    } else if (skipped.empty() && amountCells(record).empty()) {
+      skipped = "no amount";
+    }
+    if (!skipped.empty()) {
+      std::string first;
+      for (const std::string& field : record.fields)
+        if (!TrimBlanks(field).empty()) {
+          first = std::string(TrimBlanks(field));
+          break;
+        }
+      if (first.size() > 40) first = first.substr(0, 40) + "...";
+      leftOut.push_back("line " + std::to_string(record.line) + " left out (" + skipped + "): \"" + first + "\"");
+      continue;
+    }
+    rows.push_back(&record);
+  }
+
+  std::vector<std::string> amounts, dateCells;
+  for (const CsvRecord* record : rows) {
+    for (const std::string& c : amountCells(*record)) amounts.push_back(c);
+    for (const char* f : {"fee"})
+      if (const std::string c = Cell(*record, layout, f); !c.empty()) amounts.push_back(c);
+    dateCells.push_back(Cell(*record, layout, "date"));
+  }
+  const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
+  // A decimal comma is seen only when some cell shows one.
+  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
+
+  // The order of day and month: given by the rules, proved by the rows
+  // (a part above 12, or the year first), or settled by the statement's
+  // words; else it stays a guess that --apply refuses.
   bool datesGuessed = false, datesMixed = false;
   DateOrder order = rules.dates;
-  if (order == DateOrder::Guess) {
+  std::string settled;
+  if (order != DateOrder::Guess) {
+    settled = "the rule 'dates' in " + rules.fileName;
+  } else {
     order = GuessDates(dateCells, decimal, datesGuessed, datesMixed);
     if (datesMixed)
       throw CommandFailure(fileName +
                            ": some dates have the day first and some the month first; say which with "
                            "'dates DMY' or 'dates MDY' in a rules file");
+    if (datesGuessed) {
+      std::string why;
+      const DateOrder told = OrderFromText(around, why);
+      const bool dots = std::any_of(dateCells.begin(), dateCells.end(),
+                                    [](const std::string& c) { return c.find('.') != std::string::npos; });
+      if (told != DateOrder::Guess) {
+        order = told, settled = "the date on " + why;
+      } else if (dots) {
+        order = DateOrder::DMY, settled = "dates written with dots";
+      } else if (!layout.dayFirstWord.empty()) {
+        order = DateOrder::DMY, settled = "the header word \"" + layout.dayFirstWord + "\"";
+      } else if (commaSeen) {
+        order = DateOrder::DMY, settled = "the decimal comma";
+      }
+      if (!settled.empty()) {
+        datesGuessed = false;
+      } else {
+        statement.refusals.push_back(
+            "No day in the statement is above 12, and nothing in it tells whether the day or the month comes "
+            "first: say which with 'dates DMY' or 'dates MDY' in the rules.");
+      }
+    } else if (order != DateOrder::YMD) {
+      settled = "a day above 12";
+    }
   }
 
-  Statement statement;
-  statement.where = "line";
   std::string about = "CSV in " + std::string(latin1 ? "Latin-1" : "UTF-8") + ", separator " +
                       SeparatorText(separator) + ", " +
-                      (layout.headerLine ? "header on line " + std::to_string(layout.headerLine) : "no header") +
+                      (layout.headerLine       ? "header on line " + std::to_string(layout.headerLine)
+                       : layout.fromContents ? "no header (columns told by their cells)"
+                                             : "no header") +
                       ", decimal " + (decimal == ',' ? "comma" : "point") + ", dates " + OrderText(order) +
-                      (datesGuessed ? " (guessed: no day above 12)" : "");
+                      (datesGuessed ? " (not settled: no day above 12)" : "");
   statement.description.push_back(about);
+  if (!settled.empty() && order != DateOrder::YMD)
+    statement.description.push_back("day and month: settled by " + settled);
   std::string columns = "columns:";
   for (const char* field : kStatementFields) {
     const auto at = layout.columns.find(field);
@@ -271,11 +288,68 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   }
   statement.description.push_back(columns);
 
-  for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
-    const CsvRecord& record = records[r];
+  // A direction column: named by the rules or by a header that means one,
+  // or a "Type" column whose every word is a direction, over amounts that
+  // are all unsigned.
+  bool direction = layout.columns.count("direction") > 0;
+  if (direction && !rules.columns.count("direction")) {
+    const std::string header = HeaderWords(layout.headers["direction"]);
+    if (header == "type" || header == "transaction type") {
+      for (const CsvRecord* record : rows) {
+        const std::string amount = Cell(*record, layout, "amount");
+        if (DirectionOfWord(HeaderWords(Cell(*record, layout, "direction")), rules) == 0 || !UnsignedAmount(amount))
+          direction = false;
+      }
+      if (!direction) statement.description.back() += " (its type not a direction)";
+    }
+  }
+
+  // A status column: with more than one status the rules say which rows
+  // to take.
+  if (layout.columns.count("status") && rules.statusTaken.empty()) {
+    std::vector<std::string> statuses;
+    for (const CsvRecord* record : rows) {
+      const std::string s = Cell(*record, layout, "status");
+      if (std::find(statuses.begin(), statuses.end(), s) == statuses.end()) statuses.push_back(s);
+    }
+    if (statuses.size() > 1)
+      throw CommandFailure(fileName + ": the column \"" + std::string(TrimBlanks(layout.headers["status"])) +
+                           "\" holds " + statuses[0] + " and " + statuses[1] +
+                           " rows; say which to take with 'status " + statuses[0] + "' in the rules");
+  }
+  // A fee column: which amount is meant is for the rules to say.
+  const bool fees = layout.columns.count("fee") > 0;
+  if (fees && rules.processor == ProcessorAmount::Unset) {
+    for (const CsvRecord* record : rows) {
+      long long fee = 0;
+      const std::string cell = Cell(*record, layout, "fee");
+      if (!cell.empty() && ParseAmountCell(cell, decimal, fee) && fee != 0)
+        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (column \"" +
+                             std::string(TrimBlanks(layout.headers["fee"])) +
+                             "\"); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
+                             "entry of its own) or 'amount net'");
+    }
+  }
+  if (rules.processor == ProcessorAmount::Gross && fees && rules.feeAccount == 0)
+    throw CommandFailure(rules.fileName + ": 'amount gross' enters each fee on its own: name its account with "
+                                          "'fee => P/E N'");
+  if (rules.processor == ProcessorAmount::Net && !layout.columns.count("net"))
+    throw CommandFailure(rules.fileName + ": 'amount net' needs a net column; name it with 'column net NAME'");
+
+  for (const CsvRecord* recordAt : rows) {
+    const CsvRecord& record = *recordAt;
     const auto fail = [&](const std::string& what) {
       throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + what);
     };
+    if (!rules.statusTaken.empty() && layout.columns.count("status")) {
+      std::string status = Cell(record, layout, "status");
+      for (char& c : status) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (std::find(rules.statusTaken.begin(), rules.statusTaken.end(), status) == rules.statusTaken.end()) {
+        statement.description.push_back("line " + std::to_string(record.line) + " left out (status \"" +
+                                        Cell(record, layout, "status") + "\")");
+        continue;
+      }
+    }
     StatementRow row;
     row.line = record.line;
     const std::string date = Cell(record, layout, "date");
@@ -288,7 +362,10 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     if (!amount.empty() && !ParseAmountCell(amount, decimal, a)) fail("'" + amount + "' is no amount to the cent");
     if (!debit.empty() && !ParseAmountCell(debit, decimal, d)) fail("'" + debit + "' is no amount to the cent");
     if (!credit.empty() && !ParseAmountCell(credit, decimal, c)) fail("'" + credit + "' is no amount to the cent");
-    if (layout.columns.count("amount")) {
+    if (rules.processor == ProcessorAmount::Net) {
+      const std::string net = Cell(record, layout, "net");
+      if (net.empty() || !ParseAmountCell(net, decimal, row.cents)) fail("'" + net + "' is no net amount to the cent");
+    } else if (layout.columns.count("amount")) {
       if (amount.empty()) fail("no amount");
       row.cents = a;
     } else {
@@ -296,12 +373,47 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
       if (debit.empty() && credit.empty()) fail("no amount");
       row.cents = d != 0 ? -std::llabs(d) : std::llabs(c);
     }
+    if (direction) {
+      const std::string word = Cell(record, layout, "direction");
+      const int way = DirectionOfWord(HeaderWords(word), rules);
+      if (way == 0)
+        fail("'" + word + "' in the column \"" + std::string(TrimBlanks(layout.headers["direction"])) +
+             "\" is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " +
+             word + "' in the rules");
+      if (!UnsignedAmount(amount.empty() ? (debit.empty() ? credit : debit) : amount) &&
+          (row.cents < 0) != (way < 0))
+        fail("the amount '" + amount + "' and the direction '" + word + "' disagree");
+      row.cents = way * std::llabs(row.cents);
+    }
     row.payee = Cell(record, layout, "payee");
     row.memo = Cell(record, layout, "memo");
     row.check = Cell(record, layout, "check");
+    // A payment processor's fee as its own entry: what lies between the
+    // gross and the net amount, or the fee cell as money out.
+    StatementRow fee;
+    if (rules.processor == ProcessorAmount::Gross && fees) {
+      const std::string cell = Cell(record, layout, "fee");
+      long long f = 0, net = 0;
+      if (!cell.empty() && !ParseAmountCell(cell, decimal, f)) fail("'" + cell + "' is no fee to the cent");
+      const std::string netCell = Cell(record, layout, "net");
+      if (!netCell.empty() && ParseAmountCell(netCell, decimal, net))
+        f = net - row.cents;
+      else
+        f = -std::llabs(f);
+      if (f != 0) {
+        fee = row;
+        fee.fee = true;
+        fee.cents = f;
+        fee.memo = "fee of line " + std::to_string(record.line);
+        fee.check.clear();
+      }
+    }
     statement.rows.push_back(std::move(row));
+    if (fee.fee) statement.rows.push_back(std::move(fee));
   }
+  for (std::string& line : leftOut) statement.description.push_back(std::move(line));
   return statement;
 }
+
 
 }  // namespace tallimon

@@ -20,4 +20,9 @@ struct CsvRecord {
 // text after a closing quote.
 std::vector<CsvRecord> SplitCsv(std::string_view text, char separator, const std::string& fileName);
 
+// A header cell (or a direction word) as the word lists hold it: ASCII,
+// lower case, a bracketed part ("Amount (EUR)") and a trailing currency
+// ("Débit euros") left out, every run of other signs one blank.
+std::string HeaderWords(std::string_view cell);
+
 }  // namespace tallimon

@@ -37,6 +37,10 @@ struct RowPlan {
 // are left out, every other row is New.
 std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<CalendarMonth, 13>& calendar);
 
+// Leaves out the New rows of a payee that a rule skips ("=> skip"),
+// before any is matched against the books.
+void SkipByRules(const Statement& statement, const ImportRules& rules, std::vector<RowPlan>& plans);
+
 // Marks InBooks the New rows that live entries already hold: every pair
 // of a row and an entry of the same kind and amount that may be one
 // payment, the closest first (a check number that agrees, then the
@@ -48,5 +52,14 @@ void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entrie
 // rows with neither become NeedsAccount.
 void ChooseAccounts(const Statement& statement, const ImportRules& rules, const Learned& learned,
                     std::vector<RowPlan>& plans);
+
+// The signs against what the books learned: rows whose payee the books
+// know only as money out arriving as money in, or the other way.
+struct SignCheck {
+  int agree = 0;
+  int disagree = 0;
+  bool Inverted() const { return disagree >= 2 && disagree > agree; }
+};
+SignCheck CheckSigns(const Statement& statement, const Learned& learned, const std::vector<RowPlan>& plans);
 
 }  // namespace tallimon

@@ -3,6 +3,8 @@
 #include <map>
 
 #include "import/import_decide.h"
+#include "command/command_text.h"
+#include "import/import_payee.h"
 #include "import/import_text.h"
 #include "ledgers/entry_tables.h"
 
@@ -23,8 +25,12 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
           calendar[static_cast<std::size_t>(m)].month == row.date.month)
         plan.month = m;
     plan.record.Day = static_cast<std::int16_t>(row.date.day);
-    plan.record.PaidTo = FieldBytes(row.payee, kPaidToWidth, true);
-    plan.record.Comment = FieldBytes(row.memo, kCommentWidth, true);
+    // The merchant in "Paid to"; the bank's whole text, when it was longer
+    // or held more, in the comment unless the statement has a memo of its own.
+    const std::string payee = row.fee ? "Fee: " + PlainPayee(row.payee) : PlainPayee(row.payee);
+    plan.record.PaidTo = FieldBytes(payee, kPaidToWidth, true);
+    const bool cut = payee != std::string(TrimBlanks(row.payee)) || CodePoints(payee).size() > static_cast<std::size_t>(kPaidToWidth);
+    plan.record.Comment = FieldBytes(row.memo.empty() && cut && !row.fee ? row.payee : row.memo, kCommentWidth, true);
     plan.record.Check = FieldBytes(row.check, kCheckWidth, false);
     plan.cents = std::llabs(row.cents);
     plan.record.Amount = static_cast<double>(plan.cents) / 100.0;

@@ -18,6 +18,7 @@ struct StatementDate {
 
 struct StatementRow {
   int line = 0;  // CSV: the line the row starts on; OFX: the transaction's number
+  bool fee = false;  // a payment processor's fee of the row before, its own P/E entry
   StatementDate date;
   std::string payee;  // UTF-8
   std::string memo;
@@ -42,6 +43,9 @@ inline constexpr long long kStatementCentsLimit = 10'000'000'000'000;
 
 struct Statement {
   std::string where;  // "line" (CSV) or "transaction" (OFX): what StatementRow::line counts
+  // Why --apply must wait for a rule (the order of day and month not
+  // settled), one sentence each; the preview shows them.
+  std::vector<std::string> refusals;
   // What was read and how, one line each, for the preview.
   std::vector<std::string> description;
   std::vector<StatementRow> rows;
@@ -55,6 +59,12 @@ Statement ReadStatement(const std::filesystem::path& file, const ImportRules& ru
 
 // The CSV reader on its own, over the file's bytes (for the tests).
 Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules);
+
+// The bytes of a statement or a rules file, wherever it comes from: a
+// file, a symbolic link, a pipe, "/dev/stdin" or "-" for standard input
+// (read once: a second call gives the same bytes). Throws CommandFailure
+// "NAME: why" when it cannot be read or is larger than a statement is.
+std::string ReadStatementSource(const std::filesystem::path& file);
 
 // The OFX reader over the file's bytes (copied to a private temporary
 // file for libofx, so a pipe or standard input is read too); throws

@@ -86,12 +86,12 @@ def applied(books, what, statement, *args, env=None):
 
 
 CHECKING = [("2026-05-01", "Detailed S/I", "ACME CATERING PAYROLL", "Invoice 2026-114", "", 2, "1850.00"),
-            ("2026-05-12", "P/E", "CHECK 1043", "", "1043", 7, "725.00"),
+            ("2026-05-12", "P/E", "CHECK", "CHECK 1043", "1043", 7, "725.00"),
             ("2026-05-20", "P/E", "HARDWARE & LUMBER", "POS PURCHASE", "", 9, "64.18"),
             ("2026-05-31", "P/E", "MONTHLY SERVICE FEE", "", "", 12, "12.00")]
-CARD = [("2026-02-28", "P/E", "OFFICE SUPPLY STORE #123", "", "", 5, "23.45"),
+CARD = [("2026-02-28", "P/E", "OFFICE SUPPLY STORE", "OFFICE SUPPLY STORE #123", "", 5, "23.45"),
         ("2026-03-03", "P/E", "CAF\u00c9 DE LA GARE", "COFFEE", "", 6, "8.90"),
-        ("2026-03-05", "Detailed S/I", "OFFICE SUPPLY STORE #123", "RETURN", "", 3, "10.00")]
+        ("2026-03-05", "Detailed S/I", "OFFICE SUPPLY STORE", "RETURN", "", 3, "10.00")]
 CHECKING_6789 = [("2026-04-30", "P/E", "CORNER CAFE", "", "", 6, "12.00"),
                  ("2026-05-07", "P/E", "FARM SHOP", "EVENING PURCHASE", "", 5, "45.10")]
 SAVINGS_4321 = [("2026-05-06", "Detailed S/I", "CUSTOMER DEPOSIT", "", "", 1, "800.00"),
@@ -251,9 +251,37 @@ def test_time_limit(tmp):
         fail("a wrong time limit: status %d, %r" % (status, err))
 
 
+def test_from_anywhere(tmp):
+    """A statement given as a link, as standard input ("-" or /dev/stdin)
+    or through a pipe as a process substitution gives it is read as the
+    file itself."""
+    source = os.path.join(STATEMENTS, "checking_ofx2.ofx")
+    link = os.path.join(tmp, "link.ofx")
+    os.symlink(source, link)
+    books = starter(os.path.join(tmp, "link"))
+    applied(books, "a link", link)
+    if entries(books) != CHECKING:
+        fail("a link: %s" % entries(books))
+    for name in ("-", "/dev/stdin", "pipe"):
+        books = starter(os.path.join(tmp, "from-" + name.replace("/", "-")))
+        if name == "pipe":
+            read, write_end = os.pipe()
+            writer = subprocess.Popen(["cat", source], stdout=write_end)
+            os.close(write_end)
+            status, out, err = imp(books, "/dev/fd/%d" % read, "--apply", pass_fds=(read,))
+            os.close(read)
+            writer.wait()
+        else:
+            with open(source, "rb") as f:
+                status, out, err = imp(books, name, "--apply", stdin=f)
+        if status != 0 or entries(books) != CHECKING:
+            fail("a statement from %s: status %d, %s\n%s%s" % (name, status, entries(books), out, err))
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
-        for test in (test_statements_in_every_zone, test_accounts_to_choose, test_fields_refused, test_time_limit):
+        for test in (test_statements_in_every_zone, test_accounts_to_choose, test_fields_refused, test_time_limit,
+                     test_from_anywhere):
             folder = os.path.join(tmp, test.__name__)
             os.mkdir(folder)
             test(folder)
