@@ -1,5 +1,5 @@
 """tallimon import of OFX and QFX statements against the real binary and
-its reader, on the statements in tests/import/statements: the bank's own
+its reader, on the statements in tests/cli/import_statements: the bank's own
 dates whatever the machine's time zone, a card's signs, a file of two
 accounts with FITIDs that start at 1 in both and a transfer between them,
 fields the reader refuses, the time limit and its private temporary
@@ -20,7 +20,7 @@ import time
 import books_fixture as bf
 
 FAILURES = []
-STATEMENTS = os.path.join(bf.SOURCE, "tests", "import", "statements")
+STATEMENTS = os.path.join(bf.SOURCE, "tests", "cli", "import_statements")
 
 RULES = """payee acme catering => S/I 2
 payee check => P/E 7
