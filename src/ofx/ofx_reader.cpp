@@ -137,6 +137,10 @@ int OnTransaction(const OfxTransactionData data, void* context) {
 // The rows: libofx's transactions held against what the file writes.
 // Returns the failure, or "" when every transaction was taken.
 std::string TakeRows(Reading& reading, const std::vector<OfxWritten>& written, const std::string& name) {
+  for (std::size_t i = 0; i < reading.taken.size(); ++i)
+    if (reading.taken[i].investment)
+      return name + ", transaction " + std::to_string(i + 1) + " (FITID " + reading.taken[i].fitid.substr(0, 40) +
+             "): a trade of an investment account, which tallimon does not import";
   if (reading.taken.size() != written.size())
     return "libofx cannot read " + name + " as an OFX statement: it found " + std::to_string(reading.taken.size()) +
            " transactions where the file writes " + std::to_string(written.size());
@@ -145,7 +149,6 @@ std::string TakeRows(Reading& reading, const std::vector<OfxWritten>& written, c
     const OfxWritten& w = written[i];
     const std::string where = name + ", transaction " + std::to_string(i + 1) +
                               (w.fitid.empty() ? std::string() : " (FITID " + w.fitid.substr(0, 40) + ")") + ": ";
-    if (t.investment) return where + "an investment transaction, which tallimon does not import";
     if (w.twice) return where + "DTPOSTED, TRNAMT or FITID is written twice";
     StatementRow row;
     row.line = static_cast<int>(i + 1);

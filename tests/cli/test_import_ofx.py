@@ -193,6 +193,18 @@ def test_fields_refused(tmp):
         status, out, err = imp(books, statement, "--apply")
         if status != 2 or named not in err or digest(books) != before:
             fail("%s: status %d, %r" % (what, status, err))
+    # A brokerage statement: its trades are not bank transactions.
+    trade = ("<BUYSTOCK><INVBUY><INVTRAN><FITID>B1<DTTRADE>20260105</INVTRAN><SECID><UNIQUEID>123456789"
+             "<UNIQUEIDTYPE>CUSIP</SECID><UNITS>10<UNITPRICE>5<COMMISSION>1<TOTAL>-51<SUBACCTSEC>CASH"
+             "<SUBACCTFUND>CASH</INVBUY><BUYTYPE>BUY</BUYSTOCK>")
+    invest = (OFX_HEAD.split("<BANKMSGSRSV1>")[0] +
+              "<INVSTMTMSGSRSV1><INVSTMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><INVSTMTRS>"
+              "<DTASOF>20260131<CURDEF>USD<INVACCTFROM><BROKERID>broker.example<ACCTID>55501234</INVACCTFROM>"
+              "<INVTRANLIST><DTSTART>20260101<DTEND>20260131" + trade +
+              "</INVTRANLIST></INVSTMTRS></INVSTMTTRNRS></INVSTMTMSGSRSV1></OFX>\r\n")
+    status, out, err = imp(books, write(os.path.join(tmp, "invest.ofx"), invest), "--apply")
+    if status != 2 or "transaction 1 (FITID B1): a trade of an investment account" not in err:
+        fail("an investment statement: status %d, %r" % (status, err))
     # The texts libofx hands on: control characters are blanks.
     statement = write(os.path.join(tmp, "controls.ofx"),
                       OFX_HEAD + transaction("C1", "20260105", "-1.00", "FARM\x1b[2J\x07SHOP") + OFX_TAIL)
