@@ -417,8 +417,8 @@ std::string RunReader(const std::string& bytes, const std::string& fileName) {
       std::cerr << "Reading " << fileName << " with libofx (it is given " << limit << " s)...\n" << std::flush;
       told = true;
     }
-    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(
-        std::min(deadline, told ? deadline : start + std::chrono::seconds(3)) - now);
+    const Clock::time_point wake = told ? deadline : std::min(deadline, start + std::chrono::seconds(3));
+    const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(wake - now);
     pollfd p{out[0], POLLIN, 0};
     const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(1, wait.count())));
     if (ready < 0 && errno == EINTR) continue;
@@ -534,39 +534,46 @@ void ChooseOfxAccount(Statement& statement, const std::optional<std::string>& ch
     for (const StatementAccount& a : statement.accounts) list += (list.empty() ? "" : ", ") + Named(a);
     return list;
   };
-  if (!choice) {
-    if (statement.accounts.size() <= 1) {
-      if (statement.accounts.size() == 1) statement.description.push_back("Account: " + Named(statement.accounts[0]));
-      return;
-    }
-    throw CommandFailure(fileName + " holds " + std::to_string(statement.accounts.size()) + " accounts: " + listed() +
-                         "; import one at a time with --account and the last digits of its number (--account " +
-                         LastDigits(statement.accounts[0].number) + ")");
+  if (!choice && statement.accounts.size() <= 1) {
+    if (statement.accounts.size() == 1) statement.description.push_back("Account: " + Named(statement.accounts[0]));
+    return;
   }
   if (statement.accounts.empty())
     throw CommandFailure("--account chooses one of the accounts of an OFX statement, and " + fileName +
                          " names none");
-  const std::string wanted = Upper(TrimBlanks(*choice));
   std::vector<const StatementAccount*> matches;
-  for (const StatementAccount& a : statement.accounts) {
-    const std::string number = Upper(a.number);
-    if (!wanted.empty() && number.size() >= wanted.size() &&
-        number.compare(number.size() - wanted.size(), wanted.size(), wanted) == 0)
-      matches.push_back(&a);
-  }
-  if (matches.empty())
+  if (!choice) {
+    // No choice to make when only one of them has transactions.
     for (const StatementAccount& a : statement.accounts)
-      if (!wanted.empty() && Upper(a.type) == wanted) matches.push_back(&a);
-  if (matches.size() != 1)
-    throw CommandFailure("--account " + *choice + (matches.empty() ? " names none" : " names more than one") +
-                         " of the accounts of " + fileName + ": " + listed());
+      if (std::any_of(statement.rows.begin(), statement.rows.end(),
+                      [&](const StatementRow& r) { return r.account == a.key; }))
+        matches.push_back(&a);
+    if (matches.size() != 1)
+      throw CommandFailure(fileName + " holds " + std::to_string(statement.accounts.size()) + " accounts: " +
+                           listed() + "; import one at a time with --account and the last digits of its number "
+                           "(--account " + LastDigits(statement.accounts[0].number) + ")");
+  } else {
+    const std::string wanted = Upper(TrimBlanks(*choice));
+    for (const StatementAccount& a : statement.accounts) {
+      const std::string number = Upper(a.number);
+      if (!wanted.empty() && number.size() >= wanted.size() &&
+          number.compare(number.size() - wanted.size(), wanted.size(), wanted) == 0)
+        matches.push_back(&a);
+    }
+    if (matches.empty())
+      for (const StatementAccount& a : statement.accounts)
+        if (!wanted.empty() && Upper(a.type) == wanted) matches.push_back(&a);
+    if (matches.size() != 1)
+      throw CommandFailure("--account " + *choice + (matches.empty() ? " names none" : " names more than one") +
+                           " of the accounts of " + fileName + ": " + listed());
+  }
   const StatementAccount chosen = *matches[0];
   if (statement.accounts.size() > 1) MarkTransfers(statement, chosen.key);
   std::string others;
   for (const StatementAccount& a : statement.accounts)
     if (a.key != chosen.key) others += (others.empty() ? "" : ", ") + Named(a);
   statement.description.push_back("Account: " + Named(chosen));
-  if (!others.empty()) statement.description.push_back("Left out, as not chosen: " + others);
+  if (!others.empty()) statement.description.push_back("Other accounts of the file, left out: " + others);
   std::erase_if(statement.rows, [&](const StatementRow& r) { return r.account != chosen.key; });
 }
 

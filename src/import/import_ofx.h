@@ -61,11 +61,13 @@ int OfxTimeLimit();
 
 // The account the rows of a statement of several accounts are taken from:
 // its number at the bank, the last digits of it, or its type ("savings")
-// when only one account has that type. Keeps only that account's rows and
-// says which in the statement's description; with one account and no
-// choice the statement is kept as it is. Throws CommandFailure listing the
-// accounts when there are several and no choice, or when the choice names
-// none or more than one.
+// when only one account has that type; without a choice, the one account
+// of the file, or of several the one that has transactions. Keeps only
+// that account's rows, leaves out (StatementRow::leaveOut) those that are
+// one side of a transfer to another account of the file, and names the
+// accounts in the statement's description. Throws CommandFailure listing
+// the accounts when a choice is needed and not given, or names none or
+// more than one.
 void ChooseOfxAccount(Statement& statement, const std::optional<std::string>& choice, const std::string& fileName);
 
 // "CHECKING ending 6789": the account as the preview names it.

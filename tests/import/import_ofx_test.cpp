@@ -230,6 +230,13 @@ TEST(OfxAccounts, SeveralNeedAChoice) {
   same.accounts[1].number = "555556789";
   EXPECT_NE(Failure([&] { ChooseOfxAccount(same, std::string("6789"), "two.ofx"); }).find("more than one"),
             std::string::npos);
+  // Of two accounts only one has transactions: no choice to make.
+  Statement quiet = TwoAccounts();
+  std::erase_if(quiet.rows, [](const StatementRow& r) { return r.account == "1"; });
+  ChooseOfxAccount(quiet, std::nullopt, "two.ofx");
+  EXPECT_EQ(quiet.rows.size(), 3u);
+  EXPECT_EQ(quiet.description[1], "Account: SAVINGS ending 4321 (3 transactions)");
+  EXPECT_EQ(quiet.description[2], "Other accounts of the file, left out: CHECKING ending 6789 (0 transactions)");
   Statement csv;
   EXPECT_NE(Failure([&] { ChooseOfxAccount(csv, std::string("6789"), "s.csv"); }).find("names none"),
             std::string::npos);
@@ -259,7 +266,7 @@ TEST(OfxAccounts, TheChosenOneWithItsTransfersLeftOut) {
     }
     ASSERT_EQ(s.description.size(), 3u);
     EXPECT_EQ(s.description[1].rfind("Account: ", 0), 0u);
-    EXPECT_EQ(s.description[2].rfind("Left out, as not chosen: ", 0), 0u);
+    EXPECT_EQ(s.description[2].rfind("Other accounts of the file, left out: ", 0), 0u);
   }
   // One account: kept as it is, and named.
   Statement one = TwoAccounts();
