@@ -170,6 +170,21 @@ def test_refusals_name_their_rule(tmp):
         fail("a refused or previewed statement changed the books")
 
 
+def test_check_column(tmp):
+    """A check that cleared weeks after it was entered is found by its
+    number in "Check or Slip #", not entered again through a payee rule."""
+    books = starter(os.path.join(tmp, "check"))
+    accounts = write(os.path.join(tmp, "accounts.rules"), ACCOUNTS)
+    entered = write(os.path.join(tmp, "entered.csv"), "Date,Description,Amount,Check Number\n"
+                    "2026-04-20,CHECK,-300.00,1077\n")
+    status, out, err = imp(books, entered, "--apply", "--rules", accounts)
+    if status != 0:
+        fail("the check by hand: status %d\n%s%s" % (status, out, err))
+    status, out, err = imp(books, os.path.join(HERE, "us_checking.csv"), "--apply", "--rules", accounts)
+    if status != 0 or "as P/E entry 1 of APR" not in out or len(entries(books)) != 3:
+        fail("the check cleared later: status %d\n%s%s" % (status, out, err))
+
+
 def test_from_anywhere(tmp):
     """A statement and a rules file read through a symbolic link, standard
     input ("-" and /dev/stdin) and a process substitution."""
@@ -199,7 +214,7 @@ def main():
         print("usage: test_import_statements.py TALLIMON SOURCE BUILD")
         return 2
     with tempfile.TemporaryDirectory() as tmp:
-        for test in (test_statements, test_refusals_name_their_rule, test_from_anywhere):
+        for test in (test_statements, test_refusals_name_their_rule, test_check_column, test_from_anywhere):
             folder = os.path.join(tmp, test.__name__)
             os.mkdir(folder)
             test(folder)
