@@ -46,14 +46,23 @@ void ChooseAccounts(const Statement& statement, const ImportRules& rules, const 
 
 namespace tallimon {
 
-SignCheck CheckSigns(const Statement& statement, const Learned& learned, const std::vector<RowPlan>& plans) {
+SignCheck CheckSigns(const Statement& statement, const ImportRules& rules, const Learned& learned,
+                     const std::vector<RowPlan>& plans) {
   SignCheck check;
   for (std::size_t r = 0; r < plans.size(); ++r) {
     const RowPlan& plan = plans[r];
     if (plan.state == RowState::LeftOut || plan.month == 0 || statement.rows[r].fee) continue;
     const std::string key = PayeeKey(plan.record.PaidTo);
-    const bool out = LearnedAccount(learned, key, EntryKind::PE) != 0;
-    const bool in = LearnedAccount(learned, key, EntryKind::DetailedSI) != 0;
+    const std::string ruleKey = PayeeKey(FieldBytes(statement.rows[r].payee, 400, true));
+    const auto ruled = [&](EntryKind kind) {
+      const PayeeRule* rule = RuleForPayee(rules, ruleKey, kind);
+      return rule != nullptr && !rule->skip;
+    };
+    // What the books did with the payee tells first; the rules only for a
+    // payee the books do not know.
+    bool out = LearnedAccount(learned, key, EntryKind::PE) != 0;
+    bool in = LearnedAccount(learned, key, EntryKind::DetailedSI) != 0;
+    if (!out && !in) out = ruled(EntryKind::PE), in = ruled(EntryKind::DetailedSI);
     if (out == in) continue;  // unknown, or known both ways
     if (out == (plan.kind == EntryKind::PE))
       ++check.agree;

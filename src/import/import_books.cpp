@@ -9,6 +9,7 @@
 #include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
+#include "import/import_payee.h"
 #include "import/import_text.h"
 #include "ledgers/entry_tables.h"
 
@@ -38,7 +39,9 @@ void LearnFrom(const LedgerState& month, Learned& learned) {
     const EntryTable& table = month.Entries(kind);
     for (int slot = 1; slot <= table.Count; ++slot) {
       const EntryRecord& e = table(slot);
-      const std::string key = PayeeKey(e.PaidTo);
+      // The merchant, as the import stores it: a payee typed or imported
+      // with the bank's words around it is learned without them.
+      const std::string key = PayeeKey(PlainPayee(TrimBlanks(e.PaidTo)));
       if (!key.empty()) ++learned[key][{kind, e.Account}];
     }
   }

@@ -44,7 +44,7 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   const ImportPlan plan = MakePlan(plans, view.used);
   // Signs that look inverted are for a rule to settle, never for a guess.
   std::vector<std::string> refusals = statement.refusals;
-  if (const SignCheck signs = CheckSigns(statement, view.learned, plans); signs.Inverted() && !rules.negate)
+  if (const SignCheck signs = CheckSigns(statement, rules, view.learned, plans); signs.Inverted() && !rules.negate)
     refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
                        "know go the other way (" + std::to_string(signs.agree) + " agree): say which way the "
                        "amounts go with 'amounts negate' or 'amounts as written' in the rules.");

@@ -86,6 +86,7 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   const std::string text = StatementUtf8(bytes, rules.encoding, fileName, &latin1);
   int firstLine = 1;
   const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
+  if (TrimBlanks(text).empty()) throw CommandFailure(fileName + ": the statement is empty");
 
   // The separator and the header: each separator allowed is tried, and the
   // one whose header is recognised best wins.
@@ -278,15 +279,6 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   statement.description.push_back(about);
   if (!settled.empty() && order != DateOrder::YMD)
     statement.description.push_back("day and month: settled by " + settled);
-  std::string columns = "columns:";
-  for (const char* field : kStatementFields) {
-    const auto at = layout.columns.find(field);
-    if (at == layout.columns.end()) continue;
-    columns += std::string(columns.size() > 8 ? ", " : " ") + field + " " +
-               (layout.headers.count(field) ? "\"" + std::string(TrimBlanks(layout.headers[field])) + "\"" : "") +
-               (layout.headers.count(field) ? " (" : "(") + std::to_string(at->second + 1) + ")";
-  }
-  statement.description.push_back(columns);
 
   // A direction column: named by the rules or by a header that means one,
   // or a "Type" column whose every word is a direction, over amounts that
@@ -300,9 +292,18 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
         if (DirectionOfWord(HeaderWords(Cell(*record, layout, "direction")), rules) == 0 || !UnsignedAmount(amount))
           direction = false;
       }
-      if (!direction) statement.description.back() += " (its type not a direction)";
     }
   }
+
+  std::string columns = "columns:";
+  for (const char* field : kStatementFields) {
+    const auto at = layout.columns.find(field);
+    if (at == layout.columns.end() || (!direction && std::string_view(field) == "direction")) continue;
+    columns += std::string(columns.size() > 8 ? ", " : " ") + field + " " +
+               (layout.headers.count(field) ? "\"" + std::string(TrimBlanks(layout.headers[field])) + "\"" : "") +
+               (layout.headers.count(field) ? " (" : "(") + std::to_string(at->second + 1) + ")";
+  }
+  statement.description.push_back(columns);
 
   // A status column: with more than one status the rules say which rows
   // to take.

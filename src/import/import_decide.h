@@ -53,13 +53,15 @@ void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entrie
 void ChooseAccounts(const Statement& statement, const ImportRules& rules, const Learned& learned,
                     std::vector<RowPlan>& plans);
 
-// The signs against what the books learned: rows whose payee the books
-// know only as money out arriving as money in, or the other way.
+// The signs against what the books learned and the payee rules say: rows
+// whose payee is known only as money out arriving as money in, or the
+// other way.
 struct SignCheck {
   int agree = 0;
   int disagree = 0;
   bool Inverted() const { return disagree >= 2 && disagree > agree; }
 };
-SignCheck CheckSigns(const Statement& statement, const Learned& learned, const std::vector<RowPlan>& plans);
+SignCheck CheckSigns(const Statement& statement, const ImportRules& rules, const Learned& learned,
+                     const std::vector<RowPlan>& plans);
 
 }  // namespace tallimon

@@ -51,7 +51,7 @@ const std::vector<FieldWords>& KnownHeaders() {
       {"direction",
        {"af bij", "debit credit", "credit debit", "cr dr", "dr cr", "debit credit indicator",
         "credit debit indicator", "soll haben", "s h", "indicator", "dc", "d c", "type", "transaction type"}},
-      {"status", {"status", "transaction status", "state"}},
+      {"status", {"status", "transaction status", "state", "info"}},
       {"fee", {"fee", "fees", "fee amount"}},
       {"net", {"net", "net amount"}},
       {"memo",

@@ -94,6 +94,53 @@ TEST(ImportStages, AccountsFromRulesThenLearning) {
   EXPECT_EQ(plans[3].state, RowState::NeedsAccount);  // the rule is for money out only
 }
 
+TEST(ImportStages, SignsAgainstWhatTheBooksAndRulesKnow) {
+  Learned learned;
+  learned[PayeeKey("DAIRY FRESH CO")][{EntryKind::PE, 5}] = 3;
+  learned[PayeeKey("CITY POWER")][{EntryKind::PE, 5}] = 1;
+  learned[PayeeKey("BOTH WAYS")][{EntryKind::PE, 5}] = 1;
+  learned[PayeeKey("BOTH WAYS")][{EntryKind::DetailedSI, 1}] = 1;
+  ImportRules rules;
+  rules.payees.push_back({PayeeKey("ACME PAYROLL"), EntryKind::DetailedSI, 2, 1});
+  // The books' payees arrive as money in, the rules' payroll as money out.
+  Statement s;
+  s.rows = {Row(1, 5, 3, 4520, "POS DAIRY FRESH CO 1234"), Row(2, 5, 4, 8000, "CITY POWER"),
+            Row(3, 5, 5, -1200, "DAIRY FRESH CO"), Row(4, 5, 6, 100, "BOTH WAYS"), Row(5, 5, 7, 100, "STRANGER")};
+  std::vector<RowPlan> plans = PlanEntries(s, Year2026());
+  SignCheck check = CheckSigns(s, rules, learned, plans);
+  EXPECT_EQ(check.disagree, 2);
+  EXPECT_EQ(check.agree, 1);
+  EXPECT_TRUE(check.Inverted());
+  // A payee the books do not know counts by its rules: the payroll going
+  // out disagrees.
+  s.rows = {Row(1, 5, 3, 4520, "DAIRY FRESH CO"), Row(2, 5, 4, -8000, "CITY POWER"), Row(3, 5, 5, -150000, "ACME PAYROLL")};
+  plans = PlanEntries(s, Year2026());
+  check = CheckSigns(s, rules, learned, plans);
+  EXPECT_EQ(check.disagree, 2);
+  EXPECT_EQ(check.agree, 1);
+  // One refund from a known shop is no sign of inverted amounts.
+  s.rows.pop_back();
+  plans = PlanEntries(s, Year2026());
+  EXPECT_FALSE(CheckSigns(s, rules, learned, plans).Inverted());
+}
+
+TEST(ImportStages, SkipRulesLeaveRowsOutBeforeTheyMeetTheBooks) {
+  // The card payment would otherwise take the entry of the same amount,
+  // and the shop's row would be entered a second time.
+  Statement s;
+  s.rows = {Row(1, 3, 10, -5000, "PAYMENT THANK YOU"), Row(2, 3, 10, -5000, "SHOP")};
+  std::vector<RowPlan> plans = PlanEntries(s, Year2026());
+  ImportRules rules;
+  rules.payees.push_back({PayeeKey("PAYMENT THANK YOU"), EntryKind::PE, 0, 4, true});
+  IndexPayeeRules(rules);
+  const std::vector<BookEntry> books = {{3, EntryKind::PE, 1, DayNumber(2026, 3, 10), 5000, ""}};
+  SkipByRules(s, rules, plans);
+  MatchBooks(s, books, plans);
+  EXPECT_EQ(plans[0].state, RowState::LeftOut);
+  EXPECT_EQ(plans[0].reason, "payee rule, line 4: skip");
+  EXPECT_EQ(plans[1].state, RowState::InBooks);
+}
+
 TEST(ImportStages, PlanCountsMonthsAndRefusesAFullMonth) {
   Statement s;
   s.rows = {Row(1, 3, 1, -150), Row(2, 3, 2, -250), Row(3, 5, 1, 900), Row(4, 5, 1, 0)};
