@@ -262,8 +262,12 @@ std::vector<OfxWritten> ScanOfxTransactions(std::string_view bytes) {
                                                         : nullptr;
     if (field == nullptr) continue;
     const std::size_t textEnd = bytes.find('<', at);
-    std::string value(TrimBlanks(bytes.substr(at, textEnd == std::string_view::npos ? std::string_view::npos : textEnd - at)));
-    value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == '\r' || c == '\n'; }), value.end());
+    // The element's text, without the white space around it (an XML
+    // file may put it on lines of its own).
+    std::string_view text = bytes.substr(at, textEnd == std::string_view::npos ? std::string_view::npos : textEnd - at);
+    const std::size_t first = text.find_first_not_of(" \t\r\n");
+    text = first == std::string_view::npos ? std::string_view() : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+    std::string value(text);
     OfxWritten& t = found.back();
     if (!(t.*field).empty() && t.*field != value) t.twice = true;
     t.*field = std::move(value);

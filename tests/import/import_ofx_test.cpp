@@ -168,13 +168,18 @@ TEST(OfxWrittenFields, TransactionsOfBothForms) {
   const std::string xml =
       "<?xml version=\"1.0\"?><?OFX OFXHEADER=\"200\"?><OFX><BANKTRANLIST><DTSTART>20260101</DTSTART>\n"
       "<STMTTRN><TRNTYPE>CREDIT</TRNTYPE><DTPOSTED>20260228</DTPOSTED><TRNAMT>99.00</TRNAMT>"
-      "<FITID>B2</FITID><NAME><![CDATA[<DTPOSTED>1]]></NAME></STMTTRN>\n</BANKTRANLIST></OFX>";
+      "<FITID>B2</FITID><NAME><![CDATA[<DTPOSTED>1]]></NAME></STMTTRN>\n"
+      "<STMTTRN>\n  <DTPOSTED>\n    20260301\n  </DTPOSTED>\n  <TRNAMT>\t-1.00\r\n</TRNAMT><FITID>\n B3 \n</FITID>\n"
+      "</STMTTRN></BANKTRANLIST></OFX>";
   const std::vector<OfxWritten> x = ScanOfxTransactions(xml);
-  ASSERT_EQ(x.size(), 1u);
+  ASSERT_EQ(x.size(), 2u);
   EXPECT_EQ(x[0].posted, "20260228");
   EXPECT_EQ(x[0].amount, "99.00");
   EXPECT_EQ(x[0].fitid, "B2");
   EXPECT_FALSE(x[0].twice);
+  EXPECT_EQ(x[1].posted, "20260301");
+  EXPECT_EQ(x[1].amount, "-1.00");
+  EXPECT_EQ(x[1].fitid, "B3");
 }
 
 TEST(OfxTimeLimit, FromTheEnvironment) {
