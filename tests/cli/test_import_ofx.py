@@ -33,6 +33,7 @@ payee farm shop => P/E 5
 payee corner cafe => P/E 6
 payee customer deposit => S/I 1
 payee interest => S/I 4
+payee payment thank you => skip
 """
 
 
@@ -112,8 +113,7 @@ def test_statements_in_every_zone(tmp):
             fail("OFX 2 checking, TZ=%s: %s" % (zone, entries(books)))
 
         books = starter(os.path.join(tmp, "card-" + zone.replace("/", "-")))
-        out = applied(books, "QFX card, TZ=" + zone, os.path.join(STATEMENTS, "card_qfx102.qfx"), "--skip-unknown",
-                      env=env)
+        out = applied(books, "QFX card, TZ=" + zone, os.path.join(STATEMENTS, "card_qfx102.qfx"), env=env)
         if entries(books) != CARD:
             fail("QFX card, TZ=%s: %s" % (zone, entries(books)))
         if "CREDITCARD ending 1234" not in out:
