@@ -138,14 +138,11 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   std::vector<const CsvRecord*> around;  // preamble and footer, for the dates they hold
   for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(&records[r]);
   std::size_t last = layout.firstRow;  // one past the last record with a date and an amount
-  for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
-    StatementDate d;
-    const std::string date = Cell(records[r], layout, "date");
-    if (!amountCells(records[r]).empty() &&
-        (ParseDateCell(date, DateOrder::DMY, d) || ParseDateCell(date, DateOrder::MDY, d) ||
-         ParseDateCell(date, DateOrder::YMD, d)))
-      last = r + 1;
-  }
+  for (std::size_t r = records.size(); r > layout.firstRow; --r)
+    if (LooksLikeDate(Cell(records[r - 1], layout, "date")) && !amountCells(records[r - 1]).empty()) {
+      last = r;
+      break;
+    }
   for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     std::string skipped;
