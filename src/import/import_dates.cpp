@@ -84,7 +84,7 @@ DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const 
             "first: say which with 'dates DMY' or 'dates MDY' in the rules.";
       }
     } else if (order != DateOrder::YMD) {
-      settled = "a day above 12";
+      settled = "the rows (a day above 12)";
     }
   }
 
