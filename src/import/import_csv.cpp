@@ -143,17 +143,22 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
       last = r;
       break;
     }
+  std::string stoppedBy;  // a "skip rows from" rule met: every row from there on
   for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
-    std::string skipped;
-    for (const TextRule& rule : rules.skipMatching) {
+    std::string skipped = stoppedBy;
+    const auto holds = [&](const TextRule& rule) {
       for (const std::string& field : record.fields) {
         std::string lower = FieldBytes(field, 1000, false);
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find(rule.text) != std::string::npos) skipped = "the rule on line " + std::to_string(rule.line);
+        if (lower.find(rule.text) != std::string::npos) return true;
       }
-      if (!skipped.empty()) break;
-    }
+      return false;
+    };
+    for (const TextRule& rule : rules.skipFrom)
+      if (skipped.empty() && holds(rule)) skipped = stoppedBy = "the rule on line " + std::to_string(rule.line);
+    for (const TextRule& rule : rules.skipMatching)
+      if (skipped.empty() && holds(rule)) skipped = "the rule on line " + std::to_string(rule.line);
     // After the last transaction a row whose date cell holds words or
     // nothing is a footer; one that looks like a wrong date is an error.
     const std::string dateCell = Cell(record, layout, "date");
