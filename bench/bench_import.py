@@ -157,8 +157,10 @@ def add_rule_rows(table, ctx, books):
     if value is None:
         table.row("import preview", "failed", status="FAIL")
     else:
-        table.row("import preview", "%.0f ms" % (value * 1000), "53 s before rules were indexed",
-                  "%.0fx" % (53.0 / value), status="ok")
+        # One rule after another took a minute here; through the index it
+        # is the reading of 100,000 lines.
+        table.row("import preview", "%.0f ms" % (value * 1000), target="< 2 s",
+                  status="ok" if value < 2.0 else "MISSED")
 
 
 class _PrintTable:

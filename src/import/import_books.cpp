@@ -25,12 +25,11 @@ long DayNumber(int y, int m, int d) {
 }
 
 std::string CheckKey(std::string_view check) {
-  std::string out;
-  for (char c : TrimBlanks(check)) {
-    if (c == '0' && out.empty()) continue;
-    out += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  }
-  if (out.empty() && !TrimBlanks(check).empty()) out = "0";
+  const std::string_view trimmed = TrimBlanks(check);
+  const std::size_t first = trimmed.find_first_not_of('0');
+  if (first == std::string_view::npos) return trimmed.empty() ? std::string() : std::string(1, '0');
+  std::string out(trimmed.substr(first));
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
   return out;
 }
 

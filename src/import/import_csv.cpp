@@ -8,6 +8,8 @@
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "import/import_csv.h"
+#include "import/import_csv_rows.h"
+#include "import/import_dates.h"
 #include "import/import_layout.h"
 #include "import/import_plain.h"
 #include "import/import_statement.h"
@@ -40,43 +42,6 @@ std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const st
   std::vector<CsvRecord> records = SplitCsv(text, separator, fileName);
   for (CsvRecord& r : records) r.line += firstLine - 1;
   return records;
-}
-
-// What the words and dates around the rows say of the order of day and
-// month: a date whose first part is above 12 or that is written with dots
-// is day first, one whose second part is above 12 month first. Returns the
-// order and, in why, the cell that tells; Guess when none does.
-DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::string& why) {
-  DateOrder found = DateOrder::Guess;
-  for (const CsvRecord* record : records)
-    for (const std::string& field : record->fields) {
-      // Each run of digits and marks is tried on its own ("Von: 01.05.2026").
-      std::string token;
-      for (char c : field + " ") {
-        if ((c >= '0' && c <= '9') || c == '.' || c == '/' || c == '-') {
-          token += c;
-          continue;
-        }
-        while (!token.empty() && (token.back() == '.' || token.back() == '-')) token.pop_back();
-        StatementDate dmy, mdy;
-        const bool isDmy = ParseDateCell(token, DateOrder::DMY, dmy), isMdy = ParseDateCell(token, DateOrder::MDY, mdy);
-        const bool iso = token.size() > 4 && token.find_first_of("./-") == 4;
-        DateOrder order = DateOrder::Guess;
-        if (!iso && isDmy && !isMdy) order = DateOrder::DMY;
-        if (!iso && isMdy && !isDmy) order = DateOrder::MDY;
-        if (!iso && isDmy && isMdy && token.find('.') != std::string::npos) order = DateOrder::DMY;
-        token.clear();
-        if (order == DateOrder::Guess) continue;
-        if (found != DateOrder::Guess && found != order) return DateOrder::Guess;  // the text disagrees with itself
-        if (found == DateOrder::Guess) why = "line " + std::to_string(record->line) + " '" + std::string(TrimBlanks(field)) + "'";
-        found = order;
-      }
-    }
-  return found;
-}
-
-bool UnsignedAmount(const std::string& cell) {
-  return cell.find_first_of("-(") == std::string::npos && cell.find("\xe2\x88\x92") == std::string::npos;
 }
 
 }  // namespace
@@ -173,25 +138,27 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   std::vector<const CsvRecord*> around;  // preamble and footer, for the dates they hold
   for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(&records[r]);
   std::size_t last = layout.firstRow;  // one past the last record with a date and an amount
-  for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
-    StatementDate d;
-    const std::string date = Cell(records[r], layout, "date");
-    if (!amountCells(records[r]).empty() &&
-        (ParseDateCell(date, DateOrder::DMY, d) || ParseDateCell(date, DateOrder::MDY, d) ||
-         ParseDateCell(date, DateOrder::YMD, d)))
-      last = r + 1;
-  }
+  for (std::size_t r = records.size(); r > layout.firstRow; --r)
+    if (LooksLikeDate(Cell(records[r - 1], layout, "date")) && !amountCells(records[r - 1]).empty()) {
+      last = r;
+      break;
+    }
+  std::string stoppedBy;  // a "skip rows from" rule met: every row from there on
   for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
-    std::string skipped;
-    for (const TextRule& rule : rules.skipMatching) {
+    std::string skipped = stoppedBy;
+    const auto holds = [&](const TextRule& rule) {
       for (const std::string& field : record.fields) {
         std::string lower = FieldBytes(field, 1000, false);
         for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find(rule.text) != std::string::npos) skipped = "the rule on line " + std::to_string(rule.line);
+        if (lower.find(rule.text) != std::string::npos) return true;
       }
-      if (!skipped.empty()) break;
-    }
+      return false;
+    };
+    for (const TextRule& rule : rules.skipFrom)
+      if (skipped.empty() && holds(rule)) skipped = stoppedBy = "the rule on line " + std::to_string(rule.line);
+    for (const TextRule& rule : rules.skipMatching)
+      if (skipped.empty() && holds(rule)) skipped = "the rule on line " + std::to_string(rule.line);
     // After the last transaction a row whose date cell holds words or
     // nothing is a footer; one that looks like a wrong date is an error.
     const std::string dateCell = Cell(record, layout, "date");
@@ -229,45 +196,10 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   // A decimal comma is seen only when some cell shows one.
   const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
 
-  // The order of day and month: given by the rules, proved by the rows
-  // (a part above 12, or the year first), or settled by the statement's
-  // words; else it stays a guess that --apply refuses.
-  bool datesGuessed = false, datesMixed = false;
-  DateOrder order = rules.dates;
-  std::string settled;
-  if (order != DateOrder::Guess) {
-    settled = "the rule 'dates' in " + rules.fileName;
-  } else {
-    order = GuessDates(dateCells, decimal, datesGuessed, datesMixed);
-    if (datesMixed)
-      throw CommandFailure(fileName +
-                           ": some dates have the day first and some the month first; say which with "
-                           "'dates DMY' or 'dates MDY' in a rules file");
-    if (datesGuessed) {
-      std::string why;
-      const DateOrder told = OrderFromText(around, why);
-      const bool dots = std::any_of(dateCells.begin(), dateCells.end(),
-                                    [](const std::string& c) { return c.find('.') != std::string::npos; });
-      if (told != DateOrder::Guess) {
-        order = told, settled = "the date on " + why;
-      } else if (dots) {
-        order = DateOrder::DMY, settled = "dates written with dots";
-      } else if (!layout.dayFirstWord.empty()) {
-        order = DateOrder::DMY, settled = "the header word \"" + layout.dayFirstWord + "\"";
-      } else if (commaSeen) {
-        order = DateOrder::DMY, settled = "the decimal comma";
-      }
-      if (!settled.empty()) {
-        datesGuessed = false;
-      } else {
-        statement.refusals.push_back(
-            "No day in the statement is above 12, and nothing in it tells whether the day or the month comes "
-            "first: say which with 'dates DMY' or 'dates MDY' in the rules.");
-      }
-    } else if (order != DateOrder::YMD) {
-      settled = "a day above 12";
-    }
-  }
+  const DateSettlement dates =
+      SettleDateOrder(dateCells, around, layout.dayFirstWord, commaSeen, rules, fileName);
+  const DateOrder order = dates.order;
+  if (!dates.refusal.empty()) statement.refusals.push_back(dates.refusal);
 
   std::string about = "CSV in " + std::string(latin1 ? "Latin-1" : "UTF-8") + ", separator " +
                       SeparatorText(separator) + ", " +
@@ -275,25 +207,11 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
                        : layout.fromContents ? "no header (columns told by their cells)"
                                              : "no header") +
                       ", decimal " + (decimal == ',' ? "comma" : "point") + ", dates " + OrderText(order) +
-                      (datesGuessed ? " (not settled: no day above 12)" : "");
+                      (dates.refusal.empty() ? "" : " (not settled: no day above 12)");
   statement.description.push_back(about);
-  if (!settled.empty() && order != DateOrder::YMD)
-    statement.description.push_back("day and month: settled by " + settled);
+  if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
 
-  // A direction column: named by the rules or by a header that means one,
-  // or a "Type" column whose every word is a direction, over amounts that
-  // are all unsigned.
-  bool direction = layout.columns.count("direction") > 0;
-  if (direction && !rules.columns.count("direction")) {
-    const std::string header = HeaderWords(layout.headers["direction"]);
-    if (header == "type" || header == "transaction type") {
-      for (const CsvRecord* record : rows) {
-        const std::string amount = Cell(*record, layout, "amount");
-        if (DirectionOfWord(HeaderWords(Cell(*record, layout, "direction")), rules) == 0 || !UnsignedAmount(amount))
-          direction = false;
-      }
-    }
-  }
+  const bool direction = DirectionInUse(rows, layout, rules);
 
   std::string columns = "columns:";
   for (const char* field : kStatementFields) {
@@ -305,113 +223,8 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   }
   statement.description.push_back(columns);
 
-  // A status column: with more than one status the rules say which rows
-  // to take.
-  if (layout.columns.count("status") && rules.statusTaken.empty()) {
-    std::vector<std::string> statuses;
-    for (const CsvRecord* record : rows) {
-      const std::string s = Cell(*record, layout, "status");
-      if (std::find(statuses.begin(), statuses.end(), s) == statuses.end()) statuses.push_back(s);
-    }
-    if (statuses.size() > 1)
-      throw CommandFailure(fileName + ": the column \"" + std::string(TrimBlanks(layout.headers["status"])) +
-                           "\" holds " + statuses[0] + " and " + statuses[1] +
-                           " rows; say which to take with 'status " + statuses[0] + "' in the rules");
-  }
-  // A fee column: which amount is meant is for the rules to say.
-  const bool fees = layout.columns.count("fee") > 0;
-  if (fees && rules.processor == ProcessorAmount::Unset) {
-    for (const CsvRecord* record : rows) {
-      long long fee = 0;
-      const std::string cell = Cell(*record, layout, "fee");
-      if (!cell.empty() && ParseAmountCell(cell, decimal, fee) && fee != 0)
-        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (column \"" +
-                             std::string(TrimBlanks(layout.headers["fee"])) +
-                             "\"); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
-                             "entry of its own) or 'amount net'");
-    }
-  }
-  if (rules.processor == ProcessorAmount::Gross && fees && rules.feeAccount == 0)
-    throw CommandFailure(rules.fileName + ": 'amount gross' enters each fee on its own: name its account with "
-                                          "'fee => P/E N'");
-  if (rules.processor == ProcessorAmount::Net && !layout.columns.count("net"))
-    throw CommandFailure(rules.fileName + ": 'amount net' needs a net column; name it with 'column net NAME'");
-
-  for (const CsvRecord* recordAt : rows) {
-    const CsvRecord& record = *recordAt;
-    const auto fail = [&](const std::string& what) {
-      throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + what);
-    };
-    if (!rules.statusTaken.empty() && layout.columns.count("status")) {
-      std::string status = Cell(record, layout, "status");
-      for (char& c : status) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-      if (std::find(rules.statusTaken.begin(), rules.statusTaken.end(), status) == rules.statusTaken.end()) {
-        statement.description.push_back("line " + std::to_string(record.line) + " left out (status \"" +
-                                        Cell(record, layout, "status") + "\")");
-        continue;
-      }
-    }
-    StatementRow row;
-    row.line = record.line;
-    const std::string date = Cell(record, layout, "date");
-    if (date.empty()) fail("no date");
-    if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
-    const std::string amount = Cell(record, layout, "amount");
-    const std::string debit = Cell(record, layout, "debit");
-    const std::string credit = Cell(record, layout, "credit");
-    long long a = 0, d = 0, c = 0;
-    if (!amount.empty() && !ParseAmountCell(amount, decimal, a)) fail("'" + amount + "' is no amount to the cent");
-    if (!debit.empty() && !ParseAmountCell(debit, decimal, d)) fail("'" + debit + "' is no amount to the cent");
-    if (!credit.empty() && !ParseAmountCell(credit, decimal, c)) fail("'" + credit + "' is no amount to the cent");
-    if (rules.processor == ProcessorAmount::Net) {
-      const std::string net = Cell(record, layout, "net");
-      if (net.empty() || !ParseAmountCell(net, decimal, row.cents)) fail("'" + net + "' is no net amount to the cent");
-    } else if (layout.columns.count("amount")) {
-      if (amount.empty()) fail("no amount");
-      row.cents = a;
-    } else {
-      if (d != 0 && c != 0) fail("both a debit and a credit");
-      if (debit.empty() && credit.empty()) fail("no amount");
-      row.cents = d != 0 ? -std::llabs(d) : std::llabs(c);
-    }
-    if (direction) {
-      const std::string word = Cell(record, layout, "direction");
-      const int way = DirectionOfWord(HeaderWords(word), rules);
-      if (way == 0)
-        fail("'" + word + "' in the column \"" + std::string(TrimBlanks(layout.headers["direction"])) +
-             "\" is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " +
-             word + "' in the rules");
-      if (!UnsignedAmount(amount.empty() ? (debit.empty() ? credit : debit) : amount) &&
-          (row.cents < 0) != (way < 0))
-        fail("the amount '" + amount + "' and the direction '" + word + "' disagree");
-      row.cents = way * std::llabs(row.cents);
-    }
-    row.payee = Cell(record, layout, "payee");
-    row.memo = Cell(record, layout, "memo");
-    row.check = Cell(record, layout, "check");
-    // A payment processor's fee as its own entry: what lies between the
-    // gross and the net amount, or the fee cell as money out.
-    StatementRow fee;
-    if (rules.processor == ProcessorAmount::Gross && fees) {
-      const std::string cell = Cell(record, layout, "fee");
-      long long f = 0, net = 0;
-      if (!cell.empty() && !ParseAmountCell(cell, decimal, f)) fail("'" + cell + "' is no fee to the cent");
-      const std::string netCell = Cell(record, layout, "net");
-      if (!netCell.empty() && ParseAmountCell(netCell, decimal, net))
-        f = net - row.cents;
-      else
-        f = -std::llabs(f);
-      if (f != 0) {
-        fee = row;
-        fee.fee = true;
-        fee.cents = f;
-        fee.memo = "fee of line " + std::to_string(record.line);
-        fee.check.clear();
-      }
-    }
-    statement.rows.push_back(std::move(row));
-    if (fee.fee) statement.rows.push_back(std::move(fee));
-  }
+  CheckStatusAndFees(rows, layout, rules, decimal, fileName);
+  AppendRows(rows, {layout, rules, decimal, order, direction}, fileName, statement);
   for (std::string& line : leftOut) statement.description.push_back(std::move(line));
   return statement;
 }

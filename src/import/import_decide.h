@@ -29,6 +29,8 @@ struct RowPlan {
   long long cents = 0;  // the amount, without its sign
   EntryRecord record;  // new: the entry as it will be stored
   std::string source;  // new: "rule, line N" or "learned"
+  std::string ruleKey;      // PayeeKey of the bank's whole payee text, as rules see it
+  std::string merchantKey;  // PayeeKey of the merchant, as the books learned it
   const BookEntry* match = nullptr;
 };
 

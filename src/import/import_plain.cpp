@@ -181,6 +181,11 @@ bool ParseAmountCell(std::string_view cell, char decimal, long long& cents) {
   return true;
 }
 
+bool LooksLikeDate(std::string_view cell) {
+  std::array<std::string, 3> p;
+  return DateParts(cell, p);
+}
+
 bool ParseDateCell(std::string_view cell, DateOrder order, StatementDate& date) {
   std::array<std::string, 3> p;
   if (!DateParts(cell, p)) return false;

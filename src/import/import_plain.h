@@ -21,6 +21,10 @@ bool ParseAmountCell(std::string_view cell, char decimal, long long& cents);
 // when it is no date. A time after the date is ignored.
 bool ParseDateCell(std::string_view cell, DateOrder order, StatementDate& date);
 
+// True when the cell is written as a date of some order (its parts not
+// checked against a calendar): what tells a transaction from a footer.
+bool LooksLikeDate(std::string_view cell);
+
 // The decimal mark the amount cells use: a mark followed by one or two
 // digits at a cell's end is the decimal mark; one followed by three is a
 // thousands separator only when it occurs twice or the other mark follows.

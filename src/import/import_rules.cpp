@@ -96,6 +96,10 @@ ImportRules ReadImportRules(const std::filesystem::path& file) {
       const std::string text(TrimBlanks(std::string_view(lowerValue).substr(13)));
       if (text.empty()) fail("skip rows matching needs the text that marks them");
       rules.skipMatching.push_back({text, lineNumber});
+    } else if (keyword == "skip" && lowerValue.starts_with("rows from")) {
+      const std::string text(TrimBlanks(std::string_view(lowerValue).substr(9)));
+      if (text.empty()) fail("skip rows from needs the text of the first row to leave out");
+      rules.skipFrom.push_back({text, lineNumber});
     } else if (keyword == "amounts") {
       if (lowerValue == "negate")
         rules.negate = true;

@@ -18,6 +18,7 @@
 //   direction out WORDS     the direction column's words for money out
 //   direction in WORDS      and for money in (blanks or commas between)
 //   skip rows matching TEXT rows with TEXT in a cell are left out
+//   skip rows from TEXT     the first row with TEXT and all after it
 //   status WORDS            only rows whose status is one of these
 //   amount gross            a processor's gross amount, its fee entered
 //   amount net              on its own; or the net amount alone
@@ -75,6 +76,7 @@ struct ImportRules {
   std::optional<bool> negate;  // amounts negate (true) or as written (false)
   std::vector<std::string> outWords, inWords;  // direction words, as HeaderWords gives them
   std::vector<TextRule> skipMatching;
+  std::vector<TextRule> skipFrom;
   std::vector<std::string> statusTaken;  // lower case; empty: no status rule
   ProcessorAmount processor = ProcessorAmount::Unset;
   int feeAccount = 0;  // P/E; 0 without a fee rule

@@ -2,6 +2,11 @@
 // payee rules' index, and what settles the order of day and month.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <filesystem>
+
+#include <unistd.h>
+
 #include "command/books_access.h"
 #include "import/import_csv.h"
 #include "import/import_layout.h"
@@ -155,10 +160,83 @@ TEST(ImportLayouts, FootersAndRowsWithoutAnAmountLeftOutAndSaid) {
   EXPECT_NE(all.find("line 2 left out (no amount)"), std::string::npos) << all;
   EXPECT_NE(all.find("line 4 left out (after the last transaction)"), std::string::npos) << all;
   EXPECT_NE(all.find("line 5 left out (after the last transaction)"), std::string::npos) << all;
+  // Rows left out by the rules: by their text, and from a marker on.
+  ImportRules rules;
+  rules.skipMatching.push_back({"pending", 3});
+  rules.skipFrom.push_back({"previous statement", 4});
+  const Statement ruled = ReadCsvStatement(
+      "Date,Description,Amount\n2026-05-01,A,-1.00\n2026-05-02,B PENDING,-2.00\n2026-05-03,C,-3.00\n"
+      "Previous statement,,\n2026-04-30,D,-4.00\n",
+      "r.csv", rules);
+  ASSERT_EQ(ruled.rows.size(), 2u);
+  EXPECT_EQ(ruled.rows[1].payee, "C");
+  all.clear();
+  for (const std::string& d : ruled.description) all += d + "\n";
+  EXPECT_NE(all.find("line 3 left out (the rule on line 3)"), std::string::npos) << all;
+  EXPECT_NE(all.find("line 6 left out (the rule on line 4)"), std::string::npos) << all;
   // Between transactions a row that is no transaction is still an error.
   EXPECT_THROW(ReadCsvStatement("Date,Description,Amount\n2026-05-01,A,-1.00\nTotal,,-1.00\n2026-05-03,B,-1.00\n",
                                 "m.csv", ImportRules()),
                CommandFailure);
+}
+
+}  // namespace
+}  // namespace tallimon
+
+namespace tallimon {
+namespace {
+
+// A rules file written to a temporary place and read back.
+ImportRules RulesOf(const std::string& text) {
+  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("tallimon-rules-test-" + std::to_string(::getpid()) + ".rules");
+  {
+    std::FILE* f = std::fopen(file.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+  }
+  struct Remove {
+    std::filesystem::path file;
+    ~Remove() { std::filesystem::remove(file); }
+  } remove{file};
+  return ReadImportRules(file);
+}
+
+TEST(ImportRulesFile, TheRulesForWhatNoProgramCouldKnow) {
+  const ImportRules rules = RulesOf(
+      "amounts negate\ndirection out Af, Debet\ndirection in Bij\nskip rows matching Pending\n"
+      "skip rows from Vorige periode\nstatus Completed, Refunded\namount gross\nfee => P/E 27\n"
+      "payee PAYMENT THANK YOU => skip\ncolumn direction S/H\n");
+  EXPECT_EQ(rules.negate, std::optional<bool>(true));
+  EXPECT_EQ(rules.outWords, (std::vector<std::string>{"af", "debet"}));
+  EXPECT_EQ(rules.inWords, (std::vector<std::string>{"bij"}));
+  ASSERT_EQ(rules.skipMatching.size(), 1u);
+  EXPECT_EQ(rules.skipMatching[0].text, "pending");
+  ASSERT_EQ(rules.skipFrom.size(), 1u);
+  EXPECT_EQ(rules.skipFrom[0].text, "vorige periode");
+  EXPECT_EQ(rules.statusTaken, (std::vector<std::string>{"completed", "refunded"}));
+  EXPECT_EQ(rules.processor, ProcessorAmount::Gross);
+  EXPECT_EQ(rules.feeAccount, 27);
+  ASSERT_EQ(rules.payees.size(), 1u);
+  EXPECT_TRUE(rules.payees[0].skip);
+  EXPECT_EQ(rules.columns.at("direction").header, "s/h");
+  EXPECT_EQ(RulesOf("amounts as written\n").negate, std::optional<bool>(false));
+
+  const std::pair<const char*, const char*> wrong[] = {
+      {"amounts backwards\n", "line 1: amounts takes 'negate' or 'as written'"},
+      {"direction sideways X\n", "line 1: direction reads"},
+      {"skip rows matching\n", "line 1: skip rows matching needs"},
+      {"# fee\nfee => S/I 2\n", "line 2: a fee rule reads 'fee => P/E N'"},
+      {"amount most\n", "line 1: amount takes gross or net"},
+      {"status\n", "line 1: status takes"},
+  };
+  for (const auto& [text, message] : wrong) {
+    try {
+      RulesOf(text);
+      ADD_FAILURE() << text;
+    } catch (const CommandFailure& e) {
+      EXPECT_NE(std::string(e.what()).find(message), std::string::npos) << e.what();
+    }
+  }
 }
 
 }  // namespace
