@@ -79,7 +79,7 @@ def make_inputs(ctx, workdir):
     return books, statement, rules, hrules, journal, len(rows), matched
 
 
-def timed(args, runs, prepare=None):
+def timed(args, runs, prepare=None, ok=(0,)):
     """Mean seconds of a command over runs; None when it fails."""
     times = []
     for _ in range(runs):
@@ -88,7 +88,7 @@ def timed(args, runs, prepare=None):
         start = time.perf_counter()
         done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
         times.append(time.perf_counter() - start)
-        if done.returncode != 0:
+        if done.returncode not in ok:
             sys.stderr.write("%s failed (%d): %s\n" % (" ".join(args), done.returncode, done.stderr.decode()))
             return None
     return statistics.mean(times)
@@ -126,6 +126,41 @@ def add_rows(table, ctx):
                       "%.0fx" % ratio, ">= %.0fx" % IMPORT_SPEEDUP, "ok" if ratio >= IMPORT_SPEEDUP else "MISSED")
         else:
             table.row(name, "%.1f ms" % (value * 1000), "hledger not installed", status="skipped")
+    fresh()
+    add_rule_rows(table, ctx, books)
+
+
+def add_rule_rows(table, ctx, books):
+    """50,000 payee rules against 50,000 rows, each row's payee the words of
+    one rule near the file's end: what finding a payee's rule costs. No
+    year holds 50,000 entries, so the preview ends refusing the full months
+    (status 2) after every row was decided."""
+    workdir = os.path.join(ctx["workdir"], "import-rules")
+    os.makedirs(workdir, exist_ok=True)
+    count = 50000
+    rng = random.Random(9)
+    words = ["".join(rng.choice("ABCDEFGHIJKLMNOPQRSTUVWXYZ") for _ in range(8)) for _ in range(count)]
+    rules = os.path.join(workdir, "many.rules")
+    with open(rules, "w") as f:
+        for k, w in enumerate(words):
+            f.write("payee %s SHOP => P/E %d\n" % (w, k % 60 + 1))
+    statement = os.path.join(workdir, "many.csv")
+    with open(statement, "w", newline="") as f:
+        out = csv.writer(f)
+        out.writerow(["Date", "Description", "Amount"])
+        for k in range(count):
+            out.writerow(["2026-%02d-%02d" % (k % 12 + 1, k % 28 + 1), "POS %s SHOP %d" % (words[count - 1 - k % 100], k),
+                          "-%d.%02d" % (k % 900 + 1, k % 100)])
+    runs = 1 if ctx["quick"] else 3
+    value = timed([ctx["tallimon"], "-C", books, "import", statement, "--rules", rules], runs, ok=(2,))
+    table.section("Import with many payee rules (%d rules, %d rows)" % (count, count))
+    if value is None:
+        table.row("import preview", "failed", status="FAIL")
+    else:
+        # One rule after another took a minute here; through the index it
+        # is the reading of 100,000 lines.
+        table.row("import preview", "%.0f ms" % (value * 1000), target="< 2 s",
+                  status="ok" if value < 2.0 else "MISSED")
 
 
 class _PrintTable:

@@ -111,6 +111,7 @@ void WriteHelp(std::ostream& to) {
          "  --skip-unknown     leave out the rows no rule or past entry gives an account\n"
          "  --rules FILE       the columns and payee rules (default: import.rules in\n"
          "                     the books folder, when there is one)\n"
+         "  --account DIGITS   of an OFX file of several accounts, the one to import\n"
          "\n"
          "Exit status: 0 done; 1 the books disagree (check); 2 a wrong option, or a\n"
          "damaged or missing file; 3 the books are open in another Tallimon. import\n"
@@ -140,7 +141,7 @@ std::string StrayOption(const CommandOptions& o, bool repair, bool print, bool i
   if (!print) {
     if (o.month) return "--month";
     if (o.accounts) return "--accounts";
-    if (o.account) return "--account";
+    if (o.account && !import) return "--account";
     if (o.name) return "--name";
     if (o.from) return "--from";
     if (o.to) return "--to";
@@ -232,7 +233,8 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
     if (const std::string stray = StrayOption(options, false, false, true); !stray.empty())
       throw UsageError("import takes no " + stray);
     if (options.words.size() != 2) throw UsageError("import needs one statement file");
-    ImportOptions import{options.books, options.words[1], std::nullopt, options.apply, options.skipUnknown};
+    ImportOptions import{options.books, options.words[1], std::nullopt, options.apply, options.skipUnknown,
+                         options.account};
     if (options.rules) import.rules = *options.rules;
     // --apply saves, so it is a writer; the preview only reads.
     if (options.apply) return ImportStatement(import, out);

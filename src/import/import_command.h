@@ -24,6 +24,9 @@ struct ImportOptions {
   std::optional<std::filesystem::path> rules;  // default: import.rules in the books when present
   bool apply = false;
   bool skipUnknown = false;
+  // OFX: the account of the file to import (the last digits of its number,
+  // or its type); needed when the file holds more than one.
+  std::optional<std::string> account;
 };
 
 // Shows what the statement holds against the books and, with apply,

@@ -6,6 +6,8 @@
 
 #include "command/books_access.h"
 #include "command/command_text.h"
+#include "import/import_csv.h"
+#include "import/import_statement.h"
 #include "datafiles/file_io.h"
 #include "shell/errors.h"
 
@@ -53,8 +55,8 @@ ImportRules ReadImportRules(const std::filesystem::path& file) {
   rules.fileName = file.string();
   std::string bytes;
   try {
-    bytes = ReadWholeFile(file);
-  } catch (const FileError& error) {
+    bytes = ReadStatementSource(file);
+  } catch (const CommandFailure& error) {
     throw CommandFailure(std::string("cannot read the rules ") + error.what());
   }
   const std::string text = StatementUtf8(bytes, StatementEncoding::Guess, rules.fileName);
@@ -79,15 +81,68 @@ ImportRules ReadImportRules(const std::filesystem::path& file) {
     const std::string lowerValue = Lower(value);
     if (keyword == "payee") {
       const std::size_t arrow = value.rfind("=>");
-      if (arrow == std::string::npos) fail("a payee rule reads 'payee WORDS => P/E N' or '=> S/I N'");
+      if (arrow == std::string::npos) fail("a payee rule reads 'payee WORDS => P/E N', '=> S/I N' or '=> skip'");
       PayeeRule rule;
       rule.line = lineNumber;
       rule.key = PayeeKey(FieldBytes(value.substr(0, arrow), 200, true));
       if (rule.key.empty()) fail("a payee rule needs words (letters) before '=>'");
-      if (!ParseAccount(value.substr(arrow + 2), rule.kind, rule.account))
+      if (Lower(TrimBlanks(value.substr(arrow + 2))) == "skip")
+        rule.skip = true;
+      else if (!ParseAccount(value.substr(arrow + 2), rule.kind, rule.account))
         fail("'" + std::string(TrimBlanks(value.substr(arrow + 2))) +
              "' is no account: write P/E 1 to P/E 60 or S/I 1 to S/I 15");
       rules.payees.push_back(rule);
+    } else if (keyword == "skip" && lowerValue.starts_with("rows matching")) {
+      const std::string text(TrimBlanks(std::string_view(lowerValue).substr(13)));
+      if (text.empty()) fail("skip rows matching needs the text that marks them");
+      rules.skipMatching.push_back({text, lineNumber});
+    } else if (keyword == "skip" && lowerValue.starts_with("rows from")) {
+      const std::string text(TrimBlanks(std::string_view(lowerValue).substr(9)));
+      if (text.empty()) fail("skip rows from needs the text of the first row to leave out");
+      rules.skipFrom.push_back({text, lineNumber});
+    } else if (keyword == "amounts") {
+      if (lowerValue == "negate")
+        rules.negate = true;
+      else if (lowerValue == "as written")
+        rules.negate = false;
+      else
+        fail("amounts takes 'negate' or 'as written'");
+    } else if (keyword == "direction") {
+      const std::size_t gap = lowerValue.find_first_of(" \t");
+      const std::string way = lowerValue.substr(0, gap);
+      if ((way != "out" && way != "in") || gap == std::string::npos)
+        fail("direction reads 'direction out WORDS' or 'direction in WORDS'");
+      std::string word;
+      for (char c : lowerValue.substr(gap) + ",") {
+        if (c == ',' || c == ' ' || c == '\t') {
+          if (!word.empty()) (way == "out" ? rules.outWords : rules.inWords).push_back(HeaderWords(word));
+          word.clear();
+        } else {
+          word += c;
+        }
+      }
+    } else if (keyword == "status") {
+      std::string word;
+      for (char c : lowerValue + ",") {
+        if (c == ',') {
+          if (const std::string_view w = TrimBlanks(word); !w.empty()) rules.statusTaken.emplace_back(w);
+          word.clear();
+        } else {
+          word += c;
+        }
+      }
+      if (rules.statusTaken.empty()) fail("status takes the words of the rows to take, as 'status Completed'");
+    } else if (keyword == "amount") {
+      if (lowerValue == "gross")
+        rules.processor = ProcessorAmount::Gross;
+      else if (lowerValue == "net")
+        rules.processor = ProcessorAmount::Net;
+      else
+        fail("amount takes gross or net");
+    } else if (keyword == "fee") {
+      EntryKind kind = EntryKind::PE;
+      if (!value.starts_with("=>") || !ParseAccount(value.substr(2), kind, rules.feeAccount) || kind != EntryKind::PE)
+        fail("a fee rule reads 'fee => P/E N'");
     } else if (keyword == "skip") {
       int n = 0;
       if (!WholeNumber(value, 0, 1000, n)) fail("skip takes a number of lines, 0 to 1000");
@@ -126,7 +181,8 @@ ImportRules ReadImportRules(const std::filesystem::path& file) {
       const std::string field = Lower(value.substr(0, gap));
       if (std::find_if(std::begin(kStatementFields), std::end(kStatementFields),
                        [&](const char* f) { return field == f; }) == std::end(kStatementFields))
-        fail("column takes date, payee, amount, debit, credit, check or memo, then the column");
+        fail("column takes date, payee, amount, debit, credit, check, memo, direction, status, fee or net, then "
+             "the column");
       const std::string_view name = gap == std::string::npos ? std::string_view() : TrimBlanks(value.substr(gap));
       if (name.empty()) fail("column " + field + " needs the column's header or number");
       ColumnName column;
@@ -144,14 +200,50 @@ ImportRules ReadImportRules(const std::filesystem::path& file) {
     for (const auto& [field, column] : rules.columns)
       if (column.number == 0)
         throw CommandFailure(rules.fileName + ": with 'header no' every column is named by its number");
+  IndexPayeeRules(rules);
   return rules;
 }
 
+void IndexPayeeRules(ImportRules& rules) {
+  rules.payeeIndex.clear();
+  for (std::size_t i = 0; i < rules.payees.size(); ++i) {
+    const std::string& key = rules.payees[i].key;
+    rules.payeeIndex[key.substr(0, key.find(' '))].push_back(i);
+  }
+}
+
 const PayeeRule* RuleForPayee(const ImportRules& rules, const std::string& payeeKey, EntryKind kind) {
-  const std::string padded = " " + payeeKey + " ";
-  for (const PayeeRule& rule : rules.payees)
-    if (rule.kind == kind && padded.find(" " + rule.key + " ") != std::string::npos) return &rule;
-  return nullptr;
+  const auto fits = [&](const PayeeRule& rule) { return rule.skip || rule.kind == kind; };
+  if (rules.payeeIndex.empty() && !rules.payees.empty()) {  // rules built by hand, not indexed
+    const std::string padded = " " + payeeKey + " ";
+    for (const PayeeRule& rule : rules.payees)
+      if (fits(rule) && padded.find(" " + rule.key + " ") != std::string::npos) return &rule;
+    return nullptr;
+  }
+  // Every word of the payee may start a rule's words: the rules filed under
+  // it are tried there, and the first in the file's order wins.
+  std::size_t best = rules.payees.size();
+  const std::string_view key(payeeKey);
+  std::size_t start = 0;
+  while (start < key.size()) {
+    std::size_t end = key.find(' ', start);
+    if (end == std::string_view::npos) end = key.size();
+    const auto at = rules.payeeIndex.find(key.substr(start, end - start));
+    if (at != rules.payeeIndex.end()) {
+      for (const std::size_t i : at->second) {
+        if (i >= best) break;
+        const PayeeRule& rule = rules.payees[i];
+        const std::string_view rest = key.substr(start);
+        if (fits(rule) && rest.starts_with(rule.key) &&
+            (rest.size() == rule.key.size() || rest[rule.key.size()] == ' ')) {
+          best = i;
+          break;
+        }
+      }
+    }
+    start = end + 1;
+  }
+  return best < rules.payees.size() ? &rules.payees[best] : nullptr;
 }
 
 }  // namespace tallimon

@@ -18,19 +18,38 @@ struct StatementDate {
 
 struct StatementRow {
   int line = 0;  // CSV: the line the row starts on; OFX: the transaction's number
+  bool fee = false;  // a payment processor's fee of the row before, its own P/E entry
   StatementDate date;
   std::string payee;  // UTF-8
   std::string memo;
   std::string check;
   long long cents = 0;  // signed: below 0 money out, above 0 money in
   std::string id;       // OFX FITID; empty in a CSV
+  std::string account;  // OFX: the StatementAccount::key it belongs to; empty in a CSV
+  std::string leaveOut;  // a reason the reader found to leave the row out, or empty
 };
+
+// An account of an OFX statement (a CSV has none).
+struct StatementAccount {
+  std::string key;     // "1", "2", ... in the order of the file
+  std::string type;    // as OFX names it: CHECKING, SAVINGS, CREDITCARD, ...
+  std::string number;  // ACCTID, as the bank writes it
+};
+
+// The largest amount a statement row may hold, in cents (13 digits): far
+// above what an entry holds, so such a row is named and left out, and far
+// below where sums of cents could overflow.
+inline constexpr long long kStatementCentsLimit = 10'000'000'000'000;
 
 struct Statement {
   std::string where;  // "line" (CSV) or "transaction" (OFX): what StatementRow::line counts
+  // Why --apply must wait for a rule (the order of day and month not
+  // settled), one sentence each; the preview shows them.
+  std::vector<std::string> refusals;
   // What was read and how, one line each, for the preview.
   std::vector<std::string> description;
   std::vector<StatementRow> rows;
+  std::vector<StatementAccount> accounts;  // OFX: every account of the file
 };
 
 // Reads the statement; OFX when the file starts like one (after blanks)
@@ -41,28 +60,15 @@ Statement ReadStatement(const std::filesystem::path& file, const ImportRules& ru
 // The CSV reader on its own, over the file's bytes (for the tests).
 Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules);
 
-// The OFX reader; throws CommandFailure when this build has no libofx or
-// libofx cannot read the file.
-Statement ReadOfxStatement(const std::filesystem::path& file);
+// The bytes of a statement or a rules file, wherever it comes from: a
+// file, a symbolic link, a pipe, "/dev/stdin" or "-" for standard input
+// (read once: a second call gives the same bytes). Throws CommandFailure
+// "NAME: why" when it cannot be read or is larger than a statement is.
+std::string ReadStatementSource(const std::filesystem::path& file);
 
-// One CSV record: its fields and the line it starts on.
-struct CsvRecord {
-  int line = 0;
-  std::vector<std::string> fields;
-};
-// Splits UTF-8 text into records: fields between separators, a field in
-// double quotes may hold separators, line ends and "" for a quote. Throws
-// CommandFailure "FILE, line N: ..." for a quote that is never closed or
-// text after a closing quote.
-std::vector<CsvRecord> SplitCsv(std::string_view text, char separator, const std::string& fileName);
-
-// An amount cell in cents, with the decimal mark given; false when the
-// cell is no amount. Takes thousands separators (",", ".", blanks, "'"),
-// a currency sign or code, a sign before or after, parentheses for minus.
-bool ParseAmountCell(std::string_view cell, char decimal, long long& cents);
-
-// A date cell in the order given (YMD also without separators); false
-// when it is no date. A time after the date is ignored.
-bool ParseDateCell(std::string_view cell, DateOrder order, StatementDate& date);
+// The OFX reader over the file's bytes (copied to a private temporary
+// file for libofx, so a pipe or standard input is read too); throws
+// CommandFailure when this build has no libofx or libofx cannot read them.
+Statement ReadOfxStatement(const std::string& bytes, const std::string& fileName);
 
 }  // namespace tallimon

@@ -1,16 +1,27 @@
-// tallimon-ofx FILE: reads an OFX or QFX statement (the SGML 1.x and the
-// XML 2.x forms) with libofx and writes its transactions to standard
-// output in the form ParseOfxRows reads (cli/import_ofx.h). A program of
-// its own so that libofx, OpenSP and the shared C and C++ runtimes they
-// need are loaded only when a statement is imported, never at the start
-// of tallimon itself. Status 0 when the rows were written, 1 when the
-// statement cannot be read (the reason on standard output), 2 for a wrong
-// call.
+// tallimon-ofx FILE [NAME]: reads an OFX or QFX statement (the SGML 1.x
+// and the XML 2.x forms) with libofx and writes its accounts and
+// transactions to standard output in the form ParseOfxRows reads
+// (import/import_ofx.h); NAME is the statement's name for the messages
+// (FILE by default). A program of its own so that libofx, OpenSP and the
+// shared C and C++ runtimes they need are loaded only when a statement is
+// imported, never at the start of tallimon itself. Status 0 when the rows
+// were written, 1 when the statement cannot be read (the reason on
+// standard output), 2 for a wrong call.
+//
+// libofx reads the structure, the accounts and the texts. It hands dates
+// on only as instants, turned by the zone of the file's [-5:EST] and of
+// the machine, which moves an evening's payment to the next day; so the
+// date is the one the bank wrote in DTPOSTED, read from the file itself,
+// and so is the amount, to the cent as TRNAMT writes it. The two readings
+// are held against each other, transaction by transaction: any
+// disagreement refuses the statement rather than guess.
 #include <libofx/libofx.h>
 
 #include <cmath>
-#include <ctime>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <map>
 #include <string>
 
 #include "import/import_ofx.h"
@@ -30,54 +41,139 @@ void SilenceLibOfx() {
     *flag = 0;
 }
 
-struct Reading {
-  Statement statement;
-  std::string fileName;
-  std::string failure;  // the first transaction that cannot be taken
+// A transaction as libofx hands it on.
+struct Taken {
+  std::string accountId;
+  bool amountValid = false;
+  double amount = 0;
+  bool investment = false;  // a buy, sell, income ... of an investment statement
+  std::string fitid, payee, memo, check;
 };
 
+struct Reading {
+  Statement statement;
+  std::map<std::string, std::string> accountKeys;  // libofx's account id -> StatementAccount::key
+  std::vector<Taken> taken;
+};
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// A text of libofx as it may be shown and stored: UTF-8 (bytes that are
+// not are Latin-1), control characters as blanks, blanks trimmed, and at
+// most kOfxTextLimit bytes.
 std::string Text(const char* text, int valid) {
   if (!valid) return "";
-  // libofx hands texts on in UTF-8; one whose bytes are not is Latin-1.
-  return StatementUtf8(text, StatementEncoding::Guess, "");
+  const std::string utf8 = StatementUtf8(text, StatementEncoding::Guess, "");
+  std::string out;
+  for (char32_t c : CodePoints(utf8)) {
+    if (c < 0x20 || c == 0x7F || (c >= 0x80 && c < 0xA0) || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) c = ' ';
+    std::string one;
+    AppendUtf8(one, c);
+    if (out.size() + one.size() > kOfxTextLimit) break;
+    out += one;
+  }
+  const std::size_t first = out.find_first_not_of(' ');
+  if (first == std::string::npos) return "";
+  return out.substr(first, out.find_last_not_of(' ') - first + 1);
+}
+
+std::string AccountType(int type) {
+  switch (type) {
+    case OfxAccountData::OFX_CHECKING: return "CHECKING";
+    case OfxAccountData::OFX_SAVINGS: return "SAVINGS";
+    case OfxAccountData::OFX_MONEYMRKT: return "MONEYMRKT";
+    case OfxAccountData::OFX_CREDITLINE: return "CREDITLINE";
+    case OfxAccountData::OFX_CMA: return "CMA";
+    case OfxAccountData::OFX_CREDITCARD: return "CREDITCARD";
+    case OfxAccountData::OFX_INVESTMENT: return "INVESTMENT";
+    default: return "";
+  }
+}
+
+int OnAccount(const OfxAccountData data, void* context) {
+  Reading& reading = *static_cast<Reading*>(context);
+  const std::string id = data.account_id_valid ? data.account_id : "";
+  if (reading.accountKeys.count(id)) return 0;
+  StatementAccount account;
+  account.key = std::to_string(reading.statement.accounts.size() + 1);
+  account.type = data.account_type_valid ? AccountType(data.account_type) : "";
+  account.number = Text(data.account_number, data.account_number_valid);
+  reading.accountKeys[id] = account.key;
+  reading.statement.accounts.push_back(std::move(account));
+  return 0;
 }
 
 int OnTransaction(const OfxTransactionData data, void* context) {
   Reading& reading = *static_cast<Reading*>(context);
-  StatementRow row;
-  row.line = static_cast<int>(reading.statement.rows.size()) + 1;
-  row.id = Text(data.fi_id, data.fi_id_valid);
-  const std::string where = reading.fileName + ", transaction " + std::to_string(row.line) +
-                            (row.id.empty() ? "" : " (FITID " + row.id + ")") + ": ";
-  if (!reading.failure.empty()) return 0;
-  if (!data.amount_valid || !std::isfinite(data.amount)) {
-    reading.failure = where + "no amount";
-    return 0;
-  }
-  const double cents = data.amount * 100;
-  if (std::fabs(cents - std::round(cents)) > 1e-6 || std::fabs(cents) > 1e15) {
-    reading.failure = where + "the amount is not to the cent";
-    return 0;
-  }
-  row.cents = std::llround(cents);
-  if (!data.date_posted_valid) {
-    reading.failure = where + "no date posted";
-    return 0;
-  }
-  // libofx gives the instant in UTC; a date without a time is 10:59 UTC
-  // of that day, so the UTC calendar date is the statement's date.
-  std::tm tm{};
-  const std::time_t posted = data.date_posted;
-  if (!::gmtime_r(&posted, &tm)) {
-    reading.failure = where + "no date posted";
-    return 0;
-  }
-  row.date = {tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday};
-  row.payee = Text(data.name, data.name_valid);
-  row.memo = Text(data.memo, data.memo_valid);
-  row.check = Text(data.check_number, data.check_number_valid);
-  reading.statement.rows.push_back(std::move(row));
+  Taken t;
+  t.accountId = data.account_id_valid ? data.account_id : "";
+  t.amountValid = data.amount_valid && std::isfinite(data.amount);
+  t.amount = data.amount;
+  t.investment = data.invtransactiontype_valid && data.invtransactiontype != OFX_INVBANKTRAN;
+  t.fitid = Text(data.fi_id, data.fi_id_valid);
+  t.payee = Text(data.name, data.name_valid);
+  t.memo = Text(data.memo, data.memo_valid);
+  t.check = Text(data.check_number, data.check_number_valid);
+  reading.taken.push_back(std::move(t));
   return 0;
+}
+
+// The rows: libofx's transactions held against what the file writes.
+// Returns the failure, or "" when every transaction was taken.
+std::string TakeRows(Reading& reading, const std::vector<OfxWritten>& written, const std::string& name) {
+  for (std::size_t i = 0; i < reading.taken.size(); ++i)
+    if (reading.taken[i].investment)
+      return name + ", transaction " + std::to_string(i + 1) + " (FITID " + reading.taken[i].fitid.substr(0, 40) +
+             "): a trade of an investment account, which tallimon does not import";
+  if (reading.taken.size() != written.size())
+    return "libofx cannot read " + name + " as an OFX statement: it found " + std::to_string(reading.taken.size()) +
+           " transactions where the file writes " + std::to_string(written.size());
+  for (std::size_t i = 0; i < written.size(); ++i) {
+    const Taken& t = reading.taken[i];
+    const OfxWritten& w = written[i];
+    const std::string where = name + ", transaction " + std::to_string(i + 1) +
+                              (w.fitid.empty() ? std::string() : " (FITID " + w.fitid.substr(0, 40) + ")") + ": ";
+    if (w.twice) return where + "DTPOSTED, TRNAMT or FITID is written twice";
+    StatementRow row;
+    row.line = static_cast<int>(i + 1);
+    if (w.posted.empty()) return where + "no date posted (DTPOSTED)";
+    if (!OfxPostedDate(w.posted, row.date)) return where + "the date posted " + w.posted.substr(0, 40) + " is no date";
+    if (w.amount.empty() || !t.amountValid) return where + "no amount (TRNAMT)";
+    if (!OfxAmountCents(w.amount, row.cents))
+      return where + "the amount " + w.amount.substr(0, 40) + " is not an amount to the cent";
+    // libofx's double, to the cent, must be the same amount: else the two
+    // readings are not of the same transaction.
+    if (std::fabs(t.amount * 100 - static_cast<double>(row.cents)) > 0.5)
+      return where + "libofx reads its amount as " + std::to_string(t.amount) + ", the file writes " + w.amount;
+    if (!w.fitid.empty() && w.fitid.find('&') == std::string::npos && w.fitid.size() < 200 &&
+        Text(w.fitid.c_str(), 1) != t.fitid)
+      return where + "libofx reads its FITID as " + t.fitid.substr(0, 40);
+    const auto account = reading.accountKeys.find(t.accountId);
+    if (account == reading.accountKeys.end()) return where + "it names no account of the file";
+    row.account = account->second;
+    row.id = t.fitid;
+    row.payee = t.payee;
+    row.memo = t.memo;
+    row.check = t.check;
+    reading.statement.rows.push_back(std::move(row));
+  }
+  return "";
 }
 
 }  // namespace
@@ -85,20 +181,42 @@ int OnTransaction(const OfxTransactionData data, void* context) {
 
 int main(int argc, char* argv[]) {
   using namespace tallimon;
-  if (argc != 2) {
-    std::cerr << "usage: tallimon-ofx FILE (run by tallimon import)\n";
+  if (argc != 2 && argc != 3) {
+    std::cerr << "usage: tallimon-ofx FILE [NAME] (run by tallimon import)\n";
     return 2;
   }
+  const std::string name = argc == 3 ? argv[2] : argv[1];
   SilenceLibOfx();
   Reading reading;
-  reading.fileName = argv[1];
-  LibofxContextPtr context = libofx_get_new_context();
-  ofx_set_transaction_cb(context, OnTransaction, &reading);
-  const int result = libofx_proc_file(context, argv[1], AUTODETECT);
-  libofx_free_context(context);
-  if (reading.failure.empty() && result != 0)
-    reading.failure = "libofx cannot read " + reading.fileName + " as an OFX statement";
-  std::cout << WriteOfxRows(reading.statement.rows, reading.failure) << std::flush;
+  std::string failure;
+  std::ifstream in(argv[1], std::ios::binary);
+  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (!in.good() && !in.eof()) {
+    failure = "cannot read " + name;
+  } else {
+    LibofxContextPtr context = libofx_get_new_context();
+    ofx_set_account_cb(context, OnAccount, &reading);
+    ofx_set_transaction_cb(context, OnTransaction, &reading);
+    const int result = libofx_proc_file(context, argv[1], AUTODETECT);
+    libofx_free_context(context);
+    const std::vector<OfxWritten> written = ScanOfxTransactions(bytes);
+    if (result != 0) {
+      failure = "libofx cannot read " + name + " as an OFX statement";
+      // A transaction without what OFX requires of it is the likely cause.
+      for (std::size_t i = 0; i < written.size(); ++i)
+        if (written[i].posted.empty() || written[i].amount.empty()) {
+          failure = name + ", transaction " + std::to_string(i + 1) +
+                    (written[i].fitid.empty() ? std::string() : " (FITID " + written[i].fitid.substr(0, 40) + ")") +
+                    (written[i].posted.empty() ? ": no date posted (DTPOSTED)" : ": no amount (TRNAMT)") +
+                    ", so libofx cannot read the statement";
+          break;
+        }
+    } else {
+      failure = TakeRows(reading, written, name);
+    }
+  }
+  if (!failure.empty()) reading.statement.rows.clear();
+  std::cout << WriteOfxRows(reading.statement, failure) << std::flush;
   if (!std::cout) return 2;
-  return reading.failure.empty() ? 0 : 1;
+  return failure.empty() ? 0 : 1;
 }

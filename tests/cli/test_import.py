@@ -212,7 +212,8 @@ def test_learned_and_rules(tmp):
     if status != 1 or folder_digest(books) != before or "1 row needs an account" not in out:
         fail("a row without an account: status %d, books changed %s\n%s" % (status, folder_digest(books) != before, out))
     status, out, err = imp(books, statement, "--apply", "--skip-unknown")
-    mine = ("POS 4431 VALLEY MILLS", "acme supply co 0042", "Valley Mills", "Someone Unheard Of")
+    # "Paid to" holds the merchant, the bank's numbers and "POS" left out.
+    mine = ("VALLEY MILLS", "acme supply co", "Valley Mills", "Someone Unheard Of")
     new = [e for e in entries(books) if e[2] in mine and e[6] in ("10.00", "11.00", "12.00", "13.00")]
     want = [("2026-03-10", 26), ("2026-03-11", 7), ("2026-03-12", 26)]
     if status != 0 or [(e[0], e[5]) for e in new] != want:
@@ -311,7 +312,6 @@ def test_limits_and_errors(tmp):
         ("2026-01-02,Shop,-1.005\n", "line 2: '-1.005' is no amount"),
         ("2026-01-02,\"Shop,-1.00\n2026-01-03,Shop,-1.00\n", "line 2: a quoted field is never closed"),
         ("2026-01-02,\"Shop\"x,-1.00\n", "line 2: text after a closing quote"),
-        ("2026-01-02,Shop,\n", "line 2: no amount"),
     ]
     books = starter(os.path.join(tmp, "malformed"))
     write(os.path.join(books, "import.rules"), SHOP_RULES)
@@ -321,6 +321,11 @@ def test_limits_and_errors(tmp):
         status, out, err = imp(books, statement, "--apply")
         if status != 2 or (statement + ", " + message) not in err or folder_digest(books) != before:
             fail("malformed %r: status %d, %r" % (rows, status, err))
+    # A row without an amount holds no transaction: left out, and said so.
+    statement = write(os.path.join(tmp, "noamount.csv"), head + "2026-01-02,Shop,\n")
+    status, out, err = imp(books, statement, "--apply")
+    if status != 0 or "line 2 left out (no amount)" not in out or folder_digest(books) != before:
+        fail("a row without an amount: status %d, %r %r" % (status, out, err))
     debit_credit = write(os.path.join(tmp, "dc.csv"), "Date,Payee,Debit,Credit\n2026-01-02,Shop,1.00,2.00\n")
     status, out, err = imp(books, debit_credit, "--apply")
     if status != 2 or "line 2: both a debit and a credit" not in err:

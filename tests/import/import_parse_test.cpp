@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "command/books_access.h"
+#include "import/import_csv.h"
+#include "import/import_plain.h"
 #include "import/import_statement.h"
 #include "import/import_text.h"
 

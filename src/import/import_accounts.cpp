@@ -1,0 +1,73 @@
+// The accounts of the new rows.
+#include "import/import_decide.h"
+#include "import/import_text.h"
+
+namespace tallimon {
+
+void SkipByRules(const Statement& statement, const ImportRules& rules, std::vector<RowPlan>& plans) {
+  for (std::size_t r = 0; r < plans.size(); ++r) {
+    if (plans[r].state != RowState::New || statement.rows[r].fee) continue;
+    if (const PayeeRule* rule = RuleForPayee(rules, plans[r].ruleKey, plans[r].kind); rule && rule->skip) {
+      plans[r].state = RowState::LeftOut;
+      plans[r].reason = "payee rule, line " + std::to_string(rule->line) + ": skip";
+    }
+  }
+}
+
+void ChooseAccounts(const Statement& statement, const ImportRules& rules, const Learned& learned,
+                    std::vector<RowPlan>& plans) {
+  for (std::size_t r = 0; r < plans.size(); ++r) {
+    RowPlan& plan = plans[r];
+    if (plan.state != RowState::New) continue;
+    const StatementRow& row = statement.rows[r];
+    // Rules see the bank's whole text; learning the merchant first, then
+    // the whole text, as the books may hold either.
+    const std::string& ruleKey = plan.ruleKey;
+    if (row.fee && plan.kind == EntryKind::PE && rules.feeAccount != 0) {
+      plan.record.Account = static_cast<std::int16_t>(rules.feeAccount);
+      plan.source = "fee rule";
+    } else if (const PayeeRule* rule = RuleForPayee(rules, ruleKey, plan.kind); rule && !rule->skip) {
+      plan.record.Account = static_cast<std::int16_t>(rule->account);
+      plan.source = "rule, line " + std::to_string(rule->line);
+    } else if (int a = LearnedAccount(learned, plan.merchantKey, plan.kind);
+               (a != 0 || (a = LearnedAccount(learned, ruleKey, plan.kind)) != 0)) {
+      plan.record.Account = static_cast<std::int16_t>(a);
+      plan.source = "learned";
+    } else {
+      plan.state = RowState::NeedsAccount;
+    }
+  }
+}
+
+}  // namespace tallimon
+
+namespace tallimon {
+
+SignCheck CheckSigns(const Statement& statement, const ImportRules& rules, const Learned& learned,
+                     const std::vector<RowPlan>& plans) {
+  SignCheck check;
+  for (std::size_t r = 0; r < plans.size(); ++r) {
+    const RowPlan& plan = plans[r];
+    if (plan.state == RowState::LeftOut || plan.month == 0 || statement.rows[r].fee) continue;
+    const std::string& key = plan.merchantKey;
+    const auto ruled = [&](EntryKind kind) {
+      const PayeeRule* rule = RuleForPayee(rules, plan.ruleKey, kind);
+      return rule != nullptr && !rule->skip;
+    };
+    // What the books did with the payee tells first (its merchant's key as
+    // learned, looked up, not compared with every key); the rules only for
+    // a payee the books do not know.
+    bool out = false, in = false;
+    if (const auto at = learned.find(key); at != learned.end())
+      for (const auto& [kindAccount, n] : at->second) (kindAccount.first == EntryKind::PE ? out : in) = true;
+    if (!out && !in) out = ruled(EntryKind::PE), in = ruled(EntryKind::DetailedSI);
+    if (out == in) continue;  // unknown, or known both ways
+    if (out == (plan.kind == EntryKind::PE))
+      ++check.agree;
+    else
+      ++check.disagree;
+  }
+  return check;
+}
+
+}  // namespace tallimon

@@ -1,0 +1,28 @@
+// Writing the new entries.
+#include "import/import_apply.h"
+
+#include "datafiles/books_store.h"
+#include "datafiles/company_files.h"
+#include "datafiles/month_files.h"
+#include "ledgers/entry_tables.h"
+
+namespace tallimon {
+
+std::vector<std::string> ApplyPlan(LedgerState& state, const std::filesystem::path& books,
+                                   const std::vector<RowPlan>& plans, const ImportPlan& plan) {
+  std::vector<FileImage> files;
+  std::vector<std::string> names;
+  for (int m : plan.touched) {
+    LoadWorkingMonth(state, books, m);
+    for (const RowPlan& row : plans)
+      if (row.state == RowState::New && row.month == m) AppendEntry(state, row.kind, row.record);
+    files.push_back(FileImage{MonthFileName(state.MonthNames(m)), MonthFileBytes(state)});
+    names.push_back(MonthFileName(state.MonthNames(m)));
+  }
+  files.push_back(FileImage{kSummaryFileName, SummaryFileBytes(state)});
+  CommitFiles(books, files);
+  names.push_back(kSummaryFileName);
+  return names;
+}
+
+}  // namespace tallimon

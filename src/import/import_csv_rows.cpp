@@ -1,0 +1,164 @@
+// A CSV statement's records as rows: the checks the rules must settle
+// first (a status column, a processor's fees), then each record's date,
+// amount and sign, texts, and a fee as a row of its own.
+#include "import/import_csv_rows.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+
+#include "command/books_access.h"
+#include "command/command_text.h"
+#include "import/import_plain.h"
+
+namespace tallimon {
+
+namespace {
+
+bool UnsignedAmount(const std::string& cell) {
+  return cell.find_first_of("-(") == std::string::npos && cell.find("\xe2\x88\x92") == std::string::npos;
+}
+
+}  // namespace
+
+bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
+  // A direction column: named by the rules or by a header that means one,
+  // or a "Type" column whose every word is a direction, over amounts that
+  // are all unsigned.
+  bool direction = layout.columns.count("direction") > 0;
+  if (direction && !rules.columns.count("direction")) {
+    const std::string header = HeaderWords(layout.headers.at("direction"));
+    if (header == "type" || header == "transaction type") {
+      for (const CsvRecord* record : rows) {
+        const std::string amount = Cell(*record, layout, "amount");
+        if (DirectionOfWord(HeaderWords(Cell(*record, layout, "direction")), rules) == 0 || !UnsignedAmount(amount))
+          direction = false;
+      }
+    }
+  }
+
+  return direction;
+}
+
+void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules,
+                        char decimal, const std::string& fileName) {
+  // A status column: with more than one status the rules say which rows
+  // to take.
+  if (layout.columns.count("status") && rules.statusTaken.empty()) {
+    std::vector<std::string> statuses;
+    for (const CsvRecord* record : rows) {
+      const std::string s = Cell(*record, layout, "status");
+      if (std::find(statuses.begin(), statuses.end(), s) == statuses.end()) statuses.push_back(s);
+    }
+    if (statuses.size() > 1)
+      throw CommandFailure(fileName + ": the column \"" + std::string(TrimBlanks(layout.headers.at("status"))) +
+                           "\" holds " + statuses[0] + " and " + statuses[1] +
+                           " rows; say which to take with 'status " + statuses[0] + "' in the rules");
+  }
+  // A fee column: which amount is meant is for the rules to say.
+  const bool fees = layout.columns.count("fee") > 0;
+  if (fees && rules.processor == ProcessorAmount::Unset) {
+    for (const CsvRecord* record : rows) {
+      long long fee = 0;
+      const std::string cell = Cell(*record, layout, "fee");
+      if (!cell.empty() && ParseAmountCell(cell, decimal, fee) && fee != 0)
+        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (column \"" +
+                             std::string(TrimBlanks(layout.headers.at("fee"))) +
+                             "\"); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
+                             "entry of its own) or 'amount net'");
+    }
+  }
+  if (rules.processor == ProcessorAmount::Gross && fees && rules.feeAccount == 0)
+    throw CommandFailure(rules.fileName + ": 'amount gross' enters each fee on its own: name its account with "
+                                          "'fee => P/E N'");
+  if (rules.processor == ProcessorAmount::Net && !layout.columns.count("net"))
+    throw CommandFailure(rules.fileName + ": 'amount net' needs a net column; name it with 'column net NAME'");
+
+}
+
+void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, const std::string& fileName,
+                Statement& statement) {
+  const Layout& layout = reading.layout;
+  const ImportRules& rules = reading.rules;
+  const char decimal = reading.decimal;
+  const DateOrder order = reading.order;
+  const bool direction = reading.direction;
+  const bool fees = layout.columns.count("fee") > 0;
+  for (const CsvRecord* recordAt : rows) {
+    const CsvRecord& record = *recordAt;
+    const auto fail = [&](const std::string& what) {
+      throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + what);
+    };
+    if (!rules.statusTaken.empty() && layout.columns.count("status")) {
+      std::string status = Cell(record, layout, "status");
+      for (char& c : status) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (std::find(rules.statusTaken.begin(), rules.statusTaken.end(), status) == rules.statusTaken.end()) {
+        statement.description.push_back("line " + std::to_string(record.line) + " left out (status \"" +
+                                        Cell(record, layout, "status") + "\")");
+        continue;
+      }
+    }
+    StatementRow row;
+    row.line = record.line;
+    const std::string date = Cell(record, layout, "date");
+    if (date.empty()) fail("no date");
+    if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
+    const std::string amount = Cell(record, layout, "amount");
+    const std::string debit = Cell(record, layout, "debit");
+    const std::string credit = Cell(record, layout, "credit");
+    long long a = 0, d = 0, c = 0;
+    if (!amount.empty() && !ParseAmountCell(amount, decimal, a)) fail("'" + amount + "' is no amount to the cent");
+    if (!debit.empty() && !ParseAmountCell(debit, decimal, d)) fail("'" + debit + "' is no amount to the cent");
+    if (!credit.empty() && !ParseAmountCell(credit, decimal, c)) fail("'" + credit + "' is no amount to the cent");
+    if (rules.processor == ProcessorAmount::Net) {
+      const std::string net = Cell(record, layout, "net");
+      if (net.empty() || !ParseAmountCell(net, decimal, row.cents)) fail("'" + net + "' is no net amount to the cent");
+    } else if (layout.columns.count("amount")) {
+      if (amount.empty()) fail("no amount");
+      row.cents = a;
+    } else {
+      if (d != 0 && c != 0) fail("both a debit and a credit");
+      if (debit.empty() && credit.empty()) fail("no amount");
+      row.cents = d != 0 ? -std::llabs(d) : std::llabs(c);
+    }
+    if (direction) {
+      const std::string word = Cell(record, layout, "direction");
+      const int way = DirectionOfWord(HeaderWords(word), rules);
+      if (way == 0)
+        fail("'" + word + "' in the column \"" + std::string(TrimBlanks(layout.headers.at("direction"))) +
+             "\" is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " +
+             word + "' in the rules");
+      if (!UnsignedAmount(amount.empty() ? (debit.empty() ? credit : debit) : amount) &&
+          (row.cents < 0) != (way < 0))
+        fail("the amount '" + amount + "' and the direction '" + word + "' disagree");
+      row.cents = way * std::llabs(row.cents);
+    }
+    row.payee = Cell(record, layout, "payee");
+    row.memo = Cell(record, layout, "memo");
+    row.check = Cell(record, layout, "check");
+    // A payment processor's fee as its own entry: what lies between the
+    // gross and the net amount, or the fee cell as money out.
+    StatementRow fee;
+    if (rules.processor == ProcessorAmount::Gross && fees) {
+      const std::string cell = Cell(record, layout, "fee");
+      long long f = 0, net = 0;
+      if (!cell.empty() && !ParseAmountCell(cell, decimal, f)) fail("'" + cell + "' is no fee to the cent");
+      const std::string netCell = Cell(record, layout, "net");
+      if (!netCell.empty() && ParseAmountCell(netCell, decimal, net))
+        f = net - row.cents;
+      else
+        f = -std::llabs(f);
+      if (f != 0) {
+        fee = row;
+        fee.fee = true;
+        fee.cents = f;
+        fee.memo = "fee of line " + std::to_string(record.line);
+        fee.check.clear();
+      }
+    }
+    statement.rows.push_back(std::move(row));
+    if (fee.fee) statement.rows.push_back(std::move(fee));
+  }
+}
+
+}  // namespace tallimon

@@ -1,0 +1,40 @@
+// A CSV statement's records made rows, once the layout, the decimal mark
+// and the order of day and month are known.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "import/import_csv.h"
+#include "import/import_layout.h"
+#include "import/import_rules.h"
+#include "import/import_statement.h"
+
+namespace tallimon {
+
+struct CsvReading {
+  const Layout& layout;
+  const ImportRules& rules;
+  char decimal;
+  DateOrder order;
+  bool direction;  // the direction column gives the signs
+};
+
+// A direction column is in use when the rules or a header name one, or
+// when a "Type" column holds only direction words over unsigned amounts.
+bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules);
+
+// Throws CommandFailure naming the rule when the rows hold more than one
+// status and no status rule says which to take, or carry fees and no rule
+// says which amount is meant.
+void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules,
+                        char decimal, const std::string& fileName);
+
+// Each record as a row of the statement (a fee after its row); a record
+// whose status the rules do not take is left out with a line in the
+// description. A cell that cannot be read is a CommandFailure naming the
+// line.
+void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, const std::string& fileName,
+                Statement& statement);
+
+}  // namespace tallimon

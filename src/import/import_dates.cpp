@@ -1,0 +1,96 @@
+// Settling the order of day and month.
+#include "import/import_dates.h"
+
+#include <algorithm>
+
+#include "command/books_access.h"
+#include "command/command_text.h"
+#include "import/import_plain.h"
+
+namespace tallimon {
+
+namespace {
+
+// What the words and dates around the rows say of the order of day and
+// month: a date whose first part is above 12 or that is written with dots
+// is day first, one whose second part is above 12 month first. Returns the
+// order and, in why, the cell that tells; Guess when none does.
+DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::string& why) {
+  DateOrder found = DateOrder::Guess;
+  for (const CsvRecord* record : records)
+    for (const std::string& field : record->fields) {
+      // Each run of digits and marks is tried on its own ("Von: 01.05.2026").
+      std::string token;
+      for (char c : field + " ") {
+        if ((c >= '0' && c <= '9') || c == '.' || c == '/' || c == '-') {
+          token += c;
+          continue;
+        }
+        while (!token.empty() && (token.back() == '.' || token.back() == '-')) token.pop_back();
+        StatementDate dmy, mdy;
+        const bool isDmy = ParseDateCell(token, DateOrder::DMY, dmy), isMdy = ParseDateCell(token, DateOrder::MDY, mdy);
+        const bool iso = token.size() > 4 && token.find_first_of("./-") == 4;
+        DateOrder order = DateOrder::Guess;
+        if (!iso && isDmy && !isMdy) order = DateOrder::DMY;
+        if (!iso && isMdy && !isDmy) order = DateOrder::MDY;
+        if (!iso && isDmy && isMdy && token.find('.') != std::string::npos) order = DateOrder::DMY;
+        token.clear();
+        if (order == DateOrder::Guess) continue;
+        if (found != DateOrder::Guess && found != order) return DateOrder::Guess;  // the text disagrees with itself
+        if (found == DateOrder::Guess) why = "line " + std::to_string(record->line) + " '" + std::string(TrimBlanks(field)) + "'";
+        found = order;
+      }
+    }
+  return found;
+}
+
+}  // namespace
+
+DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const std::vector<const CsvRecord*>& around,
+                               const std::string& dayFirstWord, bool decimalComma, const ImportRules& rules,
+                               const std::string& fileName) {
+  // The order of day and month: given by the rules, proved by the rows
+  // (a part above 12, or the year first), or settled by the statement's
+  // words; else it stays a guess that --apply refuses.
+  DateSettlement settlement;
+  bool datesGuessed = false, datesMixed = false;
+  DateOrder order = rules.dates;
+  std::string settled;
+  if (order != DateOrder::Guess) {
+    settled = "the rule 'dates' in " + rules.fileName;
+  } else {
+    order = GuessDates(dateCells, decimalComma ? ',' : '.', datesGuessed, datesMixed);
+    if (datesMixed)
+      throw CommandFailure(fileName +
+                           ": some dates have the day first and some the month first; say which with "
+                           "'dates DMY' or 'dates MDY' in a rules file");
+    if (datesGuessed) {
+      std::string why;
+      const DateOrder told = OrderFromText(around, why);
+      const bool dots = std::any_of(dateCells.begin(), dateCells.end(),
+                                    [](const std::string& c) { return c.find('.') != std::string::npos; });
+      if (told != DateOrder::Guess) {
+        order = told, settled = "the date on " + why;
+      } else if (dots) {
+        order = DateOrder::DMY, settled = "dates written with dots";
+      } else if (!dayFirstWord.empty()) {
+        order = DateOrder::DMY, settled = "the header word \"" + dayFirstWord + "\"";
+      } else if (decimalComma) {
+        order = DateOrder::DMY, settled = "the decimal comma";
+      }
+      if (settled.empty()) {
+        settlement.refusal =
+            "No day in the statement is above 12, and nothing in it tells whether the day or the month comes "
+            "first: say which with 'dates DMY' or 'dates MDY' in the rules.";
+      }
+    } else if (order != DateOrder::YMD) {
+      settled = "the rows (a day above 12)";
+    }
+  }
+
+  settlement.order = order;
+  if (order != DateOrder::YMD && settlement.refusal.empty()) settlement.settledBy = settled;
+  return settlement;
+}
+
+}  // namespace tallimon

@@ -1,0 +1,69 @@
+// Deciding what becomes of each statement row: the entry it would be
+// (month, kind, fields), whether the books hold it already, and its
+// account from the rules or from what the books have learned.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "command/books_access.h"
+#include "import/import_books.h"
+#include "import/import_rules.h"
+#include "import/import_statement.h"
+#include "shell/ledger_state.h"
+
+namespace tallimon {
+
+// The entry form takes amounts below 1,000,000.
+inline constexpr long long kEntryLimitCents = 100'000'000;
+
+enum class RowState { New, InBooks, LeftOut, NeedsAccount };
+
+struct RowPlan {
+  RowState state = RowState::LeftOut;
+  std::string reason;  // left out: why
+  int month = 0;       // 1..12 when the date is in the fiscal year
+  EntryKind kind = EntryKind::PE;
+  long day = 0;
+  long long cents = 0;  // the amount, without its sign
+  EntryRecord record;  // new: the entry as it will be stored
+  std::string source;  // new: "rule, line N" or "learned"
+  std::string ruleKey;      // PayeeKey of the bank's whole payee text, as rules see it
+  std::string merchantKey;  // PayeeKey of the merchant, as the books learned it
+  const BookEntry* match = nullptr;
+};
+
+// Each row's month, kind and the entry it would be; rows outside the
+// fiscal year, of 0.00, too large for an entry or of a FITID seen before
+// are left out, every other row is New.
+std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<CalendarMonth, 13>& calendar);
+
+// Leaves out the New rows of a payee that a rule skips ("=> skip"),
+// before any is matched against the books.
+void SkipByRules(const Statement& statement, const ImportRules& rules, std::vector<RowPlan>& plans);
+
+// Marks InBooks the New rows that live entries already hold: every pair
+// of a row and an entry of the same kind and amount that may be one
+// payment, the closest first (a check number that agrees, then the
+// nearest date, then the statement's order); each row and each entry is
+// taken once.
+void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entries, std::vector<RowPlan>& plans);
+
+// The accounts of the New rows: a payee rule, else what the books learned;
+// rows with neither become NeedsAccount.
+void ChooseAccounts(const Statement& statement, const ImportRules& rules, const Learned& learned,
+                    std::vector<RowPlan>& plans);
+
+// The signs against what the books learned and the payee rules say: rows
+// whose payee is known only as money out arriving as money in, or the
+// other way.
+struct SignCheck {
+  int agree = 0;
+  int disagree = 0;
+  bool Inverted() const { return disagree >= 2 && disagree > agree; }
+};
+SignCheck CheckSigns(const Statement& statement, const ImportRules& rules, const Learned& learned,
+                     const std::vector<RowPlan>& plans);
+
+}  // namespace tallimon

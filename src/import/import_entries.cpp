@@ -1,0 +1,65 @@
+// Each statement row as the entry it would be.
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+
+#include "import/import_decide.h"
+#include "command/command_text.h"
+#include "import/import_payee.h"
+#include "import/import_text.h"
+#include "ledgers/entry_tables.h"
+
+namespace tallimon {
+
+std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<CalendarMonth, 13>& calendar) {
+  std::vector<RowPlan> plans(statement.rows.size());
+  // OFX: account and transaction id -> first row's line (an id is unique
+  // only within its account).
+  std::map<std::pair<std::string, std::string>, int> ids;
+  for (std::size_t r = 0; r < statement.rows.size(); ++r) {
+    const StatementRow& row = statement.rows[r];
+    RowPlan& plan = plans[r];
+    plan.kind = row.cents < 0 ? EntryKind::PE : EntryKind::DetailedSI;
+    plan.day = DayNumber(row.date.year, row.date.month, row.date.day);
+    for (int m = 1; m <= 12; ++m)
+      if (calendar[static_cast<std::size_t>(m)].year == row.date.year &&
+          calendar[static_cast<std::size_t>(m)].month == row.date.month)
+        plan.month = m;
+    plan.record.Day = static_cast<std::int16_t>(row.date.day);
+    // The merchant in "Paid to"; the bank's whole text, when it was longer
+    // or held more, in the comment unless the statement has a memo of its own.
+    const std::string payee = row.fee ? "Fee: " + PlainPayee(row.payee) : PlainPayee(row.payee);
+    plan.record.PaidTo = FieldBytes(payee, kPaidToWidth, true);
+    const bool cut = payee != std::string(TrimBlanks(row.payee)) || CodePoints(payee).size() > static_cast<std::size_t>(kPaidToWidth);
+    // As wide as the text can become (a character to at most two of ASCII,
+    // up to the 400 that rules see), not padded far beyond it.
+    plan.ruleKey = PayeeKey(FieldBytes(row.payee, static_cast<int>(std::min<std::size_t>(400, 2 * row.payee.size() + 8)), true));
+    plan.merchantKey = PayeeKey(plan.record.PaidTo);
+    plan.record.Comment = FieldBytes(row.memo.empty() && cut && !row.fee ? row.payee : row.memo, kCommentWidth, true);
+    plan.record.Check = FieldBytes(row.check, kCheckWidth, false);
+    plan.cents = std::llabs(row.cents);
+    plan.record.Amount = static_cast<double>(plan.cents) / 100.0;
+    if (!row.leaveOut.empty()) {
+      plan.reason = row.leaveOut;
+      continue;
+    }
+    if (!row.id.empty()) {
+      const auto [at, first] = ids.emplace(std::make_pair(row.account, row.id), row.line);
+      if (!first) {
+        plan.reason = "same FITID as " + statement.where + " " + std::to_string(at->second);
+        continue;
+      }
+    }
+    if (plan.month == 0)
+      plan.reason = "outside the fiscal year";
+    else if (row.cents == 0)
+      plan.reason = "an amount of 0.00";
+    else if (std::llabs(row.cents) >= kEntryLimitCents)
+      plan.reason = "more than an entry holds (999,999.99)";
+    else
+      plan.state = RowState::New;
+  }
+  return plans;
+}
+
+}  // namespace tallimon

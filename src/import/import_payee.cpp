@@ -1,0 +1,119 @@
+// The bank's noise around a payee.
+#include "import/import_payee.h"
+
+#include <algorithm>
+#include <cctype>
+#include <vector>
+
+#include "command/command_text.h"
+
+namespace tallimon {
+
+namespace {
+
+std::string Upper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  return out;
+}
+
+bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+// A token that is a date ("05/13", "13.05.", "08MAY26", "2026-05-13"), a
+// number of four digits or more, a reference ("S386092636", "#1234",
+// "XXXX1234", "*1234"), or punctuation alone.
+bool NoiseToken(const std::string& token) {
+  const std::size_t digits = static_cast<std::size_t>(std::count_if(token.begin(), token.end(), Digit));
+  const std::size_t letters =
+      static_cast<std::size_t>(std::count_if(token.begin(), token.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+  if (letters == 0 && (digits >= 4 || token.find_first_of("/.") != std::string::npos)) return true;
+  if (token[0] == '#' && digits > 0) return true;
+  if (digits >= 6) return true;  // S386092636, XXXX12345678
+  if (token.size() >= 4 && token.starts_with("XX") && digits >= 2) return true;
+  // 08MAY26: two digits, a month's name, two digits.
+  static const char* kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  if (token.size() == 7 && Digit(token[0]) && Digit(token[1]) && Digit(token[5]) && Digit(token[6]))
+    for (const char* m : kMonths)
+      if (token.substr(2, 3) == m) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string PlainPayee(std::string_view text) {
+  std::string upper = Upper(TrimBlanks(text));
+  std::string_view rest(upper);
+  std::string source(TrimBlanks(text));
+  // A French transfer names its party after "/DE " (or "/A ") up to the next
+  // " /" ("VIR SEPA RECU /DE DAIRY FRESH CO /MOTIF ...").
+  for (const char* mark : {"/DE ", "/A "}) {
+    const std::size_t at = rest.find(mark);
+    if (at != std::string_view::npos && (rest.starts_with("VIR") || rest.starts_with("PRLV"))) {
+      const std::size_t from = at + std::char_traits<char>::length(mark);
+      const std::size_t end = rest.find(" /", from);
+      const std::string party(TrimBlanks(source.substr(from, end == std::string_view::npos ? std::string::npos : end - from)));
+      if (!party.empty()) return party;
+    }
+  }
+  // Words banks put before the merchant.
+  static const char* kLead[] = {"RECURRING PAYMENT AUTHORIZED ON", "PURCHASE RETURN AUTHORIZED ON",
+                                "PURCHASE AUTHORIZED ON", "DEBIT CARD PURCHASE", "CHECKCARD", "CHECK CARD",
+                                "POS PURCHASE", "CARD PURCHASE", "POS DEBIT", "POS", "PURCHASE", "PAIEMENT CB",
+                                "PRLV SEPA", "VIR SEPA", "CB", "CARTE", "VISA"};
+  std::size_t cut = 0;
+  for (bool again = true; again;) {
+    again = false;
+    for (const char* lead : kLead) {
+      const std::string_view l(lead);
+      const std::string_view at = std::string_view(upper).substr(cut);
+      if (at.starts_with(l) && (at.size() == l.size() || at[l.size()] == ' ')) {
+        cut += l.size();
+        while (cut < upper.size() && upper[cut] == ' ') ++cut;
+        again = true;
+        break;
+      }
+    }
+  }
+  // The tokens left, without the noise, and without "CARD nnnn".
+  std::vector<std::string> kept;
+  std::vector<std::size_t> dropped;  // signs alone among kept
+  std::size_t i = cut;
+  bool changed = cut > 0;
+  while (i < source.size()) {
+    while (i < source.size() && source[i] == ' ') ++i;
+    std::size_t end = source.find(' ', i);
+    if (end == std::string::npos) end = source.size();
+    if (end == i) break;
+    const std::string token = source.substr(i, end - i);
+    const std::string up = Upper(token);
+    i = end;
+    if (up == "CARD" || up == "KARTE") {
+      // "CARD 1234" and what follows it is the bank's.
+      std::size_t j = i;
+      while (j < source.size() && source[j] == ' ') ++j;
+      if (j < source.size() && Digit(source[j])) {
+        changed = true;
+        break;
+      }
+    }
+    // Signs alone ("," "-") go only with the noise around them.
+    if (std::none_of(up.begin(), up.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); })) {
+      dropped.push_back(kept.size());
+      kept.push_back(token);
+      continue;
+    }
+    if (NoiseToken(up)) {
+      changed = true;
+      continue;
+    }
+    kept.push_back(token);
+  }
+  if (!changed) return source;
+  std::string out;
+  for (std::size_t k = 0; k < kept.size(); ++k)
+    if (std::find(dropped.begin(), dropped.end(), k) == dropped.end()) out += (out.empty() ? "" : " ") + kept[k];
+  if (out.empty()) return source;
+  return out;
+}
+
+}  // namespace tallimon

@@ -1,0 +1,108 @@
+// The preview's listing.
+#include "import/import_show.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "command/command_text.h"
+#include "import/import_text.h"
+
+namespace tallimon {
+
+namespace {
+
+std::string AccountText(const LedgerState& state, EntryKind kind, int account) {
+  const std::string title =
+      Utf8FromCp437(TrimBlanks(kind == EntryKind::PE ? state.PETitles(account) : state.SITitles(account)));
+  return std::string(kind == EntryKind::PE ? "P/E " : "S/I ") + std::to_string(account) + " " + title;
+}
+
+// A text cut to n characters (UTF-8 aware) and padded to n.
+std::string Column(const std::string& utf8, std::size_t n) {
+  std::string out;
+  std::size_t chars = 0;
+  for (std::size_t i = 0; i < utf8.size(); ++i) {
+    const auto b = static_cast<unsigned char>(utf8[i]);
+    if ((b & 0xC0) != 0x80) {
+      if (chars == n) break;
+      ++chars;
+    }
+    out += utf8[i];
+  }
+  out.append(n - chars, ' ');
+  return out;
+}
+
+std::string Right(const std::string& text, std::size_t n) {
+  return text.size() >= n ? text : std::string(n - text.size(), ' ') + text;
+}
+
+}  // namespace
+
+void ShowPreview(const ShownSources& sources, const Statement& statement, const ImportRules& rules,
+                 const std::vector<RowPlan>& plans, const ImportPlan& plan, const LedgerState& state,
+                 std::ostream& out) {
+  out << "Statement " << sources.statement << ": " << statement.description[0] << "\n";
+  for (std::size_t i = 1; i < statement.description.size(); ++i) out << "  " << statement.description[i] << "\n";
+  out << "Rules: "
+      << (sources.rulesFile.empty()
+              ? std::string("none")
+              : sources.rulesFile + " (" + std::to_string(rules.payees.size()) + " payee rules)")
+      << "\n\n";
+  const std::string whereTitle = statement.where == "line" ? "  Line" : " Trans";
+  out << whereTitle << "  Row            Date        Paid to / received from         Account or reason"
+                       "                     Amount\n";
+  for (std::size_t r = 0; r < plans.size(); ++r) {
+    const StatementRow& row = statement.rows[r];
+    const RowPlan& p = plans[r];
+    char date[16];
+    if (p.month != 0)
+      std::snprintf(date, sizeof date, "%s %2d", state.MonthNames(p.month).c_str(), row.date.day);
+    else
+      std::snprintf(date, sizeof date, "%04d-%02d-%02d", row.date.year, row.date.month, row.date.day);
+    std::string what, detail;
+    switch (p.state) {
+      case RowState::New:
+        what = "new";
+        detail = AccountText(state, p.kind, p.record.Account);
+        break;
+      case RowState::InBooks:
+        what = "in the books";
+        detail = std::string("as ") + (p.match->kind == EntryKind::PE ? "P/E" : "S/I") + " entry " +
+                 std::to_string(p.match->slot) + " of " + state.MonthNames(p.match->month);
+        break;
+      case RowState::LeftOut:
+        what = "left out";
+        detail = p.reason;
+        break;
+      case RowState::NeedsAccount:
+        what = "no account";
+        detail = std::string(p.kind == EntryKind::PE ? "P/E" : "S/I") + " account unknown";
+        break;
+    }
+    char number[16];
+    std::snprintf(number, sizeof number, "%6d", row.line);
+    const std::string payee = p.month != 0 ? Utf8FromCp437(TrimBlanks(p.record.PaidTo)) : row.payee;
+    out << number << "  " << Column(what, 13) << "  " << Column(date, 10) << "  " << Column(payee, 30) << "  "
+        << Column(detail, 34) << " " << Right(GroupedCentsText(row.cents), 13) << "\n";
+  }
+  const auto& counts = plan.counts;
+  out << "\n" << statement.rows.size() << " rows: " << counts[0] << " new, " << counts[1] << " already in the books, "
+      << counts[2] << " left out, " << counts[3] << " without an account.\n";
+
+  if (!plan.touched.empty()) {
+    out << "\nMonth  New P/E          Total  New S/I          Total  Free P/E  Free S/I\n";
+    for (int m : plan.touched) {
+      const auto& a = plan.added[static_cast<std::size_t>(m)];
+      const auto& c = plan.addedCents[static_cast<std::size_t>(m)];
+      const auto& u = plan.used[static_cast<std::size_t>(m)];
+      char line[160];
+      std::snprintf(line, sizeof line, "%-5s  %7d  %13s  %7d  %13s  %8d  %8d\n", state.MonthNames(m).c_str(), a[0],
+                    GroupedCentsText(c[0]).c_str(), a[1], GroupedCentsText(c[1]).c_str(), kEntrySlots - u[0] - a[0],
+                    kEntrySlots - u[1] - a[1]);
+      out << line;
+    }
+  }
+}
+
+}  // namespace tallimon
