@@ -1,9 +1,7 @@
 // CSV statements: the layout guessed from the header (or given by the
 // rules), and the rows' cells made plain.
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <map>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
@@ -14,8 +12,6 @@
 #include "import/import_plain.h"
 #include "import/import_statement.h"
 #include "import/import_text.h"
-#include "datafiles/file_io.h"
-#include "shell/errors.h"
 
 namespace tallimon {
 
@@ -25,14 +21,15 @@ std::string SeparatorText(char separator) {
   return separator == '\t' ? "tab" : std::string("'") + separator + "'";
 }
 
-// The text after the first n lines, and the number of the line it starts on.
+// The text after the first n lines (ended by CR LF, LF or a lone CR, as
+// the records are), and the number of the line it starts on.
 std::string_view AfterLines(std::string_view text, int n, int& firstLine) {
   firstLine = 1;
   std::size_t at = 0;
   while (firstLine <= n && at < text.size()) {
-    const std::size_t end = text.find('\n', at);
+    const std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string_view::npos) return {};
-    at = end + 1;
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++firstLine;
   }
   return text.substr(at);

@@ -174,6 +174,13 @@ TEST(ImportLayouts, FootersAndRowsWithoutAnAmountLeftOutAndSaid) {
   for (const std::string& d : ruled.description) all += d + "\n";
   EXPECT_NE(all.find("line 3 left out (the rule on line 3)"), std::string::npos) << all;
   EXPECT_NE(all.find("line 6 left out (the rule on line 4)"), std::string::npos) << all;
+  // Lines skipped by the rules end as the records do, also with a lone CR.
+  rules = ImportRules();
+  rules.skip = 2;
+  const Statement cr = ReadCsvStatement("Account 1\rPeriod May\rDate,Description,Amount\r2026-05-01,A,-1.00\r",
+                                        "cr.csv", rules);
+  ASSERT_EQ(cr.rows.size(), 1u);
+  EXPECT_EQ(cr.rows[0].line, 4);
   // Between transactions a row that is no transaction is still an error.
   EXPECT_THROW(ReadCsvStatement("Date,Description,Amount\n2026-05-01,A,-1.00\nTotal,,-1.00\n2026-05-03,B,-1.00\n",
                                 "m.csv", ImportRules()),
