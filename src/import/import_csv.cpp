@@ -80,7 +80,7 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     }
     // The header stands within the first lines (banks put an account
     // preamble above it); with skip given, it is the first record left.
-    const std::size_t look = rules.skip ? std::min<std::size_t>(1, tried.size()) : std::min<std::size_t>(40, tried.size());
+    const std::size_t look = std::min<std::size_t>(rules.skip ? 1 : 40, tried.size());
     bool header = false;
     for (std::size_t r = 0; r < look && !header; ++r) {
       if (HeaderLayout(tried[r], rules, found)) {
@@ -159,9 +159,10 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     // After the last transaction a row whose date cell holds words or
     // nothing is a footer; one that looks like a wrong date is an error.
     const std::string dateCell = Cell(record, layout, "date");
-    const bool wordsForDate = std::none_of(dateCell.begin(), dateCell.end(), [](char c) {
-      return c >= '0' && c <= '9';
-    }) || std::any_of(dateCell.begin(), dateCell.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    const bool wordsForDate =
+        std::none_of(dateCell.begin(), dateCell.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::any_of(dateCell.begin(), dateCell.end(),
+                    [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
     if (skipped.empty() && r >= last && wordsForDate) {
       around.push_back(&record);
       skipped = "after the last transaction";

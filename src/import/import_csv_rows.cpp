@@ -19,6 +19,13 @@ bool UnsignedAmount(const std::string& cell) {
   return cell.find_first_of("-(") == std::string::npos && cell.find("\xe2\x88\x92") == std::string::npos;
 }
 
+// The column as the messages name it: "Status" by its header, or column 5.
+std::string ColumnText(const Layout& layout, const std::string& field) {
+  const auto header = layout.headers.find(field);
+  if (header != layout.headers.end()) return "the column \"" + std::string(TrimBlanks(header->second)) + "\"";
+  return "column " + std::to_string(layout.columns.at(field) + 1);
+}
+
 }  // namespace
 
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
@@ -27,7 +34,8 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
   // are all unsigned.
   bool direction = layout.columns.count("direction") > 0;
   if (direction && !rules.columns.count("direction")) {
-    const std::string header = HeaderWords(layout.headers.at("direction"));
+    const auto at = layout.headers.find("direction");
+    const std::string header = at == layout.headers.end() ? std::string() : HeaderWords(at->second);
     if (header == "type" || header == "transaction type") {
       for (const CsvRecord* record : rows) {
         const std::string amount = Cell(*record, layout, "amount");
@@ -36,7 +44,6 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
       }
     }
   }
-
   return direction;
 }
 
@@ -51,8 +58,8 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
       if (std::find(statuses.begin(), statuses.end(), s) == statuses.end()) statuses.push_back(s);
     }
     if (statuses.size() > 1)
-      throw CommandFailure(fileName + ": the column \"" + std::string(TrimBlanks(layout.headers.at("status"))) +
-                           "\" holds " + statuses[0] + " and " + statuses[1] +
+      throw CommandFailure(fileName + ": " + ColumnText(layout, "status") + " holds " + statuses[0] + " and " +
+                           statuses[1] +
                            " rows; say which to take with 'status " + statuses[0] + "' in the rules");
   }
   // A fee column: which amount is meant is for the rules to say.
@@ -62,9 +69,9 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
       long long fee = 0;
       const std::string cell = Cell(*record, layout, "fee");
       if (!cell.empty() && ParseAmountCell(cell, decimal, fee) && fee != 0)
-        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (column \"" +
-                             std::string(TrimBlanks(layout.headers.at("fee"))) +
-                             "\"); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
+        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (" +
+                             ColumnText(layout, "fee") +
+                             "); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
                              "entry of its own) or 'amount net'");
     }
   }
@@ -125,8 +132,8 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
       const std::string word = Cell(record, layout, "direction");
       const int way = DirectionOfWord(HeaderWords(word), rules);
       if (way == 0)
-        fail("'" + word + "' in the column \"" + std::string(TrimBlanks(layout.headers.at("direction"))) +
-             "\" is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " +
+        fail("'" + word + "' in " + ColumnText(layout, "direction") +
+             " is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " +
              word + "' in the rules");
       if (!UnsignedAmount(amount.empty() ? (debit.empty() ? credit : debit) : amount) &&
           (row.cents < 0) != (way < 0))

@@ -96,7 +96,9 @@ TEST(ImportDates, SettledByTheRowsOrTheStatementsWordsElseRefused) {
     const Statement s = ReadCsvStatement(c.bytes, "s.csv", ImportRules());
     ASSERT_FALSE(s.rows.empty()) << c.what;
     EXPECT_EQ(s.refusals.empty(), c.settled) << c.what;
-    if (!c.settled) EXPECT_NE(s.refusals[0].find("'dates DMY' or 'dates MDY'"), std::string::npos) << c.what;
+    if (!c.settled) {
+      EXPECT_NE(s.refusals[0].find("'dates DMY' or 'dates MDY'"), std::string::npos) << c.what;
+    }
     EXPECT_EQ(s.rows[0].date.month, c.month) << c.what;
     EXPECT_EQ(s.rows[0].date.day, c.day) << c.what;
   }
@@ -195,7 +197,8 @@ namespace {
 
 // A rules file written to a temporary place and read back.
 ImportRules RulesOf(const std::string& text) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("tallimon-rules-test-" + std::to_string(::getpid()) + ".rules");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tallimon-rules-test-" + std::to_string(::getpid()) + ".rules");
   {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);
