@@ -41,17 +41,17 @@ std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const st
   return records;
 }
 
-}  // namespace
 
-Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
-  bool latin1 = false;
-  const std::string text = StatementUtf8(bytes, rules.encoding, fileName, &latin1);
-  int firstLine = 1;
-  const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
-  if (TrimBlanks(text).empty()) throw CommandFailure(fileName + ": the statement is empty");
+// The records and their layout: each separator allowed is tried, and the
+// one whose header is recognised best wins; without a header anywhere, the
+// columns may be plain from their cells.
+struct FoundLayout {
+  std::vector<CsvRecord> records;
+  Layout layout;
+  char separator = 0;
+};
 
-  // The separator and the header: each separator allowed is tried, and the
-  // one whose header is recognised best wins.
+FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& rules, const std::string& fileName) {
   const std::vector<char> separators =
       rules.separator != 0 ? std::vector<char>{rules.separator} : std::vector<char>{',', ';', '\t'};
   std::vector<CsvRecord> records;
@@ -116,23 +116,32 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
                         !(layout.columns.count("amount") || layout.columns.count("debit") ||
                           layout.columns.count("credit"))))
     throw CommandFailure(rules.fileName + ": with 'header no' the rules name a date and an amount column");
+  return {std::move(records), std::move(layout), separator};
+}
 
-  Statement statement;
-  statement.where = "line";
-  std::vector<std::string> leftOut;  // the preview's lines for records that are no transaction
-
-  // Records that the rules leave out, and those that hold no transaction:
-  // no amount, or no date after the last transaction (a footer).
-  const auto amountCells = [&](const CsvRecord& record) {
-    std::vector<std::string> cells;
-    for (const char* f : {"amount", "debit", "credit", "net"}) {
-      const std::string c = Cell(record, layout, f);
-      if (!c.empty()) cells.push_back(c);
-    }
-    return cells;
-  };
+// The records sorted: the rows to read, those around them (preamble and
+// footer, for the dates they hold), and a line for each one left out.
+struct SortedRecords {
   std::vector<const CsvRecord*> rows;
-  std::vector<const CsvRecord*> around;  // preamble and footer, for the dates they hold
+  std::vector<const CsvRecord*> around;
+  std::vector<std::string> leftOut;
+};
+
+std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout) {
+  std::vector<std::string> cells;
+  for (const char* f : {"amount", "debit", "credit", "net"}) {
+    const std::string c = Cell(record, layout, f);
+    if (!c.empty()) cells.push_back(c);
+  }
+  return cells;
+}
+
+SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& layout, const ImportRules& rules) {
+  SortedRecords sorted;
+  std::vector<const CsvRecord*>& rows = sorted.rows;
+  std::vector<const CsvRecord*>& around = sorted.around;
+  std::vector<std::string>& leftOut = sorted.leftOut;
+  const auto amountCells = [&](const CsvRecord& record) { return AmountCells(record, layout); };
   for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(&records[r]);
   std::size_t last = layout.firstRow;  // one past the last record with a date and an amount
   for (std::size_t r = records.size(); r > layout.firstRow; --r)
@@ -182,50 +191,68 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     }
     rows.push_back(&record);
   }
+  return sorted;
+}
 
-  std::vector<std::string> amounts, dateCells;
-  for (const CsvRecord* record : rows) {
-    for (const std::string& c : amountCells(*record)) amounts.push_back(c);
-    for (const char* f : {"fee"})
-      if (const std::string c = Cell(*record, layout, f); !c.empty()) amounts.push_back(c);
-    dateCells.push_back(Cell(*record, layout, "date"));
-  }
-  const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
-  // A decimal comma is seen only when some cell shows one.
-  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
-
-  const DateSettlement dates =
-      SettleDateOrder(dateCells, around, layout.dayFirstWord, commaSeen, rules, fileName);
-  const DateOrder order = dates.order;
-  if (!dates.refusal.empty()) statement.refusals.push_back(dates.refusal);
-
-  std::string about = "CSV in " + std::string(latin1 ? "Latin-1" : "UTF-8") + ", separator " +
-                      SeparatorText(separator) + ", " +
-                      (layout.headerLine       ? "header on line " + std::to_string(layout.headerLine)
-                       : layout.fromContents ? "no header (columns told by their cells)"
-                                             : "no header") +
-                      ", decimal " + (decimal == ',' ? "comma" : "point") + ", dates " + OrderText(order) +
-                      (dates.refusal.empty() ? "" : " (not settled: no day above 12)");
-  statement.description.push_back(about);
-  if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
-
-  const bool direction = DirectionInUse(rows, layout, rules);
-
+// "columns: date "Date" (1), payee ..." for the preview.
+std::string ColumnsText(const Layout& layout, bool direction) {
   std::string columns = "columns:";
   for (const char* field : kStatementFields) {
     const auto at = layout.columns.find(field);
     if (at == layout.columns.end() || (!direction && std::string_view(field) == "direction")) continue;
     columns += std::string(columns.size() > 8 ? ", " : " ") + field + " " +
-               (layout.headers.count(field) ? "\"" + std::string(TrimBlanks(layout.headers[field])) + "\"" : "") +
+               (layout.headers.count(field) ? "\"" + std::string(TrimBlanks(layout.headers.at(field))) + "\"" : "") +
                (layout.headers.count(field) ? " (" : "(") + std::to_string(at->second + 1) + ")";
   }
-  statement.description.push_back(columns);
-
-  CheckStatusAndFees(rows, layout, rules, decimal, fileName);
-  AppendRows(rows, {layout, rules, decimal, order, direction}, fileName, statement);
-  for (std::string& line : leftOut) statement.description.push_back(std::move(line));
-  return statement;
+  return columns;
 }
 
+}  // namespace
+
+Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
+  bool latin1 = false;
+  const std::string text = StatementUtf8(bytes, rules.encoding, fileName, &latin1);
+  if (TrimBlanks(text).empty()) throw CommandFailure(fileName + ": the statement is empty");
+  int firstLine = 1;
+  const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
+  const FoundLayout found = FindLayout(body, firstLine, rules, fileName);
+  const Layout& layout = found.layout;
+
+  // Records that the rules leave out, and those that hold no transaction:
+  // no amount, or no date after the last transaction (a footer).
+  const SortedRecords sorted = SortRecords(found.records, layout, rules);
+  const std::vector<const CsvRecord*>& rows = sorted.rows;
+
+  std::vector<std::string> amounts, dateCells;
+  for (const CsvRecord* record : rows) {
+    for (const std::string& c : AmountCells(*record, layout)) amounts.push_back(c);
+    if (const std::string c = Cell(*record, layout, "fee"); !c.empty()) amounts.push_back(c);
+    dateCells.push_back(Cell(*record, layout, "date"));
+  }
+  const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
+  // A decimal comma is seen only when some cell shows one.
+  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
+  const DateSettlement dates =
+      SettleDateOrder(dateCells, sorted.around, layout.dayFirstWord, commaSeen, rules, fileName);
+
+  Statement statement;
+  statement.where = "line";
+  if (!dates.refusal.empty()) statement.refusals.push_back(dates.refusal);
+  statement.description.push_back(
+      "CSV in " + std::string(latin1 ? "Latin-1" : "UTF-8") + ", separator " + SeparatorText(found.separator) + ", " +
+      (layout.headerLine     ? "header on line " + std::to_string(layout.headerLine)
+       : layout.fromContents ? "no header (columns told by their cells)"
+                             : "no header") +
+      ", decimal " + (decimal == ',' ? "comma" : "point") + ", dates " + OrderText(dates.order) +
+      (dates.refusal.empty() ? "" : " (not settled: no day above 12)"));
+  if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
+  const bool direction = DirectionInUse(rows, layout, rules);
+  statement.description.push_back(ColumnsText(layout, direction));
+
+  CheckStatusAndFees(rows, layout, rules, decimal, fileName);
+  AppendRows(rows, {layout, rules, decimal, dates.order, direction}, fileName, statement);
+  for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
+  return statement;
+}
 
 }  // namespace tallimon
