@@ -26,6 +26,46 @@ std::string ColumnText(const Layout& layout, const std::string& field) {
   return "column " + std::to_string(layout.columns.at(field) + 1);
 }
 
+// The record's amount in cents, signed: money out below 0.
+template <typename Fail>
+long long RowCents(const CsvRecord& record, const CsvReading& reading, const Fail& fail) {
+  const Layout& layout = reading.layout;
+  const ImportRules& rules = reading.rules;
+  const char decimal = reading.decimal;
+  long long cents = 0;
+  const std::string amount = Cell(record, layout, "amount");
+  const std::string debit = Cell(record, layout, "debit");
+  const std::string credit = Cell(record, layout, "credit");
+  long long a = 0, d = 0, c = 0;
+  if (!amount.empty() && !ParseAmountCell(amount, decimal, a)) fail("'" + amount + "' is no amount to the cent");
+  if (!debit.empty() && !ParseAmountCell(debit, decimal, d)) fail("'" + debit + "' is no amount to the cent");
+  if (!credit.empty() && !ParseAmountCell(credit, decimal, c)) fail("'" + credit + "' is no amount to the cent");
+  if (rules.processor == ProcessorAmount::Net) {
+    const std::string net = Cell(record, layout, "net");
+    if (net.empty() || !ParseAmountCell(net, decimal, cents)) fail("'" + net + "' is no net amount to the cent");
+  } else if (layout.columns.count("amount")) {
+    if (amount.empty()) fail("no amount");
+    cents = a;
+  } else {
+    if (d != 0 && c != 0) fail("both a debit and a credit");
+    if (debit.empty() && credit.empty()) fail("no amount");
+    cents = d != 0 ? -std::llabs(d) : std::llabs(c);
+  }
+  if (reading.direction) {
+    const std::string word = Cell(record, layout, "direction");
+    const int way = DirectionOfWord(HeaderWords(word), rules);
+    if (way == 0)
+      fail("'" + word + "' in " + ColumnText(layout, "direction") +
+           " is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " + word +
+           "' in the rules");
+    const std::string& written = amount.empty() ? (debit.empty() ? credit : debit) : amount;
+    if (!UnsignedAmount(written) && (cents < 0) != (way < 0))
+      fail("the amount '" + written + "' and the direction '" + word + "' disagree");
+    cents = way * std::llabs(cents);
+  }
+  return cents;
+}
+
 }  // namespace
 
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
@@ -89,7 +129,6 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
   const ImportRules& rules = reading.rules;
   const char decimal = reading.decimal;
   const DateOrder order = reading.order;
-  const bool direction = reading.direction;
   const bool fees = layout.columns.count("fee") > 0;
   for (const CsvRecord* recordAt : rows) {
     const CsvRecord& record = *recordAt;
@@ -110,36 +149,7 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
     const std::string date = Cell(record, layout, "date");
     if (date.empty()) fail("no date");
     if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
-    const std::string amount = Cell(record, layout, "amount");
-    const std::string debit = Cell(record, layout, "debit");
-    const std::string credit = Cell(record, layout, "credit");
-    long long a = 0, d = 0, c = 0;
-    if (!amount.empty() && !ParseAmountCell(amount, decimal, a)) fail("'" + amount + "' is no amount to the cent");
-    if (!debit.empty() && !ParseAmountCell(debit, decimal, d)) fail("'" + debit + "' is no amount to the cent");
-    if (!credit.empty() && !ParseAmountCell(credit, decimal, c)) fail("'" + credit + "' is no amount to the cent");
-    if (rules.processor == ProcessorAmount::Net) {
-      const std::string net = Cell(record, layout, "net");
-      if (net.empty() || !ParseAmountCell(net, decimal, row.cents)) fail("'" + net + "' is no net amount to the cent");
-    } else if (layout.columns.count("amount")) {
-      if (amount.empty()) fail("no amount");
-      row.cents = a;
-    } else {
-      if (d != 0 && c != 0) fail("both a debit and a credit");
-      if (debit.empty() && credit.empty()) fail("no amount");
-      row.cents = d != 0 ? -std::llabs(d) : std::llabs(c);
-    }
-    if (direction) {
-      const std::string word = Cell(record, layout, "direction");
-      const int way = DirectionOfWord(HeaderWords(word), rules);
-      if (way == 0)
-        fail("'" + word + "' in " + ColumnText(layout, "direction") +
-             " is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " +
-             word + "' in the rules");
-      if (!UnsignedAmount(amount.empty() ? (debit.empty() ? credit : debit) : amount) &&
-          (row.cents < 0) != (way < 0))
-        fail("the amount '" + amount + "' and the direction '" + word + "' disagree");
-      row.cents = way * std::llabs(row.cents);
-    }
+    row.cents = RowCents(record, reading, fail);
     row.payee = Cell(record, layout, "payee");
     row.memo = Cell(record, layout, "memo");
     row.check = Cell(record, layout, "check");

@@ -131,6 +131,15 @@ TEST(ImportLayouts, DirectionColumnsGiveTheSign) {
   }
   rules.outWords = {"x"};
   EXPECT_EQ(ReadCsvStatement(soll, "s.csv", rules).rows[0].cents, -1200);
+  // A sign that the direction contradicts is no guess to make.
+  try {
+    ReadCsvStatement("Datum,Naam,Af Bij,Bedrag\n20260504,A,Bij,\"-5,00\"\n", "d.csv", ImportRules());
+    ADD_FAILURE() << "took a sign the direction contradicts";
+  } catch (const CommandFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("d.csv, line 2: the amount '-5,00' and the direction 'Bij' disagree"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(ImportLayouts, WithoutAHeaderTheColumnsTellThemselvesOrTheRulesAreNamed) {
