@@ -212,7 +212,8 @@ std::string ColumnsText(const Layout& layout, bool direction) {
 Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
   bool latin1 = false;
   const std::string text = StatementUtf8(bytes, rules.encoding, fileName, &latin1);
-  if (TrimBlanks(text).empty()) throw CommandFailure(fileName + ": the statement is empty");
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw CommandFailure(fileName + ": the statement is empty");
   int firstLine = 1;
   const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
   const FoundLayout found = FindLayout(body, firstLine, rules, fileName);
