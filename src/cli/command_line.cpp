@@ -115,7 +115,7 @@ void WriteHelp(std::ostream& to) {
          "\n"
          "Exit status: 0 done; 1 the books disagree (check); 2 a wrong option, or a\n"
          "damaged or missing file; 3 the books are open in another Tallimon. import\n"
-         "ends with 1 when rows need an account.\n"
+         "ends with 1 when rows need an account or the statement a rule.\n"
          "\n"
          "Starter books (copy them into an empty folder to begin your own):\n"
          "  "

@@ -1,9 +1,7 @@
 // CSV statements: the layout guessed from the header (or given by the
 // rules), and the rows' cells made plain.
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <map>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
@@ -14,8 +12,6 @@
 #include "import/import_plain.h"
 #include "import/import_statement.h"
 #include "import/import_text.h"
-#include "datafiles/file_io.h"
-#include "shell/errors.h"
 
 namespace tallimon {
 
@@ -25,14 +21,15 @@ std::string SeparatorText(char separator) {
   return separator == '\t' ? "tab" : std::string("'") + separator + "'";
 }
 
-// The text after the first n lines, and the number of the line it starts on.
+// The text after the first n lines (ended by CR LF, LF or a lone CR, as
+// the records are), and the number of the line it starts on.
 std::string_view AfterLines(std::string_view text, int n, int& firstLine) {
   firstLine = 1;
   std::size_t at = 0;
   while (firstLine <= n && at < text.size()) {
-    const std::size_t end = text.find('\n', at);
+    const std::size_t end = text.find_first_of("\r\n", at);
     if (end == std::string_view::npos) return {};
-    at = end + 1;
+    at = end + (text.compare(end, 2, "\r\n") == 0 ? 2 : 1);
     ++firstLine;
   }
   return text.substr(at);
@@ -44,17 +41,17 @@ std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const st
   return records;
 }
 
-}  // namespace
 
-Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
-  bool latin1 = false;
-  const std::string text = StatementUtf8(bytes, rules.encoding, fileName, &latin1);
-  int firstLine = 1;
-  const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
-  if (TrimBlanks(text).empty()) throw CommandFailure(fileName + ": the statement is empty");
+// The records and their layout: each separator allowed is tried, and the
+// one whose header is recognised best wins; without a header anywhere, the
+// columns may be plain from their cells.
+struct FoundLayout {
+  std::vector<CsvRecord> records;
+  Layout layout;
+  char separator = 0;
+};
 
-  // The separator and the header: each separator allowed is tried, and the
-  // one whose header is recognised best wins.
+FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& rules, const std::string& fileName) {
   const std::vector<char> separators =
       rules.separator != 0 ? std::vector<char>{rules.separator} : std::vector<char>{',', ';', '\t'};
   std::vector<CsvRecord> records;
@@ -83,7 +80,7 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     }
     // The header stands within the first lines (banks put an account
     // preamble above it); with skip given, it is the first record left.
-    const std::size_t look = rules.skip ? std::min<std::size_t>(1, tried.size()) : std::min<std::size_t>(40, tried.size());
+    const std::size_t look = std::min<std::size_t>(rules.skip ? 1 : 40, tried.size());
     bool header = false;
     for (std::size_t r = 0; r < look && !header; ++r) {
       if (HeaderLayout(tried[r], rules, found)) {
@@ -119,23 +116,32 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
                         !(layout.columns.count("amount") || layout.columns.count("debit") ||
                           layout.columns.count("credit"))))
     throw CommandFailure(rules.fileName + ": with 'header no' the rules name a date and an amount column");
+  return {std::move(records), std::move(layout), separator};
+}
 
-  Statement statement;
-  statement.where = "line";
-  std::vector<std::string> leftOut;  // the preview's lines for records that are no transaction
-
-  // Records that the rules leave out, and those that hold no transaction:
-  // no amount, or no date after the last transaction (a footer).
-  const auto amountCells = [&](const CsvRecord& record) {
-    std::vector<std::string> cells;
-    for (const char* f : {"amount", "debit", "credit", "net"}) {
-      const std::string c = Cell(record, layout, f);
-      if (!c.empty()) cells.push_back(c);
-    }
-    return cells;
-  };
+// The records sorted: the rows to read, those around them (preamble and
+// footer, for the dates they hold), and a line for each one left out.
+struct SortedRecords {
   std::vector<const CsvRecord*> rows;
-  std::vector<const CsvRecord*> around;  // preamble and footer, for the dates they hold
+  std::vector<const CsvRecord*> around;
+  std::vector<std::string> leftOut;
+};
+
+std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout) {
+  std::vector<std::string> cells;
+  for (const char* f : {"amount", "debit", "credit", "net"}) {
+    const std::string c = Cell(record, layout, f);
+    if (!c.empty()) cells.push_back(c);
+  }
+  return cells;
+}
+
+SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& layout, const ImportRules& rules) {
+  SortedRecords sorted;
+  std::vector<const CsvRecord*>& rows = sorted.rows;
+  std::vector<const CsvRecord*>& around = sorted.around;
+  std::vector<std::string>& leftOut = sorted.leftOut;
+  const auto amountCells = [&](const CsvRecord& record) { return AmountCells(record, layout); };
   for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(&records[r]);
   std::size_t last = layout.firstRow;  // one past the last record with a date and an amount
   for (std::size_t r = records.size(); r > layout.firstRow; --r)
@@ -162,9 +168,10 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     // After the last transaction a row whose date cell holds words or
     // nothing is a footer; one that looks like a wrong date is an error.
     const std::string dateCell = Cell(record, layout, "date");
-    const bool wordsForDate = std::none_of(dateCell.begin(), dateCell.end(), [](char c) {
-      return c >= '0' && c <= '9';
-    }) || std::any_of(dateCell.begin(), dateCell.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); });
+    const bool wordsForDate =
+        std::none_of(dateCell.begin(), dateCell.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+        std::any_of(dateCell.begin(), dateCell.end(),
+                    [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
     if (skipped.empty() && r >= last && wordsForDate) {
       around.push_back(&record);
       skipped = "after the last transaction";
@@ -184,50 +191,69 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
     }
     rows.push_back(&record);
   }
+  return sorted;
+}
 
-  std::vector<std::string> amounts, dateCells;
-  for (const CsvRecord* record : rows) {
-    for (const std::string& c : amountCells(*record)) amounts.push_back(c);
-    for (const char* f : {"fee"})
-      if (const std::string c = Cell(*record, layout, f); !c.empty()) amounts.push_back(c);
-    dateCells.push_back(Cell(*record, layout, "date"));
-  }
-  const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
-  // A decimal comma is seen only when some cell shows one.
-  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
-
-  const DateSettlement dates =
-      SettleDateOrder(dateCells, around, layout.dayFirstWord, commaSeen, rules, fileName);
-  const DateOrder order = dates.order;
-  if (!dates.refusal.empty()) statement.refusals.push_back(dates.refusal);
-
-  std::string about = "CSV in " + std::string(latin1 ? "Latin-1" : "UTF-8") + ", separator " +
-                      SeparatorText(separator) + ", " +
-                      (layout.headerLine       ? "header on line " + std::to_string(layout.headerLine)
-                       : layout.fromContents ? "no header (columns told by their cells)"
-                                             : "no header") +
-                      ", decimal " + (decimal == ',' ? "comma" : "point") + ", dates " + OrderText(order) +
-                      (dates.refusal.empty() ? "" : " (not settled: no day above 12)");
-  statement.description.push_back(about);
-  if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
-
-  const bool direction = DirectionInUse(rows, layout, rules);
-
+// "columns: date "Date" (1), payee ..." for the preview.
+std::string ColumnsText(const Layout& layout, bool direction) {
   std::string columns = "columns:";
   for (const char* field : kStatementFields) {
     const auto at = layout.columns.find(field);
     if (at == layout.columns.end() || (!direction && std::string_view(field) == "direction")) continue;
     columns += std::string(columns.size() > 8 ? ", " : " ") + field + " " +
-               (layout.headers.count(field) ? "\"" + std::string(TrimBlanks(layout.headers[field])) + "\"" : "") +
+               (layout.headers.count(field) ? "\"" + std::string(TrimBlanks(layout.headers.at(field))) + "\"" : "") +
                (layout.headers.count(field) ? " (" : "(") + std::to_string(at->second + 1) + ")";
   }
-  statement.description.push_back(columns);
-
-  CheckStatusAndFees(rows, layout, rules, decimal, fileName);
-  AppendRows(rows, {layout, rules, decimal, order, direction}, fileName, statement);
-  for (std::string& line : leftOut) statement.description.push_back(std::move(line));
-  return statement;
+  return columns;
 }
 
+}  // namespace
+
+Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
+  bool latin1 = false;
+  const std::string text = StatementUtf8(bytes, rules.encoding, fileName, &latin1);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw CommandFailure(fileName + ": the statement is empty");
+  int firstLine = 1;
+  const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
+  const FoundLayout found = FindLayout(body, firstLine, rules, fileName);
+  const Layout& layout = found.layout;
+
+  // Records that the rules leave out, and those that hold no transaction:
+  // no amount, or no date after the last transaction (a footer).
+  const SortedRecords sorted = SortRecords(found.records, layout, rules);
+  const std::vector<const CsvRecord*>& rows = sorted.rows;
+
+  std::vector<std::string> amounts, dateCells;
+  for (const CsvRecord* record : rows) {
+    for (const std::string& c : AmountCells(*record, layout)) amounts.push_back(c);
+    if (const std::string c = Cell(*record, layout, "fee"); !c.empty()) amounts.push_back(c);
+    dateCells.push_back(Cell(*record, layout, "date"));
+  }
+  const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
+  // A decimal comma is seen only when some cell shows one.
+  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
+  const DateSettlement dates =
+      SettleDateOrder(dateCells, sorted.around, layout.dayFirstWord, commaSeen, rules, fileName);
+
+  Statement statement;
+  statement.where = "line";
+  if (!dates.refusal.empty()) statement.refusals.push_back(dates.refusal);
+  statement.description.push_back(
+      "CSV in " + std::string(latin1 ? "Latin-1" : "UTF-8") + ", separator " + SeparatorText(found.separator) + ", " +
+      (layout.headerLine     ? "header on line " + std::to_string(layout.headerLine)
+       : layout.fromContents ? "no header (columns told by their cells)"
+                             : "no header") +
+      ", decimal " + (decimal == ',' ? "comma" : "point") + ", dates " + OrderText(dates.order) +
+      (dates.refusal.empty() ? "" : " (not settled: no day above 12)"));
+  if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
+  const bool direction = DirectionInUse(rows, layout, rules);
+  statement.description.push_back(ColumnsText(layout, direction));
+
+  CheckStatusAndFees(rows, layout, rules, decimal, fileName);
+  AppendRows(rows, {layout, rules, decimal, dates.order, direction}, fileName, statement);
+  for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
+  return statement;
+}
 
 }  // namespace tallimon

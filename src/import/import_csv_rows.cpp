@@ -19,6 +19,53 @@ bool UnsignedAmount(const std::string& cell) {
   return cell.find_first_of("-(") == std::string::npos && cell.find("\xe2\x88\x92") == std::string::npos;
 }
 
+// The column as the messages name it: "Status" by its header, or column 5.
+std::string ColumnText(const Layout& layout, const std::string& field) {
+  const auto header = layout.headers.find(field);
+  if (header != layout.headers.end()) return "the column \"" + std::string(TrimBlanks(header->second)) + "\"";
+  return "column " + std::to_string(layout.columns.at(field) + 1);
+}
+
+// The record's amount in cents, signed: money out below 0.
+template <typename Fail>
+long long RowCents(const CsvRecord& record, const CsvReading& reading, const Fail& fail) {
+  const Layout& layout = reading.layout;
+  const ImportRules& rules = reading.rules;
+  const char decimal = reading.decimal;
+  long long cents = 0;
+  const std::string amount = Cell(record, layout, "amount");
+  const std::string debit = Cell(record, layout, "debit");
+  const std::string credit = Cell(record, layout, "credit");
+  long long a = 0, d = 0, c = 0;
+  if (!amount.empty() && !ParseAmountCell(amount, decimal, a)) fail("'" + amount + "' is no amount to the cent");
+  if (!debit.empty() && !ParseAmountCell(debit, decimal, d)) fail("'" + debit + "' is no amount to the cent");
+  if (!credit.empty() && !ParseAmountCell(credit, decimal, c)) fail("'" + credit + "' is no amount to the cent");
+  if (rules.processor == ProcessorAmount::Net) {
+    const std::string net = Cell(record, layout, "net");
+    if (net.empty() || !ParseAmountCell(net, decimal, cents)) fail("'" + net + "' is no net amount to the cent");
+  } else if (layout.columns.count("amount")) {
+    if (amount.empty()) fail("no amount");
+    cents = a;
+  } else {
+    if (d != 0 && c != 0) fail("both a debit and a credit");
+    if (debit.empty() && credit.empty()) fail("no amount");
+    cents = d != 0 ? -std::llabs(d) : std::llabs(c);
+  }
+  if (reading.direction) {
+    const std::string word = Cell(record, layout, "direction");
+    const int way = DirectionOfWord(HeaderWords(word), rules);
+    if (way == 0)
+      fail("'" + word + "' in " + ColumnText(layout, "direction") +
+           " is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " + word +
+           "' in the rules");
+    const std::string& written = amount.empty() ? (debit.empty() ? credit : debit) : amount;
+    if (!UnsignedAmount(written) && (cents < 0) != (way < 0))
+      fail("the amount '" + written + "' and the direction '" + word + "' disagree");
+    cents = way * std::llabs(cents);
+  }
+  return cents;
+}
+
 }  // namespace
 
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
@@ -27,7 +74,8 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
   // are all unsigned.
   bool direction = layout.columns.count("direction") > 0;
   if (direction && !rules.columns.count("direction")) {
-    const std::string header = HeaderWords(layout.headers.at("direction"));
+    const auto at = layout.headers.find("direction");
+    const std::string header = at == layout.headers.end() ? std::string() : HeaderWords(at->second);
     if (header == "type" || header == "transaction type") {
       for (const CsvRecord* record : rows) {
         const std::string amount = Cell(*record, layout, "amount");
@@ -36,7 +84,6 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
       }
     }
   }
-
   return direction;
 }
 
@@ -51,8 +98,8 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
       if (std::find(statuses.begin(), statuses.end(), s) == statuses.end()) statuses.push_back(s);
     }
     if (statuses.size() > 1)
-      throw CommandFailure(fileName + ": the column \"" + std::string(TrimBlanks(layout.headers.at("status"))) +
-                           "\" holds " + statuses[0] + " and " + statuses[1] +
+      throw CommandFailure(fileName + ": " + ColumnText(layout, "status") + " holds " + statuses[0] + " and " +
+                           statuses[1] +
                            " rows; say which to take with 'status " + statuses[0] + "' in the rules");
   }
   // A fee column: which amount is meant is for the rules to say.
@@ -62,9 +109,9 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
       long long fee = 0;
       const std::string cell = Cell(*record, layout, "fee");
       if (!cell.empty() && ParseAmountCell(cell, decimal, fee) && fee != 0)
-        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (column \"" +
-                             std::string(TrimBlanks(layout.headers.at("fee"))) +
-                             "\"); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
+        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (" +
+                             ColumnText(layout, "fee") +
+                             "); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
                              "entry of its own) or 'amount net'");
     }
   }
@@ -82,7 +129,6 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
   const ImportRules& rules = reading.rules;
   const char decimal = reading.decimal;
   const DateOrder order = reading.order;
-  const bool direction = reading.direction;
   const bool fees = layout.columns.count("fee") > 0;
   for (const CsvRecord* recordAt : rows) {
     const CsvRecord& record = *recordAt;
@@ -103,36 +149,7 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
     const std::string date = Cell(record, layout, "date");
     if (date.empty()) fail("no date");
     if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
-    const std::string amount = Cell(record, layout, "amount");
-    const std::string debit = Cell(record, layout, "debit");
-    const std::string credit = Cell(record, layout, "credit");
-    long long a = 0, d = 0, c = 0;
-    if (!amount.empty() && !ParseAmountCell(amount, decimal, a)) fail("'" + amount + "' is no amount to the cent");
-    if (!debit.empty() && !ParseAmountCell(debit, decimal, d)) fail("'" + debit + "' is no amount to the cent");
-    if (!credit.empty() && !ParseAmountCell(credit, decimal, c)) fail("'" + credit + "' is no amount to the cent");
-    if (rules.processor == ProcessorAmount::Net) {
-      const std::string net = Cell(record, layout, "net");
-      if (net.empty() || !ParseAmountCell(net, decimal, row.cents)) fail("'" + net + "' is no net amount to the cent");
-    } else if (layout.columns.count("amount")) {
-      if (amount.empty()) fail("no amount");
-      row.cents = a;
-    } else {
-      if (d != 0 && c != 0) fail("both a debit and a credit");
-      if (debit.empty() && credit.empty()) fail("no amount");
-      row.cents = d != 0 ? -std::llabs(d) : std::llabs(c);
-    }
-    if (direction) {
-      const std::string word = Cell(record, layout, "direction");
-      const int way = DirectionOfWord(HeaderWords(word), rules);
-      if (way == 0)
-        fail("'" + word + "' in the column \"" + std::string(TrimBlanks(layout.headers.at("direction"))) +
-             "\" is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " +
-             word + "' in the rules");
-      if (!UnsignedAmount(amount.empty() ? (debit.empty() ? credit : debit) : amount) &&
-          (row.cents < 0) != (way < 0))
-        fail("the amount '" + amount + "' and the direction '" + word + "' disagree");
-      row.cents = way * std::llabs(row.cents);
-    }
+    row.cents = RowCents(record, reading, fail);
     row.payee = Cell(record, layout, "payee");
     row.memo = Cell(record, layout, "memo");
     row.check = Cell(record, layout, "check");

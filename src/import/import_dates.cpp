@@ -37,7 +37,8 @@ DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::strin
         token.clear();
         if (order == DateOrder::Guess) continue;
         if (found != DateOrder::Guess && found != order) return DateOrder::Guess;  // the text disagrees with itself
-        if (found == DateOrder::Guess) why = "line " + std::to_string(record->line) + " '" + std::string(TrimBlanks(field)) + "'";
+        if (found == DateOrder::Guess)
+          why = "line " + std::to_string(record->line) + " '" + std::string(TrimBlanks(field)) + "'";
         found = order;
       }
     }

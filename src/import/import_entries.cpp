@@ -30,10 +30,12 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
     // or held more, in the comment unless the statement has a memo of its own.
     const std::string payee = row.fee ? "Fee: " + PlainPayee(row.payee) : PlainPayee(row.payee);
     plan.record.PaidTo = FieldBytes(payee, kPaidToWidth, true);
-    const bool cut = payee != std::string(TrimBlanks(row.payee)) || CodePoints(payee).size() > static_cast<std::size_t>(kPaidToWidth);
+    const bool cut = payee != std::string(TrimBlanks(row.payee)) ||
+                     CodePoints(payee).size() > static_cast<std::size_t>(kPaidToWidth);
     // As wide as the text can become (a character to at most two of ASCII,
     // up to the 400 that rules see), not padded far beyond it.
-    plan.ruleKey = PayeeKey(FieldBytes(row.payee, static_cast<int>(std::min<std::size_t>(400, 2 * row.payee.size() + 8)), true));
+    const auto ruleWidth = static_cast<int>(std::min<std::size_t>(400, 2 * row.payee.size() + 8));
+    plan.ruleKey = PayeeKey(FieldBytes(row.payee, ruleWidth, true));
     plan.merchantKey = PayeeKey(plan.record.PaidTo);
     plan.record.Comment = FieldBytes(row.memo.empty() && cut && !row.fee ? row.payee : row.memo, kCommentWidth, true);
     plan.record.Check = FieldBytes(row.check, kCheckWidth, false);

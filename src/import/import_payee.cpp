@@ -24,8 +24,8 @@ bool Digit(char c) { return c >= '0' && c <= '9'; }
 // "XXXX1234", "*1234"), or punctuation alone.
 bool NoiseToken(const std::string& token) {
   const std::size_t digits = static_cast<std::size_t>(std::count_if(token.begin(), token.end(), Digit));
-  const std::size_t letters =
-      static_cast<std::size_t>(std::count_if(token.begin(), token.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
+  const std::size_t letters = static_cast<std::size_t>(
+      std::count_if(token.begin(), token.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }));
   if (letters == 0 && (digits >= 4 || token.find_first_of("/.") != std::string::npos)) return true;
   if (token[0] == '#' && digits > 0) return true;
   if (digits >= 6) return true;  // S386092636, XXXX12345678
@@ -51,7 +51,8 @@ std::string PlainPayee(std::string_view text) {
     if (at != std::string_view::npos && (rest.starts_with("VIR") || rest.starts_with("PRLV"))) {
       const std::size_t from = at + std::char_traits<char>::length(mark);
       const std::size_t end = rest.find(" /", from);
-      const std::string party(TrimBlanks(source.substr(from, end == std::string_view::npos ? std::string::npos : end - from)));
+      const std::size_t length = end == std::string_view::npos ? std::string::npos : end - from;
+      const std::string party(TrimBlanks(source.substr(from, length)));
       if (!party.empty()) return party;
     }
   }
@@ -97,7 +98,8 @@ std::string PlainPayee(std::string_view text) {
       }
     }
     // Signs alone ("," "-") go only with the noise around them.
-    if (std::none_of(up.begin(), up.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80); })) {
+    const auto wordy = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || (c & 0x80) != 0; };
+    if (std::none_of(up.begin(), up.end(), wordy)) {
       dropped.push_back(kept.size());
       kept.push_back(token);
       continue;

@@ -96,7 +96,9 @@ TEST(ImportDates, SettledByTheRowsOrTheStatementsWordsElseRefused) {
     const Statement s = ReadCsvStatement(c.bytes, "s.csv", ImportRules());
     ASSERT_FALSE(s.rows.empty()) << c.what;
     EXPECT_EQ(s.refusals.empty(), c.settled) << c.what;
-    if (!c.settled) EXPECT_NE(s.refusals[0].find("'dates DMY' or 'dates MDY'"), std::string::npos) << c.what;
+    if (!c.settled) {
+      EXPECT_NE(s.refusals[0].find("'dates DMY' or 'dates MDY'"), std::string::npos) << c.what;
+    }
     EXPECT_EQ(s.rows[0].date.month, c.month) << c.what;
     EXPECT_EQ(s.rows[0].date.day, c.day) << c.what;
   }
@@ -129,6 +131,15 @@ TEST(ImportLayouts, DirectionColumnsGiveTheSign) {
   }
   rules.outWords = {"x"};
   EXPECT_EQ(ReadCsvStatement(soll, "s.csv", rules).rows[0].cents, -1200);
+  // A sign that the direction contradicts is no guess to make.
+  try {
+    ReadCsvStatement("Datum,Naam,Af Bij,Bedrag\n20260504,A,Bij,\"-5,00\"\n", "d.csv", ImportRules());
+    ADD_FAILURE() << "took a sign the direction contradicts";
+  } catch (const CommandFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("d.csv, line 2: the amount '-5,00' and the direction 'Bij' disagree"),
+              std::string::npos)
+        << e.what();
+  }
 }
 
 TEST(ImportLayouts, WithoutAHeaderTheColumnsTellThemselvesOrTheRulesAreNamed) {
@@ -174,6 +185,13 @@ TEST(ImportLayouts, FootersAndRowsWithoutAnAmountLeftOutAndSaid) {
   for (const std::string& d : ruled.description) all += d + "\n";
   EXPECT_NE(all.find("line 3 left out (the rule on line 3)"), std::string::npos) << all;
   EXPECT_NE(all.find("line 6 left out (the rule on line 4)"), std::string::npos) << all;
+  // Lines skipped by the rules end as the records do, also with a lone CR.
+  rules = ImportRules();
+  rules.skip = 2;
+  const Statement cr = ReadCsvStatement("Account 1\rPeriod May\rDate,Description,Amount\r2026-05-01,A,-1.00\r",
+                                        "cr.csv", rules);
+  ASSERT_EQ(cr.rows.size(), 1u);
+  EXPECT_EQ(cr.rows[0].line, 4);
   // Between transactions a row that is no transaction is still an error.
   EXPECT_THROW(ReadCsvStatement("Date,Description,Amount\n2026-05-01,A,-1.00\nTotal,,-1.00\n2026-05-03,B,-1.00\n",
                                 "m.csv", ImportRules()),
@@ -188,7 +206,8 @@ namespace {
 
 // A rules file written to a temporary place and read back.
 ImportRules RulesOf(const std::string& text) {
-  const std::filesystem::path file = std::filesystem::temp_directory_path() / ("tallimon-rules-test-" + std::to_string(::getpid()) + ".rules");
+  const std::filesystem::path file =
+      std::filesystem::temp_directory_path() / ("tallimon-rules-test-" + std::to_string(::getpid()) + ".rules");
   {
     std::FILE* f = std::fopen(file.c_str(), "wb");
     std::fwrite(text.data(), 1, text.size(), f);

@@ -113,7 +113,8 @@ TEST(ImportStages, SignsAgainstWhatTheBooksAndRulesKnow) {
   EXPECT_TRUE(check.Inverted());
   // A payee the books do not know counts by its rules: the payroll going
   // out disagrees.
-  s.rows = {Row(1, 5, 3, 4520, "DAIRY FRESH CO"), Row(2, 5, 4, -8000, "CITY POWER"), Row(3, 5, 5, -150000, "ACME PAYROLL")};
+  s.rows = {Row(1, 5, 3, 4520, "DAIRY FRESH CO"), Row(2, 5, 4, -8000, "CITY POWER"),
+            Row(3, 5, 5, -150000, "ACME PAYROLL")};
   plans = PlanEntries(s, Year2026());
   check = CheckSigns(s, rules, learned, plans);
   EXPECT_EQ(check.disagree, 2);
