@@ -4,6 +4,7 @@
 #include "import/import_command.h"
 
 #include "command/books_access.h"
+#include "command/command_text.h"
 #include "import/import_apply.h"
 #include "import/import_books.h"
 #include "import/import_decide.h"
