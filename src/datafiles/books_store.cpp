@@ -44,6 +44,8 @@
 #include <utility>
 
 #include "datafiles/company_files.h"
+#include "datafiles/new_year.h"
+#include "history/history_file.h"
 #include "datafiles/file_io.h"
 #include "datafiles/month_files.h"
 #include "shell/errors.h"
@@ -85,11 +87,23 @@ struct RecordLine {
   std::string check;
 };
 
+// A change set appended to the history by the commit (CommitChange):
+// "history <name> <size before> <size after> <check of the bytes added>".
+struct HistoryPromise {
+  std::string name;
+  std::uintmax_t before = 0;
+  std::uintmax_t after = 0;
+  std::string check;
+};
+
 struct Record {
   bool whole = false;
   bool checked = false;  // the second form, with sizes and checks
   std::vector<RecordLine> lines;
+  std::optional<HistoryPromise> history;
 };
+
+bool ParseHistoryPromise(const std::string& line, Record& record);
 
 // A record is whole when it has its header and its "end" line and names
 // only plain names, temporary ones first.
@@ -103,6 +117,10 @@ Record ParseRecord(const std::string& text) {
     if (line == kRecordEnd) {
       record.whole = true;
       return record;
+    }
+    if (record.checked && line.starts_with("history ")) {
+      if (!ParseHistoryPromise(line, record)) return {};
+      continue;
     }
     std::istringstream words(line);
     RecordLine entry;
@@ -144,15 +162,21 @@ bool Exists(const std::filesystem::path& path) {
 
 // A whole record decided its commit when every file it names stands in its
 // new form, under its temporary name or already renamed (see the top).
+bool HoldsPromisedHistory(const std::filesystem::path& dir, const HistoryPromise& promise);
+
 bool Decided(const std::filesystem::path& dir, const Record& record) {
   if (!record.checked) return true;
+  if (record.history && !HoldsPromisedHistory(dir, *record.history)) return false;
   for (const RecordLine& line : record.lines)
     if (!HoldsNewBytes(dir / line.temp, line) && !HoldsNewBytes(dir / line.file, line)) return false;
   return true;
 }
 
+void CutHistoryBack(const std::filesystem::path& dir, const HistoryPromise& promise);
+
 // Carries out the commit the record in dir decided, if it did, and removes
-// the record.
+// the record; a change set it promised the history and never decided is
+// cut off again.
 void FinishRecordedCommit(const std::filesystem::path& dir) {
   const std::filesystem::path recordFile = dir / kCommitRecordName;
   if (!Exists(recordFile)) return;
@@ -166,6 +190,8 @@ void FinishRecordedCommit(const std::filesystem::path& dir) {
     for (const RecordLine& line : record.lines)
       if (Exists(dir / line.temp)) RenameInto(dir, line.temp, line.file);
     SyncFolder(dir);
+  } else if (record.whole && record.history) {
+    CutHistoryBack(dir, *record.history);
   }
   RemoveRecord(dir);
 }
@@ -240,6 +266,304 @@ std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::pa
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
   CommitFiles(dir, {FileImage{MonthFileName(month), MonthFileBytes(state)},
                     FileImage{kSummaryFileName, SummaryFileBytes(state)}});
+}
+
+}  // namespace tallimon
+
+// The history's part of a commit (CommitChange): the change set told from
+// the files' old and new bytes, appended to HISTORY.TXT between the record
+// and the decision, and promised in the record so that recovery keeps it
+// exactly when it keeps the new files.
+//
+// The steps, as CommitFiles's with one more:
+//   1. each new file under its temporary name, flushed;
+//   2. the record, now also "history HISTORY.TXT <before> <after> <check>",
+//      flushed;
+//   3. the change set written at <before> of the history and flushed (the
+//      one flush the history costs);
+//   4. the folder flushed: decided, when every file and the history hold
+//      what the record promises;
+//   5. to 7. the renames, the folder flushed, the record removed.
+// A cut before 4 leaves the old files, and the next start cuts the history
+// back to <before>; a cut after it leaves the record, and the next start
+// finishes the renames, the change set being there already.
+namespace tallimon {
+
+namespace {
+
+bool ParseHistoryPromise(const std::string& line, Record& record) {
+  std::istringstream words(line.substr(8));
+  HistoryPromise promise;
+  std::string more;
+  if (!(words >> promise.name >> promise.before >> promise.after >> promise.check) || (words >> more) ||
+      promise.name != kHistoryFileName || promise.after <= promise.before || record.history)
+    return false;
+  record.history = promise;
+  return true;
+}
+
+// The bytes of the history from offset on, at most limit of them; "" when
+// there is no history.
+std::string ReadHistoryPart(const std::filesystem::path& dir, std::uintmax_t offset, std::uintmax_t limit) {
+  const std::filesystem::path file = dir / kHistoryFileName;
+  const int fd = OpenNoFollow(file, O_RDONLY, 0);
+  if (fd < 0) {
+    if (errno == ENOENT) return "";
+    FailOnFile(errno, "cannot read", file);
+  }
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof buffer, limit - bytes.size()));
+    const ssize_t got = ::pread(fd, buffer, want, static_cast<off_t>(offset + bytes.size()));
+    if (got < 0) {
+      const int e = errno;
+      ::close(fd);
+      FailOnFile(e, "cannot read", file);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return bytes;
+}
+
+std::uintmax_t HistorySize(const std::filesystem::path& dir) {
+  struct stat st {};
+  if (::lstat((dir / kHistoryFileName).c_str(), &st) != 0) return 0;
+  return S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
+}
+
+bool HoldsPromisedHistory(const std::filesystem::path& dir, const HistoryPromise& promise) {
+  if (HistorySize(dir) < promise.after) return false;
+  const std::string added = ReadHistoryPart(dir, promise.before, promise.after - promise.before);
+  return added.size() == promise.after - promise.before && CheckText(added) == promise.check;
+}
+
+void CutHistoryBack(const std::filesystem::path& dir, const HistoryPromise& promise) {
+  const std::filesystem::path file = dir / kHistoryFileName;
+  if (HistorySize(dir) <= promise.before) return;
+  NoteDiskStep(DiskStep::kTruncate, file, {}, std::to_string(promise.before));
+  if (::truncate(file.c_str(), static_cast<off_t>(promise.before)) != 0) FailOnFile(errno, "cannot cut back", file);
+}
+
+// Writes bytes at offset of the history (made if missing) and flushes them.
+void AppendToHistory(const std::filesystem::path& dir, std::uintmax_t offset, const std::string& bytes) {
+  const std::filesystem::path file = dir / kHistoryFileName;
+  const int fd = OpenNoFollow(file, O_WRONLY | O_CREAT, 0644);
+  if (fd < 0) FailOnFile(errno, "cannot write", file);
+  auto fail = [&](int e) {
+    [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(offset));
+    ::close(fd);
+    FailOnFile(e, "cannot write", file);
+  };
+  NoteDiskStep(DiskStep::kAppend, file, {}, bytes);
+  if (::ftruncate(fd, static_cast<off_t>(offset)) != 0) fail(errno);
+  std::size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
+    if (put < 0) {
+      if (errno == EINTR) continue;
+      fail(errno);
+    }
+    done += static_cast<std::size_t>(put);
+  }
+  NoteDiskStep(DiskStep::kSyncFile, file);
+  if (::fdatasync(fd) != 0) fail(errno);
+  if (::close(fd) != 0) FailOnFile(errno, "cannot write", file);
+}
+
+std::optional<std::string> OldBytes(const std::filesystem::path& file) {
+  if (!Exists(file)) return std::nullopt;
+  return ReadWholeFile(file);
+}
+
+// The change set for files over the books in dir, chained to the history
+// that stands; "" when nothing changes or the history's end is damaged
+// (it is then left as it is). size is the history's size.
+void CommitWithHistory(const std::filesystem::path& dir, const std::vector<FileImage>& files, const std::string& added,
+                       std::uintmax_t size);
+
+std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<FileImage>& files, std::string_view what,
+                          bool afresh, std::uintmax_t size) {
+  ChangeSetParts parts;
+  std::uint64_t books = 0;
+  std::map<std::string, std::uint64_t> newChecks;
+  for (const FileImage& image : files) {
+    if (image.name == kHistoryFileName) continue;
+    FileChange change{image.name, OldBytes(dir / image.name), image.bytes};
+    const std::vector<std::string> lines = DescribeFileChange(change);
+    const std::uint64_t after = BytesCheck(image.bytes);
+    newChecks[image.name] = after;
+    if (lines.empty() && !afresh) continue;
+    parts.lines.insert(parts.lines.end(), lines.begin(), lines.end());
+    const std::string before = change.oldBytes ? CheckHex(BytesCheck(*change.oldBytes)) : "-";
+    if (change.oldBytes) books ^= FileShare(image.name, BytesCheck(*change.oldBytes));
+    books ^= FileShare(image.name, after);
+    parts.files.push_back({image.name, before, CheckHex(after)});
+  }
+  if (parts.files.empty()) return "";
+  std::string prefix;
+  if (size == 0 || afresh) {
+    // A history begins with the books as it finds them: every book file
+    // this change leaves alone, by its check.
+    prefix = kHistoryHeader;
+    books = 0;
+    for (const ChangeSet::File& file : parts.files) books ^= FileShare(file.name, newChecks[file.name]);
+    for (const std::string& name : YearBookNames()) {
+      bool told = false;
+      for (const ChangeSet::File& file : parts.files) told = told || file.name == name;
+      if (told) continue;
+      const auto known = newChecks.find(name);
+      std::uint64_t check = 0;
+      if (known != newChecks.end()) {
+        check = known->second;
+      } else {
+        const std::optional<std::string> bytes = OldBytes(dir / name);
+        if (!bytes) continue;
+        check = BytesCheck(*bytes);
+      }
+      parts.book[name] = CheckHex(check);
+      books ^= FileShare(name, check);
+    }
+    parts.previous = CheckHex(0);
+  } else {
+    // The last change set is read from the end of the file; one larger
+    // than the tail read first is read whole.
+    constexpr std::uintmax_t kTail = 65536;
+    std::string tail = ReadHistoryPart(dir, size > kTail ? size - kTail : 0, kTail);
+    LastChangeSet last = FindLastChangeSet(tail);
+    if (!last.found && size > kTail) last = FindLastChangeSet(ReadHistoryPart(dir, 0, size));
+    if (!last.found) return "";
+    parts.number = last.number + 1;
+    parts.previous = last.check;
+    std::uint64_t before = 0;
+    for (const char c : last.books) before = before * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    books ^= before;
+  }
+  parts.when = HistoryNow();
+  parts.who = HistoryUser();
+  parts.what = std::string(what);
+  for (char& c : parts.what)
+    if (c == '\n' || c == '\r') c = ' ';
+  parts.books = CheckHex(books);
+  return prefix + ChangeSetBytes(parts);
+}
+
+}  // namespace
+
+void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>& files, std::string_view what,
+                  bool afresh) {
+  if (files.empty()) return;
+  for (const FileImage& image : files) RefuseAllButAFile(dir / image.name);
+  RefuseAllButAFile(dir / kCommitRecordName);
+  RefuseAllButAFile(dir / kHistoryFileName);
+  FinishRecordedCommit(dir);
+  const std::uintmax_t size = afresh ? 0 : HistorySize(dir);
+  const std::string added = NextChangeSet(dir, files, what, afresh, size);
+  if (afresh) {
+    // A history begun anew replaces the old one as one more file.
+    std::vector<FileImage> all = files;
+    if (!added.empty()) all.push_back(FileImage{kHistoryFileName, added});
+    CommitFiles(dir, all);
+    return;
+  }
+  if (added.empty()) {
+    CommitFiles(dir, files);
+    return;
+  }
+  CommitWithHistory(dir, files, added, size);
+}
+
+namespace {
+
+// The steps above, for files and the change set added at size.
+void CommitWithHistory(const std::filesystem::path& dir, const std::vector<FileImage>& files, const std::string& added,
+                       std::uintmax_t size) {
+  std::vector<std::string> temps;
+  bool recordMade = false;
+  bool historyWritten = false;
+  std::string record = std::string(kRecordHeader) + "\n";
+  try {
+    for (const FileImage& image : files) {
+      const std::filesystem::path temp = TempFileFor(dir / image.name);
+      WriteDurableFile(temp, image.bytes, dir / image.name);
+      temps.push_back(temp.filename().string());
+      record += temps.back() + " " + image.name + " " + std::to_string(image.bytes.size()) + " " +
+                CheckText(image.bytes) + "\n";
+    }
+    record += std::string("history ") + kHistoryFileName + " " + std::to_string(size) + " " +
+              std::to_string(size + added.size()) + " " + CheckText(added) + "\n";
+    record += std::string(kRecordEnd) + "\n";
+    WriteDurableFile(dir / kCommitRecordName, record);
+    recordMade = true;
+    historyWritten = true;
+    AppendToHistory(dir, size, added);
+    // From here on the commit is decided.
+    SyncFolder(dir);
+  } catch (...) {
+    for (const std::string& temp : temps) ::unlink((dir / temp).c_str());
+    if (historyWritten) {
+      [[maybe_unused]] const int cut = ::truncate((dir / kHistoryFileName).c_str(), static_cast<off_t>(size));
+      if (size == 0) ::unlink((dir / kHistoryFileName).c_str());
+    }
+    if (recordMade) ::unlink((dir / kCommitRecordName).c_str());
+    throw;
+  }
+  for (std::size_t i = 0; i < files.size(); ++i) RenameInto(dir, temps[i], files[i].name);
+  SyncFolder(dir);
+  RemoveRecord(dir);
+}
+
+}  // namespace
+
+void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& files,
+                          std::string_view what) {
+  if (files.empty()) return;
+  RefuseAllButAFile(dir / kCommitRecordName);
+  RefuseAllButAFile(dir / kHistoryFileName);
+  FinishRecordedCommit(dir);
+  const std::uintmax_t size = HistorySize(dir);
+  constexpr std::uintmax_t kTail = 65536;
+  LastChangeSet last = FindLastChangeSet(ReadHistoryPart(dir, size > kTail ? size - kTail : 0, kTail));
+  if (!last.found && size > kTail) last = FindLastChangeSet(ReadHistoryPart(dir, 0, size));
+  if (!last.found) return;
+  ChangeSetParts parts;
+  parts.number = last.number + 1;
+  parts.previous = last.check;
+  std::uint64_t books = 0;
+  for (const char c : last.books) books = books * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+  for (const auto& [name, held] : files) {
+    const std::optional<std::string> bytes = OldBytes(dir / name);
+    const std::string now = bytes ? CheckHex(BytesCheck(*bytes)) : CheckHex(0);
+    parts.lines.push_back(name + " changed outside the program");
+    std::uint64_t heldCheck = 0;
+    for (const char c : held) heldCheck = heldCheck * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
+    if (held != "-") books ^= FileShare(name, heldCheck);
+    books ^= FileShare(name, bytes ? BytesCheck(*bytes) : 0);
+    parts.files.push_back({name, held, now});
+  }
+  parts.when = HistoryNow();
+  parts.who = HistoryUser();
+  parts.what = std::string(what);
+  parts.books = CheckHex(books);
+  CommitWithHistory(dir, {}, ChangeSetBytes(parts), size);
+}
+
+void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month,
+                         std::string_view what) {
+  CommitChange(dir,
+               {FileImage{MonthFileName(month), MonthFileBytes(state)}, FileImage{kSummaryFileName, SummaryFileBytes(state)}},
+               what);
+}
+
+std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir) {
+  const std::filesystem::path recordFile = dir / kCommitRecordName;
+  if (!Exists(recordFile)) return std::nullopt;
+  const Record record = ParseRecord(ReadWholeFile(recordFile));
+  if (!record.whole || !record.history) return std::nullopt;
+  if (Decided(dir, record)) return record.history->after;
+  return record.history->before;
 }
 
 }  // namespace tallimon

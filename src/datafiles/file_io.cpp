@@ -254,7 +254,8 @@ bool IsTempName(const std::string& name) {
   // ".NAME.TMD.tmp" (older saves), ".NAME.TMD.<pid>-<n>.tmp", and the
   // commit record's own ".tallimon-commit.<pid>-<n>.tmp".
   if (name.size() < 6 || name[0] != '.' || !name.ends_with(".tmp")) return false;
-  return name.find(".TMD.") != std::string::npos || name.starts_with(".tallimon-commit.");
+  return name.find(".TMD.") != std::string::npos || name.starts_with(".tallimon-commit.") ||
+         name.starts_with(".HISTORY.TXT.");
 }
 
 void RemoveStaleTempFiles(const std::filesystem::path& dir) {

@@ -392,7 +392,7 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     files.push_back(FileImage{MonthFileName(state.MonthNames(m)), MonthFileBytes(state)});
   }
   files.push_back(FileImage{kSummaryFileName, SummaryFileBytes(state)});
-  CommitFiles(options.books, files);
+  CommitChange(options.books, files, "import " + std::filesystem::path(options.statement).filename().string());
   std::string names;
   for (std::size_t i = 0; i < touched.size(); ++i)
     names += (i == 0 ? "" : ", ") + MonthFileName(state.MonthNames(touched[i]));
