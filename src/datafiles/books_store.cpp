@@ -419,7 +419,13 @@ std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Fi
       if (known != newChecks.end()) {
         check = known->second;
       } else {
-        const std::optional<std::string> bytes = OldBytes(dir / name);
+        // A file the program could not read now (it stops when it comes
+        // to it) is left out of the start, not made to stop this save.
+        std::optional<std::string> bytes;
+        try {
+          bytes = OldBytes(dir / name);
+        } catch (const std::exception&) {
+        }
         if (!bytes) continue;
         check = BytesCheck(*bytes);
       }
