@@ -243,8 +243,11 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
   RemoveRecord(dir);
 }
 
+void CutUndoneHistory(const std::filesystem::path& dir);
+
 void RecoverBooks(const std::filesystem::path& dir) {
   FinishRecordedCommit(dir);
+  CutUndoneHistory(dir);
   RemoveStaleTempFiles(dir);
   // A copy of last year that a killed new-year set-up left half-made; the
   // kept folder itself only ever appears whole.
@@ -563,9 +566,52 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
                what);
 }
 
+namespace {
+
+// Where a change set on the end of the history begins that its commit
+// never carried out: every file it names still holds its old bytes. The
+// history's bytes are flushed before the folder's entry of the record that
+// promises them is, so a cut can leave them with no record.
+std::optional<std::uintmax_t> UndoneTail(const std::filesystem::path& dir) {
+  const std::uintmax_t size = HistorySize(dir);
+  if (size == 0) return std::nullopt;
+  constexpr std::uintmax_t kTail = 65536;
+  const std::uintmax_t from = size > kTail ? size - kTail : 0;
+  LastChangeSet last = FindLastChangeSet(ReadHistoryPart(dir, from, kTail));
+  std::uintmax_t base = from;
+  if (!last.found && from > 0) {
+    last = FindLastChangeSet(ReadHistoryPart(dir, 0, size));
+    base = 0;
+  }
+  if (!last.found) return std::nullopt;
+  bool moved = false;
+  for (const ChangeSet::File& file : last.files) {
+    std::string now = "-";
+    try {
+      if (const std::optional<std::string> bytes = OldBytes(dir / file.name)) now = CheckHex(BytesCheck(*bytes));
+    } catch (const std::exception&) {
+      return std::nullopt;
+    }
+    if (now != file.oldCheck) return std::nullopt;
+    moved = moved || file.oldCheck != file.newCheck;
+  }
+  if (!moved) return std::nullopt;
+  return base + last.start;
+}
+
+}  // namespace
+
+void CutUndoneHistory(const std::filesystem::path& dir) {
+  if (const std::optional<std::uintmax_t> at = UndoneTail(dir)) {
+    const std::filesystem::path file = dir / kHistoryFileName;
+    NoteDiskStep(DiskStep::kTruncate, file, {}, std::to_string(*at));
+    if (::truncate(file.c_str(), static_cast<off_t>(*at)) != 0) FailOnFile(errno, "cannot cut back", file);
+  }
+}
+
 std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir) {
   const std::filesystem::path recordFile = dir / kCommitRecordName;
-  if (!Exists(recordFile)) return std::nullopt;
+  if (!Exists(recordFile)) return UndoneTail(dir);
   const Record record = ParseRecord(ReadWholeFile(recordFile));
   if (!record.whole || !record.history) return std::nullopt;
   if (Decided(dir, record)) return record.history->after;

@@ -287,6 +287,8 @@ LastChangeSet FindLastChangeSet(std::string_view tail) {
   last.number = set.number;
   last.check = CheckHex(BytesCheck(tail.substr(start)));
   last.books = set.books;
+  last.start = start;
+  last.files = set.files;
   return last;
 }
 

@@ -145,6 +145,8 @@ struct LastChangeSet {
   int number = 0;
   std::string check;  // of all its bytes
   std::string books;
+  std::size_t start = 0;  // where it begins in the tail
+  std::vector<ChangeSet::File> files;
 };
 LastChangeSet FindLastChangeSet(std::string_view tail);
 
