@@ -349,15 +349,21 @@ int NewestStanding(const History& history) {
   return 0;
 }
 
-int TakenBackBy(const History& history, int number) {
-  std::map<int, bool> cancelled;
+// Each change set taken back, by the undo that took it back (an undo
+// taken back itself takes nothing back).
+std::map<int, int> TakenBack(const History& history) {
   std::map<int, int> by;
   for (auto it = history.sets.rbegin(); it != history.sets.rend(); ++it) {
-    if (cancelled[it->number] || it->Undoes() == 0) continue;
-    cancelled[it->Undoes()] = true;
+    if (by.count(it->number) || it->Undoes() == 0) continue;
     by[it->Undoes()] = it->number;
   }
-  return cancelled[number] ? by[number] : 0;
+  return by;
+}
+
+int TakenBackBy(const History& history, int number) {
+  const std::map<int, int> by = TakenBack(history);
+  const auto found = by.find(number);
+  return found == by.end() ? 0 : found->second;
 }
 
 std::string Heading(const ChangeSet& set) {
@@ -425,6 +431,7 @@ int ShowHistory(const std::filesystem::path& dir, const HistoryOptions& options,
   std::string text;
   const std::string month = UpperCase(options.month);
   int shown = 0;
+  const std::map<int, int> takenBack = TakenBack(history);
   for (auto it = history.sets.rbegin(); it != history.sets.rend(); ++it) {
     const ChangeSet& set = *it;
     if (options.number != 0 && set.number != options.number) continue;
@@ -432,7 +439,8 @@ int ShowHistory(const std::filesystem::path& dir, const HistoryOptions& options,
     if (!options.since.empty() && set.when.substr(0, 10) < options.since) continue;
     ++shown;
     text += Heading(set);
-    if (const int by = TakenBackBy(history, set.number); by != 0) text += "  (taken back by change " + std::to_string(by) + ")";
+    if (const auto by = takenBack.find(set.number); by != takenBack.end())
+      text += "  (taken back by change " + std::to_string(by->second) + ")";
     text += "\n";
     const std::vector<std::string> told = Told(set);
     const std::size_t limit = options.number != 0 ? told.size() : std::min<std::size_t>(told.size(), 3);

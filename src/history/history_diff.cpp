@@ -2,6 +2,7 @@
 // bytes (the lines of history_file.h).
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 
 #include "history/history_file.h"
@@ -160,25 +161,65 @@ std::vector<std::string> SummaryMonthNames(std::string_view firstLine) {
 
 namespace {
 
+using Views = std::vector<std::string_view>;
+
+// The lines of a file as views into its bytes (see BookLines).
+std::optional<Views> ViewLines(std::string_view bytes) {
+  Views lines;
+  lines.reserve(1024);
+  const char* const begin = bytes.data();
+  std::size_t at = 0;
+  while (at < bytes.size()) {
+    const void* found = std::memchr(begin + at, '\n', bytes.size() - at);
+    if (found == nullptr) return std::nullopt;
+    const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
+    if (end == at || bytes[end - 1] != '\r') return std::nullopt;
+    const std::string_view line = bytes.substr(at, end - 1 - at);
+    if (line.find('\r') != std::string_view::npos) return std::nullopt;
+    lines.push_back(line);
+    at = end + 1;
+  }
+  return lines;
+}
+
+struct ViewParts {
+  Views pe, si, quick, comments;
+};
+
+std::optional<ViewParts> SplitViews(const Views& lines) {
+  ViewParts parts;
+  std::size_t n = 0, k = 0;
+  if (lines.empty() || !CountLine(std::string(lines[0]), n) || lines.size() < n + 2 ||
+      !CountLine(std::string(lines[n + 1]), k) || lines.size() != n + k + 2 + kSIAccountsHere * kDaysHere + kDaysHere)
+    return std::nullopt;
+  const auto begin = lines.begin();
+  parts.pe.assign(begin + 1, begin + 1 + static_cast<long>(n));
+  parts.si.assign(begin + 2 + static_cast<long>(n), begin + 2 + static_cast<long>(n + k));
+  const auto quick = begin + 2 + static_cast<long>(n + k);
+  parts.quick.assign(quick, quick + kSIAccountsHere * kDaysHere);
+  parts.comments.assign(quick + kSIAccountsHere * kDaysHere, lines.end());
+  return parts;
+}
+
 // The lines of an entry list that changed, as one run: the common start
 // and end are left out.
-void DescribeEntries(const std::string& month, const char* kind, const std::vector<std::string>& before,
-                     const std::vector<std::string>& after, std::vector<std::string>& out) {
+void DescribeEntries(const std::string& month, const char* kind, const Views& before,
+                     const Views& after, std::vector<std::string>& out) {
   std::size_t head = 0;
   while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
   std::size_t tail = 0;
   while (tail < before.size() - head && tail < after.size() - head &&
          before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
     ++tail;
-  const std::vector<std::string> gone(before.begin() + static_cast<long>(head), before.end() - static_cast<long>(tail));
-  const std::vector<std::string> come(after.begin() + static_cast<long>(head), after.end() - static_cast<long>(tail));
+  const Views gone(before.begin() + static_cast<long>(head), before.end() - static_cast<long>(tail));
+  const Views come(after.begin() + static_cast<long>(head), after.end() - static_cast<long>(tail));
   if (gone.empty() && come.empty()) return;
   const std::string prefix = month + " " + kind + " ";
   if (gone.size() == come.size() && gone.size() >= 2 && std::is_permutation(gone.begin(), gone.end(), come.begin())) {
     // A sort: for each new place, the entry that stood there before.
     std::vector<bool> used(gone.size(), false);
     std::string order;
-    for (const std::string& line : come) {
+    for (const std::string_view line : come) {
       for (std::size_t i = 0; i < gone.size(); ++i) {
         if (!used[i] && gone[i] == line) {
           used[i] = true;
@@ -205,7 +246,7 @@ void DescribeEntries(const std::string& month, const char* kind, const std::vect
     out.push_back(prefix + "entry " + Numbered(static_cast<int>(head + i + 1)) + " added: " + EntryForm(come[i]));
 }
 
-void DescribeMonth(const std::string& month, const MonthParts& before, const MonthParts& after,
+void DescribeMonth(const std::string& month, const ViewParts& before, const ViewParts& after,
                    std::vector<std::string>& out) {
   DescribeEntries(month, "P/E", before.pe, after.pe, out);
   DescribeEntries(month, "S/I", before.si, after.si, out);
@@ -222,8 +263,7 @@ void DescribeMonth(const std::string& month, const MonthParts& before, const Mon
 
 // Any other change of a file's lines: the run that differs, removed and
 // added.
-void DescribeLines(const std::string& name, const std::vector<std::string>& before,
-                   const std::vector<std::string>& after, std::vector<std::string>& out) {
+void DescribeLines(const std::string& name, const Views& before, const Views& after, std::vector<std::string>& out) {
   std::size_t head = 0;
   while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
   std::size_t tail = 0;
@@ -256,16 +296,15 @@ std::vector<std::string> DescribeFileChange(const FileChange& change) {
   std::vector<std::string> out;
   if (change.oldBytes && *change.oldBytes == change.newBytes) return out;
   const std::string& name = change.name;
-  const std::optional<std::vector<std::string>> after = BookLines(change.newBytes);
-  const std::optional<std::vector<std::string>> before =
-      change.oldBytes ? BookLines(*change.oldBytes) : std::optional<std::vector<std::string>>(std::vector<std::string>{});
+  const std::optional<Views> after = ViewLines(change.newBytes);
+  const std::optional<Views> before = change.oldBytes ? ViewLines(*change.oldBytes) : std::optional<Views>(Views{});
   if (!after || !before) {
     out.push_back(name + " replaced");
     return out;
   }
   if (change.oldBytes && IsMonthFileName(name)) {
-    const std::optional<MonthParts> old = SplitMonth(*before);
-    const std::optional<MonthParts> now = SplitMonth(*after);
+    const std::optional<ViewParts> old = SplitViews(*before);
+    const std::optional<ViewParts> now = SplitViews(*after);
     if (old && now) {
       DescribeMonth(name.substr(0, 3), *old, *now, out);
       return out;

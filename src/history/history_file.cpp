@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <fstream>
 #include <sstream>
@@ -15,9 +16,22 @@
 namespace tallimon {
 
 std::uint64_t BytesCheck(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
+  // FNV-1a taken eight bytes at a time (then the last few one by one),
+  // each word's product folded back, so that a save's two checks of its
+  // files cost little beside the save.
+  std::uint64_t hash = 14695981039346656037ull ^ bytes.size();
+  std::size_t i = 0;
+  for (; i + 8 <= bytes.size(); i += 8) {
+    // Little-endian whatever the machine, so a history reads the same
+    // everywhere.
+    std::uint64_t word = 0;
+    for (int k = 7; k >= 0; --k) word = word << 8 | static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+    hash ^= word;
+    hash *= 1099511628211ull;
+    hash ^= hash >> 29;
+  }
+  for (; i < bytes.size(); ++i) {
+    hash ^= static_cast<unsigned char>(bytes[i]);
     hash *= 1099511628211ull;
   }
   return hash;

@@ -33,7 +33,8 @@
 // before (or "-", none) and after. "check" gives the check of the change
 // set before this one (all its bytes; 0s for the first) and the books check:
 // the checks of the fourteen book files as this change left them, folded
-// into one. Checks are FNV-1a of 64 bits, 16 hex digits.
+// into one. Checks are of 64 bits (FNV-1a over 8-byte words), 16 hex
+// digits.
 #pragma once
 
 #include <cstdint>
