@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <algorithm>
 #include <sstream>
 
 #include "text/cp437.h"
@@ -147,8 +148,21 @@ namespace {
 bool IsCheck(std::string_view text) {
   if (text.size() != 16) return false;
   for (const char c : text)
-    if (HexDigit(c) < 0 || (c >= 'A' && c <= 'F')) return false;
+    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
   return true;
+}
+
+// The words of a line split at single blanks (no empty words).
+std::vector<std::string_view> Words(std::string_view line) {
+  std::vector<std::string_view> words;
+  std::size_t at = 0;
+  while (at < line.size()) {
+    std::size_t end = line.find(' ', at);
+    if (end == std::string_view::npos) end = line.size();
+    if (end > at) words.push_back(line.substr(at, end - at));
+    at = end + 1;
+  }
+  return words;
 }
 
 // Parses the change set whose first line starts at at; false when it is
@@ -169,24 +183,25 @@ bool ParseChangeSet(std::string_view bytes, std::size_t at, ChangeSet& set, std:
   }
   {
     // change N YYYY-MM-DD HH:MM:SS WHO: WHAT
-    std::string head(line.substr(7));
-    std::istringstream words(head);
-    std::string number, date, time;
-    words >> number >> date >> time;
+    const std::string_view head = line.substr(7);
+    const std::vector<std::string_view> words = Words(head.substr(0, std::min(head.size(), std::size_t{40})));
+    const std::string_view number = words.size() > 0 ? words[0] : "";
+    const std::string_view date = words.size() > 1 ? words[1] : "";
+    const std::string_view time = words.size() > 2 ? words[2] : "";
     const std::size_t colon = head.find(": ");
     if (number.empty() || date.size() != 10 || time.size() != 8 || colon == std::string::npos) {
       why = "its first line is not whole";
       return false;
     }
-    set.number = std::atoi(number.c_str());
-    set.when = date + " " + time;
+    set.number = std::atoi(std::string(number).c_str());
+    set.when = std::string(date) + " " + std::string(time);
     const std::size_t whoAt = number.size() + 1 + date.size() + 1 + time.size() + 1;
     if (whoAt > colon) {
       why = "its first line is not whole";
       return false;
     }
-    set.who = head.substr(whoAt, colon - whoAt);
-    set.what = head.substr(colon + 2);
+    set.who = std::string(head.substr(whoAt, colon - whoAt));
+    set.what = std::string(head.substr(colon + 2));
   }
   for (;;) {
     if (!nextLine(line)) {
@@ -199,28 +214,32 @@ bool ParseChangeSet(std::string_view bytes, std::size_t at, ChangeSet& set, std:
     }
     const std::string_view body = line.substr(2);
     if (body.starts_with("file ")) {
-      std::istringstream words{std::string(body.substr(5))};
+      const std::vector<std::string_view> words = Words(body.substr(5));
       ChangeSet::File file;
-      std::string more;
-      if (!(words >> file.name >> file.oldCheck >> file.newCheck) || (words >> more) ||
-          (file.oldCheck != "-" && !IsCheck(file.oldCheck)) || !IsCheck(file.newCheck)) {
+      if (words.size() == 3) {
+        file.name = words[0];
+        file.oldCheck = words[1];
+        file.newCheck = words[2];
+      }
+      if (words.size() != 3 || (file.oldCheck != "-" && !IsCheck(file.oldCheck)) || !IsCheck(file.newCheck)) {
         why = "a file line is not whole";
         return false;
       }
       set.files.push_back(file);
     } else if (body.starts_with("book ")) {
-      std::istringstream words{std::string(body.substr(5))};
-      std::string name, check, more;
-      if (!(words >> name >> check) || (words >> more) || !IsCheck(check)) {
+      const std::vector<std::string_view> words = Words(body.substr(5));
+      if (words.size() != 2 || !IsCheck(words[1])) {
         why = "a book line is not whole";
         return false;
       }
-      set.book[name] = check;
+      set.book[std::string(words[0])] = std::string(words[1]);
     } else if (body.starts_with("check ")) {
-      std::istringstream words{std::string(body.substr(6))};
-      std::string more;
-      if (!(words >> set.previous >> set.books) || (words >> more) || !IsCheck(set.previous) ||
-          !IsCheck(set.books)) {
+      const std::vector<std::string_view> words = Words(body.substr(6));
+      if (words.size() == 2) {
+        set.previous = words[0];
+        set.books = words[1];
+      }
+      if (words.size() != 2 || !IsCheck(set.previous) || !IsCheck(set.books)) {
         why = "its check line is not whole";
         return false;
       }

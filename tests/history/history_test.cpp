@@ -243,6 +243,25 @@ TEST_F(History, ADamagedHistoryIsReportedAndStopsNothing) {
   EXPECT_EQ(ReadHistory(ReadBytes(Dir() / kHistoryFileName)).sets.size(), 1u);
 }
 
+// The new-year set-up begins a new history, and is not taken back: last
+// year stands in its kept copy, with the history it had.
+TEST_F(History, TheNewYearBeginsAHistoryOfItsOwn) {
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
+  const std::string lastYear = ReadBytes(Dir() / kHistoryFileName);
+  {
+    CommandBooks books(Dir(), BooksAccess::kWrite);
+    const std::string kept = KeepYearBooks(Dir(), books.State().CurrentYear);
+    EXPECT_EQ(ReadBytes(Dir() / kept / kHistoryFileName), lastYear);
+    WriteNewYearFiles(FreshYear(books.State(), "Acme", "2027"), Dir());
+  }
+  const tallimon::History history = Read();
+  ASSERT_EQ(history.sets.size(), 1u);
+  EXPECT_EQ(history.sets[0].what, "Create Monthly Files for a New Year");
+  EXPECT_EQ(Run({"check"}), 0) << out.str();
+  EXPECT_EQ(Run({"undo"}), 1);
+  EXPECT_NE(err.str().find("began this year's books"), std::string::npos) << out.str() << err.str();
+}
+
 // The listing: newest first, one month, one day on, one change whole.
 TEST_F(History, TheListingChoosesByMonthDayAndNumber) {
   ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
