@@ -376,6 +376,17 @@ void AppendToHistory(const std::filesystem::path& dir, std::uintmax_t offset, co
   if (::close(fd) != 0) FailOnFile(errno, "cannot write", file);
 }
 
+// The last change set of a history of size bytes, read from its end in
+// growing pieces (a change set is mostly well under a few kilobytes); base
+// is where the piece it was found in begins.
+LastChangeSet LastOfHistory(const std::filesystem::path& dir, std::uintmax_t size, std::uintmax_t& base) {
+  for (std::uintmax_t piece = 4096;; piece *= 16) {
+    base = size > piece ? size - piece : 0;
+    const LastChangeSet last = FindLastChangeSet(ReadHistoryPart(dir, base, size - base));
+    if (last.found || base == 0) return last;
+  }
+}
+
 std::optional<std::string> OldBytes(const std::filesystem::path& file) {
   if (!Exists(file)) return std::nullopt;
   return ReadWholeFile(file);
@@ -439,10 +450,8 @@ std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Fi
   } else {
     // The last change set is read from the end of the file; one larger
     // than the tail read first is read whole.
-    constexpr std::uintmax_t kTail = 65536;
-    std::string tail = ReadHistoryPart(dir, size > kTail ? size - kTail : 0, kTail);
-    LastChangeSet last = FindLastChangeSet(tail);
-    if (!last.found && size > kTail) last = FindLastChangeSet(ReadHistoryPart(dir, 0, size));
+    std::uintmax_t base = 0;
+    const LastChangeSet last = LastOfHistory(dir, size, base);
     if (!last.found) return "";
     parts.number = last.number + 1;
     parts.previous = last.check;
@@ -533,9 +542,8 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
   RefuseAllButAFile(dir / kHistoryFileName);
   FinishRecordedCommit(dir);
   const std::uintmax_t size = HistorySize(dir);
-  constexpr std::uintmax_t kTail = 65536;
-  LastChangeSet last = FindLastChangeSet(ReadHistoryPart(dir, size > kTail ? size - kTail : 0, kTail));
-  if (!last.found && size > kTail) last = FindLastChangeSet(ReadHistoryPart(dir, 0, size));
+  std::uintmax_t base = 0;
+  const LastChangeSet last = LastOfHistory(dir, size, base);
   if (!last.found) return;
   ChangeSetParts parts;
   parts.number = last.number + 1;
@@ -575,14 +583,8 @@ namespace {
 std::optional<std::uintmax_t> UndoneTail(const std::filesystem::path& dir) {
   const std::uintmax_t size = HistorySize(dir);
   if (size == 0) return std::nullopt;
-  constexpr std::uintmax_t kTail = 65536;
-  const std::uintmax_t from = size > kTail ? size - kTail : 0;
-  LastChangeSet last = FindLastChangeSet(ReadHistoryPart(dir, from, kTail));
-  std::uintmax_t base = from;
-  if (!last.found && from > 0) {
-    last = FindLastChangeSet(ReadHistoryPart(dir, 0, size));
-    base = 0;
-  }
+  std::uintmax_t base = 0;
+  const LastChangeSet last = LastOfHistory(dir, size, base);
   if (!last.found) return std::nullopt;
   bool moved = false;
   for (const ChangeSet::File& file : last.files) {
