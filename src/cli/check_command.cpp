@@ -12,7 +12,12 @@
 #include "command/summary_agreement.h"
 #include "console/amounts.h"
 #include "datafiles/company_files.h"
+#include "datafiles/books_store.h"
+#include "datafiles/file_io.h"
 #include "datafiles/month_files.h"
+#include "datafiles/new_year.h"
+#include "history/history_file.h"
+#include "shell/errors.h"
 
 namespace tallimon {
 
@@ -31,6 +36,48 @@ std::string DifferenceLine(const LedgerState& state, const TotalDifference& d) {
   return line;
 }
 
+// The history held against the books: its words, and whether it found a
+// fault (damage, or a file changed outside the program). With repair, the
+// files changed outside are recorded as a change of their own.
+bool CheckHistory(const std::filesystem::path& dir, bool repair, std::string& text) {
+  std::string bytes;
+  try {
+    bytes = ReadWholeFile(dir / kHistoryFileName);
+  } catch (const FileError& error) {
+    if (error.Code() != 53) throw;
+    return false;
+  }
+  if (const std::optional<std::uintmax_t> size = CommittedHistorySize(dir); size && *size < bytes.size())
+    bytes.resize(static_cast<std::size_t>(*size));
+  const History history = ReadHistory(bytes);
+  std::map<std::string, std::string> checks;
+  for (const std::string& name : YearBookNames()) {
+    try {
+      checks[name] = CheckHex(BytesCheck(ReadWholeFile(dir / name)));
+    } catch (const FileError&) {
+    }
+  }
+  const HistoryVerdict verdict = VerifyHistory(history, checks);
+  for (const std::string& note : verdict.notes) text += std::string(kHistoryFileName) + ": " + note + ".\n";
+  for (const std::string& fault : verdict.faults)
+    text += std::string(kHistoryFileName) + " is damaged: " + fault + "; it is left as it is.\n";
+  if (!verdict.faults.empty()) return true;
+  if (verdict.outside.empty()) {
+    text += std::string(kHistoryFileName) + " is whole; the books stand as change " + std::to_string(verdict.last) +
+            " left them.\n";
+    return false;
+  }
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const ChangeSet::File& file : verdict.outside) {
+    text += file.name + " was changed outside the program after change " + std::to_string(verdict.last) +
+            (repair ? "; recorded in " + std::string(kHistoryFileName) + " as a change of its own.\n"
+                    : "; tallimon check --repair records the change.\n");
+    files.emplace_back(file.name, file.oldCheck);
+  }
+  if (repair) RecordOutsideChanges(dir, files, "check --repair: changed outside the program");
+  return !repair;
+}
+
 }  // namespace
 
 int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out) {
@@ -43,9 +90,14 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
     AddMonthDifferences(state, m, *month, differences);
   }
 
+  // The history first: a repair records a change made outside the
+  // program as one of its own before it makes its own.
+  std::string told;
+  const bool historyFault = CheckHistory(dir, repair, told);
+  const int historyStatus = historyFault ? exit_status::kBooksDisagree : exit_status::kOk;
   if (differences.empty()) {
-    WriteOutput(out, std::string(kSummaryFileName) + " agrees with the twelve month files.\n");
-    return exit_status::kOk;
+    WriteOutput(out, std::string(kSummaryFileName) + " agrees with the twelve month files.\n" + told);
+    return historyStatus;
   }
   char heading[128];
   std::snprintf(heading, sizeof heading, kLineFormat, "Month", "Account", "Title", "Summary", "Entries", "Difference");
@@ -55,7 +107,8 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   const std::string count = std::to_string(differences.size()) + (differences.size() == 1 ? " total" : " totals");
   if (!repair) {
     WriteOutput(out, count + " in " + kSummaryFileName + (differences.size() == 1 ? " differs" : " differ") +
-                         " from the month files; tallimon check --repair rewrites them from the month files.\n");
+                         " from the month files; tallimon check --repair rewrites them from the month files.\n" +
+                         told);
     return exit_status::kBooksDisagree;
   }
   for (const TotalDifference& d : differences) {
@@ -67,9 +120,10 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   // The list of what changes is out before anything is changed: a repair
   // whose list could not be written is not made.
   FlushOutput(out);
-  CommitFiles(dir, {FileImage{kSummaryFileName, SummaryFileBytes(state)}});
-  WriteOutput(out, kSummaryFileName + std::string(" rewritten: ") + count + " now as the month files give them.\n");
-  return exit_status::kOk;
+  CommitChange(dir, {FileImage{kSummaryFileName, SummaryFileBytes(state)}}, "check --repair");
+  WriteOutput(out, kSummaryFileName + std::string(" rewritten: ") + count + " now as the month files give them.\n" +
+                       told);
+  return historyStatus;
 }
 
 }  // namespace tallimon

@@ -19,6 +19,7 @@
 #include "cli/command_help.h"
 #include "command/command_text.h"
 #include "export/export_commands.h"
+#include "history/history_command.h"
 #include "import/import_command.h"
 #include "export/export_html.h"
 #include "command/install_paths.h"
@@ -31,7 +32,7 @@ namespace tallimon {
 
 namespace {
 
-enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate, kApply, kSkipUnknown, kRules, kCp437 };
+enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate, kApply, kSkipUnknown, kRules, kCp437, kSince };
 
 const option kLongOptions[] = {
     {"books", required_argument, nullptr, 'C'},
@@ -49,6 +50,7 @@ const option kLongOptions[] = {
     {"skip-unknown", no_argument, nullptr, kSkipUnknown},
     {"rules", required_argument, nullptr, kRules},
     {"cp437", no_argument, nullptr, kCp437},
+    {"since", required_argument, nullptr, kSince},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -87,6 +89,12 @@ void WriteHelp(std::ostream& to) {
          "  import STATEMENT   a bank statement (CSV, OFX or QFX) as entries: money out\n"
          "                     as P/E, money in as detailed S/I; a preview unless\n"
          "                     --apply, rows already in the books left out\n"
+         "  history [N] [--month MON] [--since YYYY-MM-DD]\n"
+         "                     the changes made to the books, newest first, from\n"
+         "                     HISTORY.TXT; N shows change N whole\n"
+         "  undo [N] [--apply] what taking back change N (by default the newest not\n"
+         "                     yet taken back) would do; --apply does it, as a change\n"
+         "                     of its own\n"
          "\n"
          "Reports for print, as the printed reports menu names them:\n";
   for (const ReportName& r : kReportNames) {
@@ -133,6 +141,7 @@ void WriteHelp(std::ostream& to) {
 // The first option given that the command does not take, or "".
 std::string StrayOption(const CommandOptions& o, bool repair, bool print, bool import = false) {
   if (!repair && o.repair) return "--repair";
+  if (o.since) return "--since";
   if (!import) {
     if (o.apply) return "--apply";
     if (o.skipUnknown) return "--skip-unknown";
@@ -247,6 +256,7 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
       return ImportStatement(reading, o);
     });
   }
+  if (command == "history" || command == "undo") return HistoryCommand(options, out);
   throw UsageError("no command is named '" + command + "'");
 }
 
@@ -305,6 +315,9 @@ CommandOptions ParseCommandLine(int argc, char* argv[]) {
         break;
       case kRules:
         options.rules = optarg;
+        break;
+      case kSince:
+        options.since = optarg;
         break;
       case kCp437:
         options.cp437 = true;

@@ -28,6 +28,7 @@ struct CommandOptions {
   bool apply = false;
   bool skipUnknown = false;
   std::optional<std::string> rules;
+  std::optional<std::string> since;  // history: YYYY-MM-DD
 };
 
 }  // namespace tallimon

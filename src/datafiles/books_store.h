@@ -12,7 +12,9 @@
 #pragma once
 
 #include <filesystem>
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -67,5 +69,31 @@ std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::pa
 
 // The working month's file and the summary, saved as one commit.
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month);
+
+// A commit of the files that is also told in the books' history,
+// HISTORY.TXT (history/history_file.h), in the same step: what is the
+// screen or command that made the change ("P/E menu", "import may.csv").
+// The change set goes on the end of the history; the commit record
+// promises its size and check, so that recovery either keeps both the new
+// files and the change set or neither. Files whose bytes do not change are
+// not told; when none changes, nothing is added. A history that is damaged
+// at its end is left as it is (check reports it) and the files are
+// committed all the same. With afresh, the history is begun anew with
+// this change (the new-year set-up: last year's stays in its kept copy).
+void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>& files, std::string_view what,
+                  bool afresh = false);
+void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month,
+                         std::string_view what);
+
+// check --repair: the files (name, the check the history last gave them)
+// found changed outside the program, told in the history as a change of
+// their own; the files themselves are left as they are.
+void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& files,
+                          std::string_view what);
+
+// How much of HISTORY.TXT belongs to the committed books: its size, or
+// less when a commit record left by a killed writer promised a change set
+// that its commit never decided. nullopt when the whole file does.
+std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir);
 
 }  // namespace tallimon

@@ -9,6 +9,7 @@
 
 #include <array>
 
+#include "datafiles/books_store.h"
 #include "datafiles/file_io.h"
 #include "datafiles/record_lines.h"
 
@@ -40,6 +41,10 @@ std::string TitlesFileBytes(const LedgerState& state) {
   for (int a = 1; a <= kPEAccounts; ++a) out.Text(state.PETitles(a)).EndLine();
   for (int a = 1; a <= kSIAccounts; ++a) out.Text(state.SITitles(a)).EndLine();
   return out.Bytes();
+}
+
+void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir, std::string_view what) {
+  CommitChange(dir, {FileImage{kTitlesFileName, TitlesFileBytes(state)}}, what);
 }
 
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir) {

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <string>
+#include <string_view>
 
 #include "shell/ledger_state.h"
 
@@ -19,6 +20,8 @@ std::string SummaryFileBytes(const LedgerState& state);
 
 void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir);
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir);
+// The same, told in the books' history as what did it.
+void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir, std::string_view what);
 void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir);
 void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir);
 

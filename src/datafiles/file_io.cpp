@@ -311,7 +311,8 @@ bool IsTempName(const std::string& name) {
   // ".tallimon-commit.<pid>-<n>.tmp".
   if (IsMadeTempName(name)) return true;
   if (name.size() < 6 || name[0] != '.' || !name.ends_with(".tmp")) return false;
-  return name.find(".TMD.") != std::string::npos || name.starts_with(".tallimon-commit.");
+  return name.find(".TMD.") != std::string::npos || name.starts_with(".tallimon-commit.") ||
+         name.starts_with(".HISTORY.TXT.");
 }
 
 bool RemoveStaleTempFiles(const std::filesystem::path& dir) {

@@ -75,7 +75,9 @@ std::string KindOfMode(mode_t mode);
 // crash after every step needs to know it. name and to are file names in
 // the folder that was flushed or written in.
 struct DiskStep {
-  enum Kind { kCreate, kSyncFile, kSyncFolder, kRename, kRemove } kind;
+  // kAppend: bytes written at the end of name (the history); kTruncate:
+  // name cut back to the size in bytes.
+  enum Kind { kCreate, kSyncFile, kSyncFolder, kRename, kRemove, kAppend, kTruncate } kind;
   std::string name;
   std::string to;     // kRename: the new name
   std::string bytes;  // kCreate: what was written

@@ -15,6 +15,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/file_io.h"
 #include "datafiles/month_files.h"
+#include "history/history_file.h"
 #include "shell/errors.h"
 
 namespace tallimon {
@@ -70,13 +71,13 @@ LedgerState FreshYear(const LedgerState& old, const std::string& company, const 
   return fresh;
 }
 
-void WriteNewYearFiles(const LedgerState& fresh, const std::filesystem::path& dir) {
+void WriteNewYearFiles(const LedgerState& fresh, const std::filesystem::path& dir, std::string_view what) {
   // The fresh state's month part is empty, so its month file is the empty
   // month every one of the twelve starts as.
   const std::string emptyMonth = MonthFileBytes(fresh);
   std::vector<FileImage> files{FileImage{kSummaryFileName, SummaryFileBytes(fresh)}};
   for (int m = 1; m <= 12; ++m) files.push_back(FileImage{MonthFileName(fresh.MonthNames(m)), emptyMonth});
-  CommitFiles(dir, files);
+  CommitChange(dir, files, what, true);
 }
 
 std::string KeptFolderName(std::string_view year) {
@@ -120,6 +121,13 @@ std::string KeepYearBooks(const std::filesystem::path& dir, std::string_view yea
   const std::vector<std::string> names = YearBookNames();
   std::vector<std::string> books;
   for (const std::string& name : names) books.push_back(ReadWholeFile(dir / name));
+  // Last year's history goes with it, when the books have one.
+  std::vector<std::string> kept = names;
+  struct stat history {};
+  if (::lstat((dir / kHistoryFileName).c_str(), &history) == 0) {
+    kept.push_back(kHistoryFileName);
+    books.push_back(ReadWholeFile(dir / kHistoryFileName));
+  }
 
   // A set-up killed after it kept last year but before the new year was in
   // place left a copy of the books as they still stand: that copy is the
@@ -129,7 +137,7 @@ std::string KeepYearBooks(const std::filesystem::path& dir, std::string_view yea
     const std::string name = n == 1 ? base : base + "-" + std::to_string(n);
     struct stat st {};
     if (::lstat((dir / name).c_str(), &st) != 0) break;
-    if (IsSameCopy(dir / name, names, books)) {
+    if (IsSameCopy(dir / name, kept, books)) {
       SyncFolder(dir);
       return name;
     }
@@ -146,7 +154,7 @@ std::string KeepYearBooks(const std::filesystem::path& dir, std::string_view yea
     if (::geteuid() == 0) {
       [[maybe_unused]] const int owned = ::chown(staging.c_str(), folder.st_uid, folder.st_gid);
     }
-    for (std::size_t i = 0; i < names.size(); ++i) WriteDurableFile(staging / names[i], books[i], dir / names[i]);
+    for (std::size_t i = 0; i < kept.size(); ++i) WriteDurableFile(staging / kept[i], books[i], dir / kept[i]);
     SyncFolder(staging);
 
     std::string name = base;

@@ -30,7 +30,10 @@ LedgerState FreshYear(const LedgerState& old, const std::string& company, const 
 // Writes the year's thirteen files from a fresh state (FreshYear): its
 // summary and, for each of its MonthNames, an empty month file, as one
 // commit. Throws FileError; on failure the old files all stand.
-void WriteNewYearFiles(const LedgerState& fresh, const std::filesystem::path& dir);
+// The books' history begins anew with it, told as what did it (the kept
+// copy holds last year's history).
+void WriteNewYearFiles(const LedgerState& fresh, const std::filesystem::path& dir,
+                       std::string_view what = "Create Monthly Files for a New Year");
 
 // The name of the folder a year's books are kept in: the year text trimmed
 // of blanks, each character other than an ASCII letter, a digit, '-' or '_'

@@ -9,7 +9,7 @@
 namespace tallimon {
 
 std::vector<std::string> ApplyPlan(LedgerState& state, const std::filesystem::path& books,
-                                   const std::vector<RowPlan>& plans, const ImportPlan& plan) {
+                                   const std::vector<RowPlan>& plans, const ImportPlan& plan, const std::string& what) {
   std::vector<FileImage> files;
   std::vector<std::string> names;
   for (int m : plan.touched) {
@@ -20,7 +20,7 @@ std::vector<std::string> ApplyPlan(LedgerState& state, const std::filesystem::pa
     names.push_back(MonthFileName(state.MonthNames(m)));
   }
   files.push_back(FileImage{kSummaryFileName, SummaryFileBytes(state)});
-  CommitFiles(books, files);
+  CommitChange(books, files, what);
   names.push_back(kSummaryFileName);
   return names;
 }

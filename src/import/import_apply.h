@@ -11,8 +11,9 @@
 
 namespace tallimon {
 
-// Returns the names of the files written, month files first.
+// Returns the names of the files written, month files first. what is the
+// change as the history tells what made it ("import may.csv").
 std::vector<std::string> ApplyPlan(LedgerState& state, const std::filesystem::path& books,
-                                   const std::vector<RowPlan>& plans, const ImportPlan& plan);
+                                   const std::vector<RowPlan>& plans, const ImportPlan& plan, const std::string& what);
 
 }  // namespace tallimon

@@ -81,7 +81,8 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   // What is about to be written is out before the books change, as with
   // check --repair: an import whose report could not be written is not made.
   FlushOutput(out);
-  const std::vector<std::string> written = ApplyPlan(state, options.books, plans, plan);
+  const std::vector<std::string> written =
+      ApplyPlan(state, options.books, plans, plan, "import " + options.statement.filename().string());
   std::string names;
   for (std::size_t i = 0; i + 1 < written.size(); ++i) names += (i == 0 ? "" : ", ") + written[i];
   out << "Written: " << newRows << " new " << (newRows == 1 ? "entry" : "entries") << " in " << names << " and "

@@ -147,7 +147,7 @@ void EnterEntries(LedgerRun& run) {
     const EntryRecord record = TextsToRecord(texts);
     AppendEntry(run.program.state, run.kind.kind, record);
     ShowPosted(run, record.Account, record.Amount);
-    SaveWorkingMonth(run.program);
+    SaveWorkingMonth(run.program, run.kind.entering);
   }
 }
 
@@ -231,7 +231,7 @@ void DeleteEntries(LedgerRun& run) {
     ShowPosted(run, record.Account, -record.Amount);
     // The file leaves the entry out; the table keeps it marked until the
     // month is read again.
-    SaveWorkingMonth(run.program);
+    SaveWorkingMonth(run.program, run.kind.deleting);
   }
 }
 
@@ -249,7 +249,7 @@ void EditEntries(LedgerRun& run) {
     ReplaceEntry(run.program.state, run.kind.kind, n, after);
     ShowPosted(run, before.Account, -before.Amount);
     ShowPosted(run, after.Account, after.Amount);
-    SaveWorkingMonth(run.program);
+    SaveWorkingMonth(run.program, run.kind.editing);
   }
 }
 

@@ -93,7 +93,7 @@ void SortMenu(Program& program, EntryKind kind, MenuMemory& sortMemory, const Le
       }
       screen.WriteLine("*");
       // The month's file keeps the entries in the order the user sees.
-      SaveWorkingMonth(program);
+      SaveWorkingMonth(program, "Sort entries");
     }
 
     if (result == 7) ShowEntryList(program, table);

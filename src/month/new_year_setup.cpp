@@ -107,7 +107,9 @@ void CreateYear(Program& program, const std::string& company, const std::string&
     screen.Write("Creating : " + fresh.MonthNames(m) + "     ");
   }
   // The thirteen files go in place as one step.
-  RetryStep(program, [&] { WriteNewYearFiles(fresh, program.dataDir); });
+  RetryStep(program, [&] {
+    WriteNewYearFiles(fresh, program.dataDir, "Create Monthly Files for a New Year (last year kept in " + kept + "/)");
+  });
   state = fresh;
 
   const std::string keptLine = "Last year kept in " + kept + "/";

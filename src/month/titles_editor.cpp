@@ -110,10 +110,10 @@ void EditTitles(Program& program, const TitlesKind& kind) {
     numberBuffer = "  ";
     // Each title is on disk as soon as it is stored; the file is written
     // once more when the editor is left, as it always was.
-    RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir); });
+    RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir, "Account titles editor"); });
   }
 
-  RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir); });
+  RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir, "Account titles editor"); });
 }
 
 }  // namespace

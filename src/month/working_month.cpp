@@ -70,7 +70,7 @@ void SelectWorkingMonth(Program& program) {
   const std::string leaving = state.WorkingMonth;
   if (state.HasWorkingMonth()) {
     ShowProgress(screen, "Saving " + leaving);
-    SaveWorkingMonth(program);
+    SaveWorkingMonth(program, "Select a new working month");
   }
 
   ShowProgress(screen, "Getting " + chosen);
@@ -97,10 +97,11 @@ void SplitSITotals(LedgerState& state) {
   }
 }
 
-void SaveWorkingMonth(Program& program) {
+// what names the screen that made the change, for the books' history.
+void SaveWorkingMonth(Program& program, std::string_view what) {
   const LedgerState& state = program.state;
   if (!state.HasWorkingMonth()) return;
-  RetryStep(program, [&] { SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth); });
+  RetryStep(program, [&] { SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth, what); });
   if (program.afterSave) program.afterSave();
 }
 

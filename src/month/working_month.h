@@ -2,6 +2,8 @@
 // from quick amounts and the part from detailed entries.
 #pragma once
 
+#include <string_view>
+
 #include "shell/program.h"
 
 namespace tallimon {
@@ -13,6 +15,6 @@ void SplitSITotals(LedgerState& state);
 
 // Saves the working month's file and the summary as one step, through the
 // error trap's retry; nothing when no month is selected.
-void SaveWorkingMonth(Program& program);
+void SaveWorkingMonth(Program& program, std::string_view what);
 
 }  // namespace tallimon

@@ -116,7 +116,7 @@ void EditDailyComments(Program& program) {
     screen.PlaceCursor(22, 10);
     screen.Write(std::string(52, ' '));
     dayText = "  ";
-    SaveWorkingMonth(program);
+    SaveWorkingMonth(program, "Daily comments");
   }
 }
 

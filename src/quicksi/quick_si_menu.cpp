@@ -135,7 +135,7 @@ void BookAmounts(Program& program, double& grandTotal, bool deleting) {
     grandTotal = SnapToZero(grandTotal + change);
     ShowAccountTotal(program, form.account);
     ShowGrandTotal(program, grandTotal);
-    SaveWorkingMonth(program);
+    SaveWorkingMonth(program, "Quick S/I amounts");
   }
 }
 
@@ -178,7 +178,7 @@ void MoveAmounts(Program& program) {
     }
     ShowAccountTotal(program, from.account);
     ShowAccountTotal(program, toAccount);
-    SaveWorkingMonth(program);
+    SaveWorkingMonth(program, "Quick S/I move");
   }
 }
 

@@ -147,7 +147,7 @@ void PrintSelectedEntries(Program& program, int searchKind, int tableKind, const
   screen.Write("Print Report");
   screen.SetColour(7, 0);
 
-  SaveWorkingMonth(program);
+  SaveWorkingMonth(program, "Selected entries search");
   PrintFromMenu(program, [&](const ReportRun& run) { WriteSelectedEntries(run, program.dataDir, request, kindName); });
 }
 
@@ -157,7 +157,7 @@ void ShowSelectedEntries(Program& program, int searchKind, int tableKind) {
   request.tableKind = tableKind;
   if (!EditSearchForm(program, request, false)) return;
 
-  SaveWorkingMonth(program);
+  SaveWorkingMonth(program, "Selected entries search");
   ShowMatches(program, request);
 }
 

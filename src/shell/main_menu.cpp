@@ -104,7 +104,7 @@ void PleaseSelectWorkingMonth(TextScreen& screen) {
 
 void Quit(Program& program) {
   program.screen.SetColour(7, 0);
-  SaveWorkingMonth(program);
+  SaveWorkingMonth(program, "Quit");
   ClearAllPages(program, 0, 1, 2);
 }
 
@@ -223,7 +223,7 @@ void MainMenu(Program& program) {
 void SaveOnClose(Program& program) {
   const LedgerState& state = program.state;
   if (!state.HasWorkingMonth()) return;
-  SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth);
+  SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth, "the program closed");
 }
 
 int RunTallimon(Program& program) {

@@ -20,7 +20,7 @@ text=$(groff -man -Tascii -P-cbou "$page" 2>/dev/null)
 status=0
 reports=$("$bin" --help | awk '/^Reports for print/ { on = 1; next } on && /^$/ { on = 0 } on { print $1 }')
 [ -n "$reports" ] || { echo "FAIL: --help lists no reports"; exit 1; }
-for word in check --repair "export journal" "export csv" print --cp437 --books --help --version $reports; do
+for word in check --repair "export journal" "export csv" print --cp437 --books --help --version history undo --since HISTORY.TXT $reports; do
   if ! grep -qF -- "$word" <<<"$text"; then
     echo "FAIL: the manual never mentions $word"
     status=1

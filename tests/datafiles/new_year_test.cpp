@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "datafiles/books_store.h"
+#include "history/history_file.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "shell/errors.h"
@@ -219,8 +220,15 @@ TEST(WriteNewYearFiles, ThirteenFreshFilesAsOneCommitTitlesKept) {
   LedgerState empty;
   for (const LedgerState& month : read.months) EXPECT_EQ(MonthFileBytes(month), MonthFileBytes(empty));
   EXPECT_EQ(ReadBytes(t.dir.Path() / kTitlesFileName), titles);
-  // The commit leaves no record or temporary behind.
-  EXPECT_EQ(FolderNames(t.dir.Path()).size(), 14u);
+  // The commit leaves no record or temporary behind; the new year's
+  // history begins with it.
+  EXPECT_EQ(FolderNames(t.dir.Path()).size(), 15u);
+  const History history = ReadHistory(ReadBytes(t.dir.Path() / kHistoryFileName));
+  EXPECT_EQ(history.fault, "");
+  ASSERT_EQ(history.sets.size(), 1u);
+  EXPECT_EQ(history.sets[0].number, 1);
+  EXPECT_EQ(history.sets[0].files.size(), 13u);
+  EXPECT_EQ(history.sets[0].book.count(kTitlesFileName), 1u);
 }
 
 // The thirteen files are decided together: a failure before the commit

@@ -73,6 +73,11 @@ with_lines 128 12.5 <"$E2E_SRC/data/starter/SUMMARY.TMD" >"$E2E_TMP/SUMMARY.expe
 check_same_file "SUMMARY.TMD holds 12.5 for account 7 in March, all else as it was" \
   "$E2E_TMP/SUMMARY.expected" "$E2E_BOOKS/SUMMARY.TMD"
 check "no other file in the books folder changed" \
-  books_as starter MAR.TMD SUMMARY.TMD
+  books_as starter MAR.TMD SUMMARY.TMD HISTORY.TXT
+# Each confirmed change is a change set of the history, in its words.
+check "HISTORY.TXT tells the two entries and the deletion" eval \
+  'grep -c ": Entering P/E$" "$E2E_BOOKS/HISTORY.TXT" | grep -qx 2 &&
+   grep -q "^  MAR P/E entry 1 deleted: " "$E2E_BOOKS/HISTORY.TXT" &&
+   grep -q ": Deleting P/E$" "$E2E_BOOKS/HISTORY.TXT"'
 
 e2e_finish

@@ -98,6 +98,6 @@ with_lines \
 check_same_file "SUMMARY.TMD holds June's S/I totals, all else as it was" \
   "$E2E_TMP/SUMMARY.expected" "$E2E_BOOKS/SUMMARY.TMD"
 check "no other file in the books folder changed" \
-  books_as starter JUN.TMD SUMMARY.TMD
+  books_as starter JUN.TMD SUMMARY.TMD HISTORY.TXT
 
 e2e_finish

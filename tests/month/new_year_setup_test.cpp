@@ -132,6 +132,7 @@ TEST_F(NewYearTest, ACompletedSetUpWritesThirteenFreshFiles) {
   // Nothing else was left in the books folder.
   std::vector<std::string> expected = YearBookNames();
   expected.push_back("2025/");
+  expected.push_back("HISTORY.TXT");  // the new year's, begun by the set-up
   std::sort(expected.begin(), expected.end());
   EXPECT_EQ(Listing(t.dir.Path()), expected);
 }
@@ -280,7 +281,7 @@ TEST_F(NewYearTest, AFaultWhileKeepingLastYearIsRetriedBeforeAnythingIsWritten) 
   EXPECT_EQ(listingAtTrap, before);
   EXPECT_EQ(summaryAtTrap, oldBooks["SUMMARY.TMD"]);
   ExpectOldBooksIn(t.dir.Path() / "2025");
-  EXPECT_EQ(Listing(t.dir.Path()).size(), 15u);
+  EXPECT_EQ(Listing(t.dir.Path()).size(), 16u);  // and HISTORY.TXT
   EXPECT_EQ(SplitCrLf(ReadBytes(t.dir.Path() / "SUMMARY.TMD"))[0], "\"Acme Trading        \",1,\"2027\"");
   ::setrlimit(RLIMIT_FSIZE, &saved);
   std::signal(SIGXFSZ, oldHandler);

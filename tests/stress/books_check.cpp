@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "datafiles/books_store.h"
+#include "history/history_file.h"
 #include "datafiles/company_files.h"
 #include "datafiles/file_io.h"
 #include "datafiles/month_files.h"
@@ -105,6 +106,23 @@ std::vector<std::string> Leftovers(const std::filesystem::path& dir) {
     if (name == kCommitRecordName || IsTempName(name)) names.push_back(name);
   }
   return names;
+}
+
+std::vector<std::string> HistoryDisagreements(const std::filesystem::path& dir) {
+  std::vector<std::string> problems;
+  std::error_code ec;
+  if (!std::filesystem::exists(dir / kHistoryFileName, ec)) return problems;
+  std::string bytes = ReadWholeFile(dir / kHistoryFileName);
+  if (const std::optional<std::uintmax_t> size = CommittedHistorySize(dir); size && *size < bytes.size())
+    bytes.resize(static_cast<std::size_t>(*size));
+  std::map<std::string, std::string> checks;
+  for (const auto& [name, file] : ReadYearFiles(dir))
+    if (file) checks[name] = CheckHex(BytesCheck(*file));
+  const HistoryVerdict verdict = VerifyHistory(ReadHistory(bytes), checks);
+  for (const std::string& fault : verdict.faults) problems.push_back("HISTORY.TXT: " + fault);
+  for (const ChangeSet::File& file : verdict.outside)
+    problems.push_back(file.name + " is not as change " + std::to_string(verdict.last) + " of HISTORY.TXT left it");
+  return problems;
 }
 
 }  // namespace tallimon::stress

@@ -37,6 +37,12 @@ long long Cents(double amount);
 // cent. One line per disagreement (at most a few per month).
 std::vector<std::string> SummaryDisagreements(const std::filesystem::path& dir);
 
+// The books' history held against the books on disk, as check holds it:
+// one line per fault (the history damaged, or a file whose bytes are not
+// those its last change set gave it). Empty when they agree or there is no
+// history.
+std::vector<std::string> HistoryDisagreements(const std::filesystem::path& dir);
+
 // Temporary files and commit records left in the folder.
 std::vector<std::string> Leftovers(const std::filesystem::path& dir);
 

@@ -368,6 +368,8 @@ class KeyMonkey {
     if (!unreadable.empty()) Fail(when + ": " + unreadable.front());
     const auto disagreements = SummaryDisagreements(dir);
     if (!disagreements.empty()) Fail(when + ": the summary disagrees with a month: " + disagreements.front());
+    const auto history = HistoryDisagreements(dir);
+    if (!history.empty()) Fail(when + ": the history disagrees with the books: " + history.front());
   }
 
 

@@ -379,6 +379,7 @@ struct KindFigures {
   int halfCopies = 0;
   int recordsLeft = 0;  // a whole commit record the restart had to carry out
   int tempsLeft = 0;    // temporaries (no record) the restart had to drop
+  int history = 0;      // the history not at the books' change
 };
 
 struct Failure {
@@ -598,6 +599,12 @@ int main(int argc, char** argv) {
       ++fig.disagree;
       fail("summary disagrees with its month: " + disagreements.front());
     }
+    // The history and the books at the same change.
+    const auto history = HistoryDisagreements(killDir);
+    if (!history.empty()) {
+      ++fig.history;
+      fail("the history disagrees with the books: " + history.front());
+    }
     bool isOld = true, isNew = true;
     std::string oddFile;
     for (const auto& [name, bytes] : recovered) {
@@ -659,7 +666,8 @@ int main(int argc, char** argv) {
   for (int k = 0; k < kKinds; ++k) {
     const Kind kind = static_cast<Kind>(k);
     const KindFigures& f = figures[kind];
-    const int other = f.unreadable + f.disagree + f.leftovers + f.restartFailed + f.lastYearMissing + f.halfCopies;
+    const int other =
+        f.unreadable + f.disagree + f.leftovers + f.restartFailed + f.lastYearMissing + f.halfCopies + f.history;
     std::printf("  %-22s %6d %7d %6d %6d %6d %6d %6d %6d %5d%s\n", KindName(kind), f.trials, f.killedInWindow,
                 f.doneBeforeKill, f.allOld, f.allNew, f.same, f.mixed, f.lost, other,
                 IsConfirmedChange(kind) ? "  (confirmed change)" : "");
@@ -679,6 +687,7 @@ int main(int argc, char** argv) {
     total.halfCopies += f.halfCopies;
     total.recordsLeft += f.recordsLeft;
     total.tempsLeft += f.tempsLeft;
+    total.history += f.history;
   }
   std::printf("  %-22s %6d %7d %6d %6d %6d %6d %6d %6d\n", "all", total.trials, total.killedInWindow,
               total.doneBeforeKill, total.allOld, total.allNew, total.same, total.mixed, total.lost);
@@ -686,7 +695,8 @@ int main(int argc, char** argv) {
               "   old/new: the whole set as before/after the save; same: a save of bytes already on disk)\n");
   std::printf("  kills that left a commit record for the restart to finish: %d; only temporaries to drop: %d\n",
               total.recordsLeft, total.tempsLeft);
-  std::printf("  mixed sets: %d   lost confirmed changes: %d\n", total.mixed, total.lost);
+  std::printf("  mixed sets: %d   lost confirmed changes: %d   histories not at the books' change: %d\n", total.mixed,
+              total.lost, total.history);
   std::printf("  unreadable files: %d   summaries disagreeing with their month: %d   leftovers after restart: %d\n",
               total.unreadable, total.disagree, total.leftovers);
   std::printf("  restarts that failed: %d   new years without last year kept whole: %d   half copies of last "
@@ -703,7 +713,7 @@ int main(int argc, char** argv) {
   }
   const bool ok = total.mixed == 0 && total.lost == 0 && total.unreadable == 0 && total.disagree == 0 &&
                   total.leftovers == 0 && total.restartFailed == 0 && total.lastYearMissing == 0 &&
-                  total.halfCopies == 0 && failures.empty() &&
+                  total.halfCopies == 0 && total.history == 0 && failures.empty() &&
                   setupFailures == 0;
   return ok ? 0 : 1;
 }

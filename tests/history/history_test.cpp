@@ -1,0 +1,307 @@
+// The books' history: each kind of change recorded in words and taken
+// back to the same bytes, undo refused when the entries changed since,
+// check telling a change made outside the program, and a damaged history
+// that stops nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "command/books_access.h"
+#include "datafiles/books_store.h"
+#include "datafiles/company_files.h"
+#include "datafiles/month_files.h"
+#include "datafiles/new_year.h"
+#include "history/history_file.h"
+#include "ledgers/entry_tables.h"
+#include "ledgers/sort_entries.h"
+#include "support/scripted_terminal.h"
+
+namespace tallimon::testing {
+namespace {
+
+using Books = std::map<std::string, std::string>;
+
+class History : public ::testing::Test {
+ public:
+  void SetUp() override { t.CopyDemoBooks(); }
+  const std::filesystem::path& Dir() const { return t.dir.Path(); }
+  Books BookBytes() const {
+    Books books;
+    for (const std::string& name : YearBookNames()) books[name] = ReadBytes(Dir() / name);
+    return books;
+  }
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-C", Dir().string()});
+    FixedClock clock;
+    out.str("");
+    err.str("");
+    return RunCommandLine(args, out, err, clock);
+  }
+  tallimon::History Read() const { return ReadHistory(ReadBytes(Dir() / kHistoryFileName)); }
+  // APR as the working month, changed by change, saved as a screen saves.
+  void ChangeApril(const std::function<void(LedgerState&)>& change, const std::string& what) {
+    CommandBooks books(Dir(), BooksAccess::kWrite);
+    LedgerState& state = books.State();
+    LoadWorkingMonth(state, Dir(), 4);
+    change(state);
+    SaveMonthAndSummary(state, Dir(), "APR", what);
+  }
+
+  TestProgram t;
+  std::ostringstream out, err;
+};
+
+EntryRecord Entry(int day, const std::string& paidTo, int account, double amount) {
+  EntryRecord e;
+  e.Day = day;
+  e.PaidTo = PadTo(paidTo, 30);
+  e.Comment = PadTo("", 30);
+  e.Check = PadTo("", 6);
+  e.Account = account;
+  e.Amount = amount;
+  return e;
+}
+
+// Each writer's kind of change: the words it is told in, and an undo that
+// leaves every book file as it was before.
+TEST_F(History, EachKindOfChangeIsToldAndTakenBackToTheSameBytes) {
+  struct Case {
+    const char* name;
+    std::function<void(History&)> change;
+    std::string told;  // a line the change set must hold
+  };
+  const std::vector<Case> cases = {
+      {"entered", [](History& h) { h.ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E"); },
+       "P/E entry 30 added: 3 \"Corner Shop\" \"\" \"\" 26 12.5"},
+      {"edited", [](History& h) {
+         h.ChangeApril([](LedgerState& s) {
+           EntryRecord e = s.PEEntries(2);
+           e.Amount = e.Amount + 10;
+           e.PaidTo = PadTo("Caf\x82 Ren\x82", 30);  // code page 437: é
+           ReplaceEntry(s, EntryKind::PE, 2, e);
+         }, "Editing P/E");
+       },
+       "APR P/E entry 2 now: "},
+      {"deleted", [](History& h) {
+         h.ChangeApril([](LedgerState& s) { MarkEntryDeleted(s, EntryKind::DetailedSI, 3, s.DetailedSIEntries(3).Account, s.DetailedSIEntries(3).Amount); }, "Deleting S/I");
+       },
+       "APR S/I entry 3 deleted: "},
+      {"sorted", [](History& h) { h.ChangeApril([](LedgerState& s) { SortEntries(6, s.PEEntries.Count, s.PEEntries); }, "Sort entries"); },
+       "sorted:"},
+      {"quick amount", [](History& h) {
+         h.ChangeApril([](LedgerState& s) {
+           s.QuickAmounts(5, 2) = s.QuickAmounts(5, 2) + 40.25;
+           s.SITotals(2, s.MonthColumn) = s.SITotals(2, s.MonthColumn) + 40.25;
+         }, "Quick S/I amounts");
+       },
+       "APR quick day 5 S/I 2: "},
+      {"comment", [](History& h) { h.ChangeApril([](LedgerState& s) { s.DailyComments(9) = PadTo("rain -> slow day", 30); }, "Daily comments"); },
+       "APR comment day 9: \"\" -> \"rain -> slow day              \""},
+      {"title", [](History& h) {
+         CommandBooks books(h.Dir(), BooksAccess::kWrite);
+         books.State().PETitles(7) = PadTo("Bank Fees", 14);
+         WriteTitlesFile(books.State(), h.Dir(), "Account titles editor");
+       },
+       "ACCTNAME line 7, P/E 7: "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Books before = BookBytes();
+    const std::size_t sets = std::filesystem::exists(Dir() / kHistoryFileName) ? Read().sets.size() : 0;
+    c.change(*this);
+    const tallimon::History history = Read();
+    ASSERT_EQ(history.fault, "");
+    ASSERT_EQ(history.sets.size(), sets + 1);
+    const ChangeSet& set = history.sets.back();
+    bool found = false;
+    for (const std::string& line : set.lines) found = found || line.find(c.told) != std::string::npos;
+    EXPECT_TRUE(found) << "no line holds " << c.told << "\n" << ReadBytes(Dir() / kHistoryFileName);
+    EXPECT_EQ(Run({"check"}), 0) << out.str();
+    EXPECT_NE(out.str().find("the books stand as change " + std::to_string(set.number) + " left them"), std::string::npos);
+    EXPECT_EQ(Run({"undo"}), 0) << out.str() << err.str();
+    EXPECT_NE(out.str().find("A preview"), std::string::npos);
+    EXPECT_EQ(Run({"undo", "--apply"}), 0) << out.str() << err.str();
+    EXPECT_EQ(BookBytes(), before);
+    EXPECT_EQ(Read().sets.back().Undoes(), set.number);
+    EXPECT_EQ(Run({"check"}), 0) << out.str();
+  }
+  // An undo is itself a change: taking it back puts the title back.
+  const int last = Read().sets.back().number;
+  EXPECT_EQ(Run({"undo", std::to_string(last), "--apply"}), 0) << out.str() << err.str();
+  EXPECT_EQ(ReadBytes(Dir() / kTitlesFileName).substr(6 * 18, 16), "\"Bank Fees     \"");
+}
+
+// An import's entries in several months, taken back: the books as they
+// were, byte for byte.
+TEST_F(History, AnImportTakenBackLeavesTheBooksAsTheyWere) {
+  WriteBytes(Dir() / "may.csv",
+             "Date,Description,Amount\n05/02/2026,CITY POWER & LIGHT,-212.18\n05/03/2026,HILLTOP CAFE ORDER,1240.00\n"
+             "06/04/2026,CITY POWER & LIGHT,-199.00\n");
+  WriteBytes(Dir() / "import.rules", "dates MDY\npayee city power => P/E 35\npayee hilltop => S/I 4\n");
+  const Books before = BookBytes();
+  ASSERT_EQ(Run({"import", (Dir() / "may.csv").string(), "--apply"}), 0) << out.str() << err.str();
+  ASSERT_NE(BookBytes(), before);
+  EXPECT_EQ(Read().sets.back().what, "import may.csv");
+  EXPECT_EQ(Run({"history"}), 0);
+  EXPECT_NE(out.str().find("import may.csv"), std::string::npos) << out.str();
+  EXPECT_EQ(Run({"undo", "--apply"}), 0) << out.str() << err.str();
+  EXPECT_EQ(BookBytes(), before);
+}
+
+// A deletion taken back after later entries came and went before it: the
+// entry comes back in its place. An edit of an entry changed since is
+// refused, naming it.
+TEST_F(History, ADeletedEntryComesBackInItsPlaceAndAChangedOneIsRefused) {
+  const Books first = BookBytes();
+  ChangeApril([](LedgerState& s) { MarkEntryDeleted(s, EntryKind::PE, 5, s.PEEntries(5).Account, s.PEEntries(5).Amount); }, "Deleting P/E");
+  ChangeApril([](LedgerState& s) { MarkEntryDeleted(s, EntryKind::PE, 1, s.PEEntries(1).Account, s.PEEntries(1).Amount); }, "Deleting P/E");
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(20, "Late", 26, 1)); }, "Entering P/E");
+  const Books three = BookBytes();
+  // The first deletion taken back out of turn: entry 5 comes back between
+  // entries 4 and 6, though entry 1 has gone since and one came after.
+  EXPECT_EQ(Run({"undo", "1", "--apply"}), 0) << out.str() << err.str();
+  EXPECT_NE(out.str().find("APR P/E entry 4 put back"), std::string::npos) << out.str();
+  {
+    CommandBooks books(Dir(), BooksAccess::kRead);
+    LedgerState state = books.State();
+    LoadWorkingMonth(state, Dir(), 4);
+    LedgerState before = books.State();
+    WriteBytes(Dir() / "OLD.TMD", first.at("APR.TMD"));
+    ReadMonthFileNamed(before, Dir(), "OLD");
+    for (int slot = 4; slot <= 6; ++slot)
+      EXPECT_EQ(state.PEEntries(slot - 1).PaidTo, before.PEEntries(slot).PaidTo) << slot;
+    std::filesystem::remove(Dir() / "OLD.TMD");
+  }
+  // The other two taken back as well: the books from before all three.
+  EXPECT_EQ(Run({"undo", "--apply"}), 0) << out.str() << err.str();
+  EXPECT_EQ(Run({"undo", "--apply"}), 0) << out.str() << err.str();
+  EXPECT_EQ(BookBytes(), first);
+  EXPECT_NE(BookBytes(), three);
+  EXPECT_EQ(Run({"undo"}), 1);  // nothing left to take back
+  EXPECT_NE(err.str().find("no change to take back"), std::string::npos) << err.str();
+
+  ChangeApril([](LedgerState& s) {
+    EntryRecord e = s.PEEntries(4);
+    e.Amount = e.Amount + 1;
+    ReplaceEntry(s, EntryKind::PE, 4, e);
+  }, "Editing P/E");
+  const int edit = Read().sets.back().number;
+  ChangeApril([](LedgerState& s) {
+    EntryRecord e = s.PEEntries(4);
+    e.Day = 28;
+    ReplaceEntry(s, EntryKind::PE, 4, e);
+  }, "Editing P/E");
+  const Books now = BookBytes();
+  EXPECT_EQ(Run({"undo", std::to_string(edit), "--apply"}), 1);
+  EXPECT_NE(out.str().find("APR P/E entry 4 changed by change " + std::to_string(edit + 1)), std::string::npos)
+      << out.str();
+  EXPECT_EQ(BookBytes(), now);
+}
+
+// A change made with an editor: check names the file (status 1), a repair
+// records it as a change of its own, and an undo across it is refused.
+TEST_F(History, AChangeMadeOutsideIsReportedAndRecordedByARepair) {
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
+  std::string summary = ReadBytes(Dir() / "SUMMARY.TMD");
+  summary.replace(summary.find(",1,"), 3, ",7,");
+  WriteBytes(Dir() / "SUMMARY.TMD", summary);
+  EXPECT_EQ(Run({"check"}), 1);
+  EXPECT_NE(out.str().find("SUMMARY.TMD was changed outside the program after change 1"), std::string::npos)
+      << out.str();
+  EXPECT_EQ(Run({"check", "--repair"}), 0) << out.str() << err.str();
+  const tallimon::History history = Read();
+  ASSERT_EQ(history.sets.size(), 3u);  // the outside change, then the totals the move needs
+  EXPECT_EQ(history.sets[1].lines, std::vector<std::string>{"SUMMARY.TMD changed outside the program"});
+  EXPECT_EQ(Run({"check"}), 0) << out.str();
+  EXPECT_EQ(Run({"undo", "2"}), 1);
+  EXPECT_NE(out.str().find("cannot be taken back"), std::string::npos) << out.str();
+}
+
+// A damaged history is reported and left as it is; the books open and
+// save as ever.
+TEST_F(History, ADamagedHistoryIsReportedAndStopsNothing) {
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(4, "Corner Shop", 26, 2.5)); }, "Entering P/E");
+  std::string history = ReadBytes(Dir() / kHistoryFileName);
+  history[history.find("Corner Shop")] = 'c';
+  WriteBytes(Dir() / kHistoryFileName, history);
+  EXPECT_EQ(Run({"check"}), 1);
+  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: change 2 does not follow from the one before it"),
+            std::string::npos)
+      << out.str();
+  EXPECT_EQ(Run({"history"}), 1);
+  EXPECT_NE(out.str().find("1  "), std::string::npos);
+  const std::string apr = ReadBytes(Dir() / "APR.TMD");
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(5, "Corner Shop", 26, 3.5)); }, "Entering P/E");
+  EXPECT_NE(ReadBytes(Dir() / "APR.TMD"), apr);
+  EXPECT_EQ(Run({"undo", "--apply"}), 1);
+  // Cut short at its end, the history still reads as far as it is whole.
+  WriteBytes(Dir() / kHistoryFileName, history.substr(0, history.size() - 20));
+  EXPECT_EQ(ReadHistory(ReadBytes(Dir() / kHistoryFileName)).sets.size(), 1u);
+}
+
+// The new-year set-up begins a new history, and is not taken back: last
+// year stands in its kept copy, with the history it had.
+TEST_F(History, TheNewYearBeginsAHistoryOfItsOwn) {
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
+  const std::string lastYear = ReadBytes(Dir() / kHistoryFileName);
+  {
+    CommandBooks books(Dir(), BooksAccess::kWrite);
+    const std::string kept = KeepYearBooks(Dir(), books.State().CurrentYear);
+    EXPECT_EQ(ReadBytes(Dir() / kept / kHistoryFileName), lastYear);
+    WriteNewYearFiles(FreshYear(books.State(), "Acme", "2027"), Dir());
+  }
+  const tallimon::History history = Read();
+  ASSERT_EQ(history.sets.size(), 1u);
+  EXPECT_EQ(history.sets[0].what, "Create Monthly Files for a New Year");
+  EXPECT_EQ(Run({"check"}), 0) << out.str();
+  EXPECT_EQ(Run({"undo"}), 1);
+  EXPECT_NE(err.str().find("began this year's books"), std::string::npos) << out.str() << err.str();
+}
+
+// The listing: newest first, one month, one day on, one change whole.
+TEST_F(History, TheListingChoosesByMonthDayAndNumber) {
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
+  {
+    CommandBooks books(Dir(), BooksAccess::kWrite);
+    LoadWorkingMonth(books.State(), Dir(), 2);
+    AppendEntry(books.State(), EntryKind::PE, Entry(3, "February Shop", 26, 1));
+    SaveMonthAndSummary(books.State(), Dir(), "FEB", "Entering P/E");
+  }
+  ASSERT_EQ(Run({"history"}), 0);
+  EXPECT_LT(out.str().find("2  "), out.str().find("1  "));
+  ASSERT_EQ(Run({"history", "--month", "feb"}), 0);
+  EXPECT_EQ(out.str().find("Corner Shop"), std::string::npos);
+  EXPECT_NE(out.str().find("February Shop"), std::string::npos);
+  ASSERT_EQ(Run({"history", "--since", "2999-01-01"}), 0);
+  EXPECT_EQ(out.str(), "");
+  ASSERT_EQ(Run({"history", "1"}), 0);
+  EXPECT_NE(out.str().find("file APR.TMD"), std::string::npos) << out.str();
+  EXPECT_EQ(Run({"history", "9"}), 2);
+  EXPECT_EQ(Run({"history", "--month", "13"}), 2);
+  EXPECT_EQ(Run({"undo", "--month", "APR"}), 2);
+}
+
+// The texts of a book file as the history writes them, and back.
+TEST(HistoryText, EveryByteComesBack) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const std::string text = HistoryText(all);
+  EXPECT_EQ(BookText(text), all);
+  EXPECT_EQ(text.find('\n'), std::string::npos);
+  EXPECT_EQ(HistoryText("Caf\x82"), "Caf\xC3\xA9");
+  EXPECT_EQ(BookText("bad \\x4"), std::nullopt);
+  // An entry line of the program's own form is told without its padding;
+  // any other line is kept whole.
+  const std::string line = "7,\"Caf\x82" + std::string(26, ' ') + "\",\"" + std::string(30, ' ') + "\",\"12    \",44,-1976.19";
+  EXPECT_EQ(EntryForm(line), "7 \"Caf\xC3\xA9\" \"\" \"12\" 44 -1976.19");
+  EXPECT_EQ(EntryLine(EntryForm(line)), line);
+  EXPECT_EQ(EntryForm("7,\"short\",\"x\",\"y\",1,2"), "raw 7,\"short\",\"x\",\"y\",1,2");
+  EXPECT_EQ(EntryLine(EntryForm("7,\"short\",\"x\",\"y\",1,2")), "7,\"short\",\"x\",\"y\",1,2");
+}
+
+}  // namespace
+}  // namespace tallimon::testing
