@@ -321,6 +321,7 @@ void LoadKeys() {
     const std::string name = "kf" + std::to_string(n);
     if (const char* bytes = Cap(name.c_str())) tty.keys.Add(bytes, "");
   }
+  tty.keys.AddUsualKeys();
 }
 
 // The colour pair the size notice is drawn in: the program's normal 7 on
@@ -439,6 +440,10 @@ void RestoreTerminalNow() {
   // stood, or it would move from its own idea of it).
   WriteAll(Unpadded(Cap("sgr0")));
   mvcur(-1, -1, LINES - 1, 0);
+  // mvcur writes through stdout's own buffer, endwin straight to the
+  // terminal: unflushed, the move would come out after the normal screen
+  // is back, and put the shell's prompt on the bottom row.
+  std::fflush(stdout);
   if (tty.setShape != nullptr) {
     const char* bytes = ShapeReset();
     if (bytes != nullptr) WriteAll(bytes, std::strlen(bytes));
