@@ -3,8 +3,8 @@
 // month 1..12 (outer) and account 1..60 (inner), then the S/I totals of
 // month 1..12 and account 1..15, one double per line. Only the even (month)
 // columns are stored. Each reader fills the state only once the whole file
-// has read cleanly, each line holding its own fields and the file ending
-// after its last line.
+// has read cleanly, as one stream of fields (however its lines break) that
+// ends with the last field the layout calls for.
 #include "datafiles/company_files.h"
 
 #include <array>

@@ -180,26 +180,20 @@ void RecordReader::StartField() {
     SkipLineEnd();
   }
   fieldLine_ = line_;
-  // Until its line end is passed, the line has a field: EndRecord and
-  // ExpectEnd tell by this whether the last field ended its line.
+  // Until its line end is passed, the line has a field: ExpectEnd tells
+  // by this whether the last field ended its line.
   atLineStart_ = false;
-  if (!recordOpen_) {
-    recordOpen_ = true;
-    recordLine_ = line_;
-  }
+  recordOpen_ = true;
   if (AtEnd()) Damaged("the file ends early");
 }
 
-void RecordReader::EndRecord() {
-  recordOpen_ = false;
-  if (fieldLine_ != recordLine_) throw DamagedFile(fileName_, recordLine_, "fewer fields than the line should hold");
-  // The last field ended at a comma: more fields follow on its line. (One
-  // that ended the file without a line end is ExpectEnd's to tell.)
-  if (!atLineStart_ && !AtEnd()) throw DamagedFile(fileName_, recordLine_, "more fields than the line should hold");
-}
-
 void RecordReader::ExpectEnd() {
-  if (!AtEnd()) throw DamagedFile(fileName_, line_, "more lines after the last record of the file");
+  if (!AtEnd()) {
+    // The last field the counts call for ended at a comma: more fields
+    // follow on its line.
+    if (!atLineStart_) throw DamagedFile(fileName_, line_, "more fields after the last one the file should hold");
+    throw DamagedFile(fileName_, line_, "more lines after the last record of the file");
+  }
   if (!atLineStart_) throw DamagedFile(fileName_, line_, "the last line has no line end");
 }
 
