@@ -24,6 +24,7 @@
 #include "datafiles/books_store.h"
 #include "shell/errors.h"
 #include "shell/version.h"
+#include "text/visible_name.h"
 
 namespace tallimon {
 
@@ -302,7 +303,7 @@ bool OpensScreens(const CommandOptions& o) {
 }
 
 int ReportUsageError(const std::string& message, std::ostream& err) {
-  err << "tallimon: " << message << "\nTry 'tallimon --help' for more information.\n";
+  err << "tallimon: " << VisibleLines(message) << "\nTry 'tallimon --help' for more information.\n";
   return exit_status::kFailed;
 }
 
@@ -320,14 +321,15 @@ int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& e
   } catch (const UsageError& error) {
     return ReportUsageError(error.what(), err);
   } catch (const CommandFailure& error) {
-    err << "tallimon: " << error.what() << "\n";
+    err << "tallimon: " << VisibleLines(error.what()) << "\n";
     return error.Status();
   } catch (const BooksBusy& busy) {
-    err << "tallimon: " << busy.what() << "\n";
+    err << "tallimon: " << VisibleLines(busy.what()) << "\n";
     return exit_status::kBooksBusy;
   } catch (const std::exception& error) {
     // A damaged file names itself and its line; a missing one its path.
-    err << "tallimon: " << error.what() << "\n";
+    // Names from elsewhere in either are shown, never sent as commands.
+    err << "tallimon: " << VisibleLines(error.what()) << "\n";
     return exit_status::kFailed;
   }
 }

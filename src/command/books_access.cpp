@@ -10,6 +10,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "month/working_month.h"
+#include "text/visible_name.h"
 
 namespace tallimon {
 
@@ -19,7 +20,7 @@ namespace {
 // otherwise fail with a message about the lock, not the folder.
 const std::filesystem::path& ExistingFolder(const std::filesystem::path& dir) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) throw CommandFailure("no books folder " + dir.string());
+  if (!std::filesystem::is_directory(dir, ec)) throw CommandFailure("no books folder " + VisibleName(dir.string()));
   return dir;
 }
 

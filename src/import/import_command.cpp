@@ -19,6 +19,8 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "ledgers/entry_tables.h"
+#include "shell/errors.h"
+#include "text/visible_name.h"
 
 namespace tallimon {
 
@@ -191,7 +193,8 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
           ReadMonthFileNamed(*month, folder, name);
           LearnFrom(*month, learned);
         } catch (const std::exception& error) {
-          out << "Learned nothing from " << (folder / MonthFileName(name)).string() << ": " << error.what() << "\n";
+          out << "Learned nothing from " << VisibleName((folder / MonthFileName(name)).string()) << " ("
+              << FaultText(error) << "); the import goes on without it and leaves the file as it is.\n";
         }
       }
     }
