@@ -237,9 +237,21 @@ std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::pa
   return temps;
 }
 
+std::vector<FileImage> ChangedFiles(const std::filesystem::path& dir, std::vector<FileImage> files) {
+  std::erase_if(files, [&](const FileImage& image) {
+    try {
+      return ReadWholeFile(dir / image.name) == image.bytes;
+    } catch (const std::exception&) {
+      return false;  // missing, or no file: the commit says what is wrong
+    }
+  });
+  return files;
+}
+
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
-  CommitFiles(dir, {FileImage{MonthFileName(month), MonthFileBytes(state)},
-                    FileImage{kSummaryFileName, SummaryFileBytes(state)}});
+  const std::vector<FileImage> changed = ChangedFiles(
+      dir, {FileImage{MonthFileName(month), MonthFileBytes(state)}, FileImage{kSummaryFileName, SummaryFileBytes(state)}});
+  if (!changed.empty()) CommitFiles(dir, changed);
 }
 
 }  // namespace tallimon

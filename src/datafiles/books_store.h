@@ -51,7 +51,14 @@ void RecoverBooks(const std::filesystem::path& dir);
 // are. Reads only; a reader uses it to see the set a writer will finish.
 std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::path& dir);
 
-// The working month's file and the summary, saved as one commit.
+// The files whose bytes differ from what dir holds now: a file that
+// already holds its new bytes needs no writing (quitting, or changing
+// month, with nothing changed writes nothing). A file that cannot be read
+// counts as changed.
+std::vector<FileImage> ChangedFiles(const std::filesystem::path& dir, std::vector<FileImage> files);
+
+// The working month's file and the summary, saved as one commit of those
+// of them that changed; nothing at all when neither did.
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month);
 
 }  // namespace tallimon

@@ -73,6 +73,10 @@ tm resize-window -t e2e -x 80 -y 25
 e2e_launch
 wait_main_menu 15 || { fail "main menu never appeared"; e2e_finish; }
 select_month feb || fail "FEB was not selected"
+# LF line ends, as another tool may leave them: the same books, not the
+# program's bytes, so the save on the way out writes both files.
+sed -i 's/\r$//' "$E2E_BOOKS/FEB.TMD" "$E2E_BOOKS/SUMMARY.TMD"
+age_books
 tm resize-window -t e2e -x 80 -y 24
 wait_for_text_at 1 1 "Tallimon needs a window" || fail "no notice at 80x24"
 send_keys q
