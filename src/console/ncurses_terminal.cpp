@@ -417,7 +417,7 @@ TerminalCodes LoadCodes() {
 // black).
 void DrawSizeNotice() {
   const std::string notice = "Tallimon needs a window of at least 80x25; this one is " + std::to_string(COLS) + "x" +
-                             std::to_string(LINES) + ". Please make it larger, or press Q to quit.";
+                             std::to_string(LINES) + ". Please make it larger, or press Q or Esc to quit.";
   const attr_t look = tty.noticePair ? static_cast<attr_t>(COLOR_PAIR(kNoticePair)) : A_NORMAL;
   wbkgdset(stdscr, look | ' ');
   werase(stdscr);
