@@ -96,6 +96,29 @@ for term in linux xterm-256color tmux-256color screen rxvt-unicode vt220; do
   check "$term: the program is gone" wait_until eval '! alive'
 done
 
+# A fatal stop: its message lands under the shell's last line, where the
+# shell's prompt was, not on the bottom row.
+for term in xterm-256color screen; do
+  send_keys C-l
+  wait_until eval '[ "$(screen_row 2)" = "" ]'
+  send_text "export TERM=$term; echo stop-$term"
+  send_keys Enter
+  wait_for_text "stop-$term" || { fail "$term: the shell did not answer"; continue; }
+  mv "$E2E_BOOKS/MAR.TMD" "$E2E_TMP/MAR.TMD"
+  send_text "'$E2E_BIN'; echo \"rc=\$?\""
+  command_row=$(( $(tm display-message -p -t e2e '#{cursor_y}') + 1 ))
+  send_keys Enter
+  wait_main_menu 15 || { fail "$term: main menu never appeared"; continue; }
+  send_keys 1
+  wait_for_text_at 13 20 "Enter month:[   ]" || fail "$term: no month prompt"
+  send_text mar
+  send_keys Enter
+  check "$term: the fatal stop ends with status 1" wait_for_text "rc=1"
+  check "$term: its message right under the command" \
+    eval '[ "$(screen_row $((command_row + 1)))" = "File is missing. Refer to manual and check disk." ]'
+  mv "$E2E_TMP/MAR.TMD" "$E2E_BOOKS/MAR.TMD"
+done
+
 # The bytes themselves: after the normal screen comes back (rmcup) curses
 # may put the keypad back, but no cursor move and no text follow.
 if command -v script >/dev/null 2>&1; then
