@@ -27,6 +27,7 @@
 #include "datafiles/books_store.h"
 #include "shell/errors.h"
 #include "shell/version.h"
+#include "text/visible_name.h"
 
 namespace tallimon {
 
@@ -345,7 +346,7 @@ int ReportUsageError(const std::string& message, std::ostream& err, const std::s
   // A command's own help for its wrong options and arguments; help's
   // errors name a command that is none, so the program's help lists them.
   const bool own = command != "help" && FindCommandHelp(command) != nullptr;
-  err << "tallimon: " << message << "\nTry 'tallimon " << (own ? command + " " : "")
+  err << "tallimon: " << VisibleLines(message) << "\nTry 'tallimon " << (own ? command + " " : "")
       << "--help' for more information.\n";
   return exit_status::kFailed;
 }
@@ -371,14 +372,15 @@ int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& e
   } catch (const UsageError& error) {
     return ReportUsageError(error.what(), err, options.words.empty() ? "" : options.words[0]);
   } catch (const CommandFailure& error) {
-    err << "tallimon: " << error.what() << "\n";
+    err << "tallimon: " << VisibleLines(error.what()) << "\n";
     return error.Status();
   } catch (const BooksBusy& busy) {
-    err << "tallimon: " << busy.what() << "\n";
+    err << "tallimon: " << VisibleLines(busy.what()) << "\n";
     return exit_status::kBooksBusy;
   } catch (const std::exception& error) {
     // A damaged file names itself and its line; a missing one its path.
-    err << "tallimon: " << error.what() << "\n";
+    // Names from elsewhere in either are shown, never sent as commands.
+    err << "tallimon: " << VisibleLines(error.what()) << "\n";
     return exit_status::kFailed;
   }
 }

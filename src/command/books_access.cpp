@@ -10,6 +10,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "month/working_month.h"
+#include "text/visible_name.h"
 
 namespace tallimon {
 
@@ -19,7 +20,7 @@ namespace {
 // otherwise fail with a message about the lock, not the folder.
 const std::filesystem::path& ExistingFolder(const std::filesystem::path& dir) {
   std::error_code ec;
-  if (!std::filesystem::is_directory(dir, ec)) throw CommandFailure("no books folder " + dir.string());
+  if (!std::filesystem::is_directory(dir, ec)) throw CommandFailure("no books folder " + VisibleName(dir.string()));
   return dir;
 }
 
@@ -62,12 +63,15 @@ void LoadWorkingMonth(LedgerState& state, const std::filesystem::path& dir, int 
 }
 
 std::array<CalendarMonth, 13> FiscalCalendar(const LedgerState& state) {
-  const std::string_view yearText = TrimBlanks(state.CurrentYear);
-  int year = 0;
-  const auto parsed = std::from_chars(yearText.data(), yearText.data() + yearText.size(), year);
-  if (yearText.empty() || parsed.ec != std::errc() || parsed.ptr != yearText.data() + yearText.size() || year < 1 ||
-      year > 9998)
-    throw CommandFailure(std::string(kSummaryFileName) + " gives the year \"" + state.CurrentYear +
+  // The same rule as the summary's reader. A blank year (old books) reads
+  // everywhere, but gives the entries no dates.
+  const int year = SummaryYear(state.CurrentYear);
+  if (year == 0)
+    throw CommandFailure(std::string(kSummaryFileName) +
+                         " gives no year, and the entries cannot be dated without one: put the year the fiscal "
+                         "year begins in as the third field of its first line");
+  if (year < 0)
+    throw CommandFailure(std::string(kSummaryFileName) + " gives the year \"" + VisibleName(state.CurrentYear) +
                          "\", which is no calendar year");
   std::array<CalendarMonth, 13> calendar{};
   const int first = CalendarIndex(state.MonthNames(1));

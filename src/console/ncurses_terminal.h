@@ -33,6 +33,7 @@ class NcursesTerminal : public Terminal {
   void Draw();
   void Repaint();
   void Resized();
+  void Resume();
   void SetCursorShape(const CursorState& cursor);
   std::string ReadWaitingKey(bool& gotSomething);
   bool ReadTyped();

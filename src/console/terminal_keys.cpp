@@ -1,6 +1,7 @@
 // Alt keys and typed characters, as ReadKey's keys.
 #include "console/terminal_keys.h"
 
+#include <algorithm>
 #include <cstring>
 #include <cwchar>
 
@@ -61,6 +62,20 @@ void KeyDecoder::Add(std::string_view sequence, std::string key) {
   for (const Sequence& known : sequences_)
     if (known.bytes == sequence) return;  // the first capability named keeps it, as in curses
   sequences_.push_back({std::string(sequence), std::move(key)});
+}
+
+void KeyDecoder::AddUsualKeys() {
+  struct Usual {
+    const char* bytes;
+    int scan;
+  };
+  static constexpr Usual kUsual[] = {
+      {"\x1b[A", 72},  {"\x1b[B", 80},  {"\x1b[C", 77},  {"\x1b[D", 75},  {"\x1bOA", 72},  {"\x1bOB", 80},
+      {"\x1bOC", 77},  {"\x1bOD", 75},  {"\x1b[H", 71},  {"\x1b[F", 79},  {"\x1bOH", 71},  {"\x1bOF", 79},
+      {"\x1b[1~", 71}, {"\x1b[4~", 79}, {"\x1b[7~", 71}, {"\x1b[8~", 79}, {"\x1b[[A", 59}, {"\x1b[[B", 60},
+      {"\x1b[[C", 61}, {"\x1b[[D", 62}, {"\x1b[[E", 63},
+  };
+  for (const Usual& u : kUsual) Add(u.bytes, Extended(u.scan));
 }
 
 const KeyDecoder::Sequence* KeyDecoder::Match(std::string_view bytes, bool& prefix) const {
@@ -143,7 +158,37 @@ KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool final) const
     out.key = KeypadKey(static_cast<unsigned char>(rest[1]));
     return out;
   }
+  if (rest[0] == ']') {
+    // An operating system command (a title, a colour, the clipboard), as a
+    // paste may carry one: up to BEL or ST (Esc \), and dropped. Alone
+    // after the delay, Esc ] is Alt with ], as before.
+    if (rest.size() == 1 && final) {
+      out.used = 2;
+      out.key = AltKey(static_cast<unsigned char>(rest[0]));
+      return out;
+    }
+    for (std::size_t i = 1; i < rest.size(); ++i) {
+      if (rest[i] == '\x07') {
+        out.used = 2 + i;
+        return out;
+      }
+      if (rest[i] == '\x1b' && i + 1 < rest.size() && rest[i + 1] == '\\') {
+        out.used = 3 + i;
+        return out;
+      }
+    }
+    if (!final && bytes.size() < kMaxControlString) return out;
+    out.used = bytes.size();
+    return out;
+  }
   if (rest[0] == '[') {
+    // The Linux console's function keys, Esc [ [ and one letter, where
+    // they are not listed: the letter is no final byte of its own.
+    if (rest.size() >= 2 && rest[1] == '[') {
+      if (rest.size() < 3 && !final) return out;
+      out.used = std::min<std::size_t>(4, bytes.size());
+      return out;
+    }
     // A control sequence not listed (F13, a paste bracket...): up to its
     // final byte, and dropped.
     for (std::size_t i = 1; i < rest.size(); ++i) {

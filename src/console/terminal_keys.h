@@ -44,8 +44,16 @@ std::string KeypadKey(unsigned last);
 class KeyDecoder {
  public:
   // A key sequence of the terminal and the key it stands for in ReadKey's
-  // form; "" for one no screen takes (read and dropped).
+  // form; "" for one no screen takes (read and dropped). The first one
+  // added for a sequence keeps it.
   void Add(std::string_view sequence, std::string key);
+  // After the terminal's own: the cursor keys in both cursor modes
+  // (Esc [ A and Esc O A), Home and End in every form terminals send
+  // (Esc [ H/F, Esc O H/F, Esc [ 1~/4~, Esc [ 7~/8~) and the Linux
+  // console's F1 to F5 (Esc [ [ A to E), as readline and vim take them:
+  // a terminal left in the other mode, or a multiplexer under another
+  // TERM, still has its arrows.
+  void AddUsualKeys();
 
   struct Decoded {
     // Bytes taken from the front; 0: the bytes may be the start of a
@@ -56,6 +64,11 @@ class KeyDecoder {
     unsigned character = 0;
     std::string key;  // "" with used > 0: bytes that make no key
   };
+  // An operating system command (Esc ], then up to BEL or Esc \) is taken
+  // whole and dropped, so that a pasted title or clipboard sequence types
+  // nothing; at most this many bytes are waited for, and one cut off is
+  // dropped as far as it came.
+  static constexpr std::size_t kMaxControlString = 4096;
   // The first key in bytes. final: nothing more comes within the Esc
   // delay, so what may be the start of a longer key is taken as it is.
   Decoded Decode(std::string_view bytes, bool final) const;

@@ -358,9 +358,21 @@ std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::pa
   return temps;
 }
 
+std::vector<FileImage> ChangedFiles(const std::filesystem::path& dir, std::vector<FileImage> files) {
+  std::erase_if(files, [&](const FileImage& image) {
+    try {
+      return ReadWholeFile(dir / image.name) == image.bytes;
+    } catch (const std::exception&) {
+      return false;  // missing, or no file: the commit says what is wrong
+    }
+  });
+  return files;
+}
+
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
-  CommitFiles(dir, {FileImage{MonthFileName(month), MonthFileBytes(state)},
-                    FileImage{kSummaryFileName, SummaryFileBytes(state)}});
+  const std::vector<FileImage> changed = ChangedFiles(
+      dir, {FileImage{MonthFileName(month), MonthFileBytes(state)}, FileImage{kSummaryFileName, SummaryFileBytes(state)}});
+  if (!changed.empty()) CommitFiles(dir, changed);
 }
 
 }  // namespace tallimon
@@ -562,13 +574,18 @@ std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Fi
 
 }  // namespace
 
-void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>& files, std::string_view what,
+void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>& given, std::string_view what,
                   bool afresh) {
-  if (files.empty()) return;
-  for (const FileImage& image : files) RefuseAllButAFile(dir / image.name);
+  if (given.empty()) return;
+  for (const FileImage& image : given) RefuseAllButAFile(dir / image.name);
   RefuseAllButAFile(dir / kCommitRecordName);
   RefuseAllButAFile(dir / kHistoryFileName);
   FinishRecordedCommit(dir);
+  // A file whose bytes on disk are already the new ones is not written
+  // again (quitting with nothing changed writes nothing); a history begun
+  // afresh writes its whole set.
+  const std::vector<FileImage> files = afresh ? given : ChangedFiles(dir, given);
+  if (files.empty()) return;
   const std::uintmax_t size = afresh ? 0 : HistorySize(dir);
   const std::string added = NextChangeSet(dir, files, what, afresh, size);
   if (afresh) {

@@ -40,7 +40,8 @@ inline constexpr const char* kCommitRecordName = ".tallimon-commit";
 // nothing was changed.
 class UntrustedCommit : public DamagedFile {
  public:
-  explicit UntrustedCommit(const std::string& message) : DamagedFile(message, kCommitRecordName, 0) {}
+  explicit UntrustedCommit(const std::string& message)
+      : DamagedFile(message, kCommitRecordName, 0, "a temporary that no save made") {}
 };
 // Where the new-year set-up assembles its copy of last year before the copy
 // is renamed into the folder named after the year.
@@ -67,7 +68,14 @@ void RecoverBooks(const std::filesystem::path& dir);
 // Throws UntrustedCommit as RecoverBooks does.
 std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::path& dir);
 
-// The working month's file and the summary, saved as one commit.
+// The files whose bytes differ from what dir holds now: a file that
+// already holds its new bytes needs no writing (quitting, or changing
+// month, with nothing changed writes nothing). A file that cannot be read
+// counts as changed.
+std::vector<FileImage> ChangedFiles(const std::filesystem::path& dir, std::vector<FileImage> files);
+
+// The working month's file and the summary, saved as one commit of those
+// of them that changed; nothing at all when neither did.
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month);
 
 // A commit of the files that is also told in the books' history,

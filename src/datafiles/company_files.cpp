@@ -3,8 +3,8 @@
 // month 1..12 (outer) and account 1..60 (inner), then the S/I totals of
 // month 1..12 and account 1..15, one double per line. Only the even (month)
 // columns are stored. Each reader fills the state only once the whole file
-// has read cleanly, each line holding its own fields and the file ending
-// after its last line.
+// has read cleanly, as one stream of fields (however its lines break) that
+// ends with the last field the layout calls for.
 #include "datafiles/company_files.h"
 
 #include <array>
@@ -17,11 +17,26 @@ namespace tallimon {
 
 namespace {
 
+bool IsBlank(char c) { return c == ' '; }
+
 RecordReader OpenRecords(const std::filesystem::path& dir, const char* name) {
   return RecordReader(ReadWholeFile(dir / name), name);
 }
 
 }  // namespace
+
+int SummaryYear(std::string_view text) {
+  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
+  if (text.empty()) return 0;
+  if (text.size() != 4) return -1;
+  int year = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return -1;
+    year = year * 10 + (c - '0');
+  }
+  return year >= 1 && year <= 9998 ? year : -1;
+}
 
 void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
   RecordReader in = OpenRecords(dir, kTitlesFileName);
@@ -60,6 +75,7 @@ void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
   const int startMonth = in.ReadWholeSingle();
   if (startMonth < -9999999 || startMonth > 9999999) in.Damaged("a starting month out of range");
   const std::string year = in.ReadText();
+  if (SummaryYear(year) < 0) in.Damaged("a year that is no calendar year, \"" + year + "\"");
   in.EndRecord();
   std::array<double, 12 * kPEAccounts> peTotals;
   std::array<double, 12 * kSIAccounts> siTotals;

@@ -14,6 +14,15 @@ namespace tallimon {
 inline constexpr const char* kTitlesFileName = "ACCTNAME.TMD";
 inline constexpr const char* kSummaryFileName = "SUMMARY.TMD";
 
+// The year a summary file may give, one rule for the screens, check, print,
+// the exports and the import alike: four digits from 0001 to 9998 (a
+// fiscal year that starts after January ends in the next calendar year,
+// which must still have four digits), blanks around them allowed; or no
+// year at all, all blanks, as old books may have. Gives the year, 0 for a
+// blank one, -1 for any other text ("26", "20X6", "0000", "../."), which
+// the reader refuses as damage.
+int SummaryYear(std::string_view text);
+
 // The bytes each writer puts in its file.
 std::string TitlesFileBytes(const LedgerState& state);
 std::string SummaryFileBytes(const LedgerState& state);

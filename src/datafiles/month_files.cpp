@@ -8,8 +8,9 @@
 // Deleted entries (Day 99) are left out on writing. A file whose counts,
 // days or accounts no writer could have produced is damaged; the month is
 // read aside and taken into the books only when the whole file read cleanly.
-// Each line holds its own fields and no more, and the file ends after the
-// last comment's line: anything else is damage, told on the line it is on.
+// The file is read as one stream of fields, however its lines break, and
+// ends after the last comment: anything after it is damage, told on the
+// line it is on.
 #include "datafiles/month_files.h"
 
 #include <cstdint>

@@ -168,15 +168,16 @@ class RecordReader {
   // A whole number stored as a single (a count, the starting month).
   int ReadWholeSingle();
 
-  // Ends a record: the writer puts each record on a line of its own, so the
-  // fields read since the last EndRecord must all stand on one line and
-  // that line must hold no more. A field lost or added (80,14 for 80.14)
-  // is told on the line that holds it, not on some later line where the
-  // fields first fail to read in step.
-  void EndRecord();
+  // Ends a record. The fields of a record may stand on one line, as the
+  // writer puts them, or be spread over several, or share a line with the
+  // next record's (a file from another tool or a hand edit): a comma and
+  // a line end both end a field. Only the plain lane needs to know where a
+  // record starts.
+  void EndRecord() { recordOpen_ = false; }
   // After the last record: the file must end there, with the line end the
-  // writer puts after every line. More lines (even a blank one, or a second
-  // copy of the file appended) are damage, named by the line they start on.
+  // writer puts after every line. Anything more (a field more than the
+  // counts call for, even a blank line, or a second copy of the file
+  // appended) is damage, named by the line it starts on.
   void ExpectEnd();
 
   // The plain lane: a line exactly as the writer puts it (no blanks, texts
@@ -232,10 +233,8 @@ class RecordReader {
   int fieldLine_ = 1;
   // No field of the current line has been read yet.
   bool atLineStart_ = true;
-  // A field of the current record has been read; recordLine_ is the line
-  // of its first field.
+  // A field of the current record has been read.
   bool recordOpen_ = false;
-  int recordLine_ = 1;
 };
 
 inline std::size_t RecordReader::PlainLineStart() const {
@@ -306,7 +305,6 @@ inline bool RecordReader::PlainQuotedText(std::size_t& at, char terminator, std:
 inline void RecordReader::EndPlainLine(std::size_t at) {
   // As the general reader leaves a record of one line that EndRecord took.
   fieldLine_ = line_;
-  recordLine_ = line_;
   ++line_;
   pos_ = at;
   atLineStart_ = true;

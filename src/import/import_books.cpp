@@ -12,6 +12,8 @@
 #include "import/import_payee.h"
 #include "import/import_text.h"
 #include "ledgers/entry_tables.h"
+#include "shell/errors.h"
+#include "text/visible_name.h"
 
 namespace tallimon {
 
@@ -104,7 +106,8 @@ BooksView ReadBooksView(const LedgerState& state, const std::filesystem::path& b
         ReadMonthFileNamed(*month, folder, name);
         LearnFrom(*month, view.learned);
       } catch (const std::exception& error) {
-        out << "Learned nothing from " << (folder / MonthFileName(name)).string() << ": " << error.what() << "\n";
+        out << "Learned nothing from " << VisibleName((folder / MonthFileName(name)).string()) << " ("
+            << FaultText(error) << "); the import goes on without it and leaves the file as it is.\n";
       }
     }
   }

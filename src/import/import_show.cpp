@@ -6,6 +6,7 @@
 
 #include "command/command_text.h"
 #include "import/import_text.h"
+#include "text/visible_name.h"
 
 namespace tallimon {
 
@@ -42,12 +43,12 @@ std::string Right(const std::string& text, std::size_t n) {
 void ShowPreview(const ShownSources& sources, const Statement& statement, const ImportRules& rules,
                  const std::vector<RowPlan>& plans, const ImportPlan& plan, const LedgerState& state,
                  std::ostream& out) {
-  out << "Statement " << sources.statement << ": " << statement.description[0] << "\n";
+  out << "Statement " << VisibleName(sources.statement) << ": " << statement.description[0] << "\n";
   for (std::size_t i = 1; i < statement.description.size(); ++i) out << "  " << statement.description[i] << "\n";
   out << "Rules: "
       << (sources.rulesFile.empty()
               ? std::string("none")
-              : sources.rulesFile + " (" + std::to_string(rules.payees.size()) + " payee rules)")
+              : VisibleName(sources.rulesFile) + " (" + std::to_string(rules.payees.size()) + " payee rules)")
       << "\n\n";
   const std::string whereTitle = statement.where == "line" ? "  Line" : " Trans";
   out << whereTitle << "  Row            Date        Paid to / received from         Account or reason"

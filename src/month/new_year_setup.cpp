@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/field_editors.h"
+#include "datafiles/company_files.h"
 #include "datafiles/new_year.h"
 #include "shell/error_trap.h"
 
@@ -19,19 +20,29 @@ namespace {
 
 inline constexpr int kYearWidth = 4;
 
-// The two fields. False when the user left with Esc.
+// The two fields. False when the user left with Esc. The year is taken
+// only as one every command can date the entries by (four digits, 0001 to
+// 9998, as the summary's reader takes it): anything else beeps and the
+// year field is edited again.
 bool AskNameAndYear(TextScreen& screen, std::string& company, std::string& year) {
+  bool inYear = false;
   for (;;) {
     FieldEdit edit;
-    EditText(screen, 6, 31, kCompanyWidth, company, edit);
-    if (edit.exitKey == ExitKey::Esc) return false;
-    if (edit.exitKey == ExitKey::Up) {
-      screen.Beep();
-      continue;
+    if (!inYear) {
+      EditText(screen, 6, 31, kCompanyWidth, company, edit);
+      if (edit.exitKey == ExitKey::Esc) return false;
+      if (edit.exitKey == ExitKey::Up) {
+        screen.Beep();
+        continue;
+      }
     }
     EditText(screen, 7, 31, kYearWidth, year, edit);
     if (edit.exitKey == ExitKey::Esc) return false;
-    if (edit.exitKey != ExitKey::Up) return true;
+    inYear = false;
+    if (edit.exitKey == ExitKey::Up) continue;
+    if (SummaryYear(year) > 0) return true;
+    screen.Beep();
+    inYear = true;
   }
 }
 

@@ -1,5 +1,6 @@
 // The error trap and the Esc abort.
 #include "shell/error_trap.h"
+#include "text/visible_name.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -58,7 +59,7 @@ std::string MissingFileLine(const Program& program, const std::filesystem::path&
   const std::string name = file.filename().string();
   const std::filesystem::path folder = file.has_parent_path() ? file.parent_path() : program.dataDir;
   if (name.empty() || name.front() == '.') return "The books folder " + FolderNamed(program, folder) + " was not found.";
-  return name + " was not found in " + FolderNamed(program, folder) +
+  return VisibleName(name) + " was not found in " + FolderNamed(program, folder) +
          ". To start new books, copy the starter books into this folder (tallimon --help shows where they are).";
 }
 
@@ -150,7 +151,7 @@ void ErrorTrap(Program& program, const FileError& error) { Trap(program, error.C
 
 void NameTheFolder(const Program& program, DamagedFile& damaged) {
   if (damaged.Detail().empty())
-    damaged.SetDetail("The file is " + damaged.File() + " in the folder " + FolderNamed(program, program.dataDir) + ".");
+    damaged.SetDetail("The file is " + VisibleName(damaged.File()) + " in the folder " + FolderNamed(program, program.dataDir) + ".");
 }
 
 void RetryStep(Program& program, const std::function<void()>& step) {

@@ -9,6 +9,8 @@
 #include <system_error>
 #include <utility>
 
+#include "text/visible_name.h"
+
 namespace tallimon {
 
 // Failure codes.
@@ -71,20 +73,24 @@ class ProgramEnd : public std::runtime_error {
 class DamagedFile : public ProgramEnd {
  public:
   DamagedFile(const std::string& file, int line, const std::string& what)
-      : DamagedFile(file + " is damaged (line " + std::to_string(line) + ": " + what +
+      : DamagedFile(VisibleName(file) + " is damaged (line " + std::to_string(line) + ": " + what +
                         "). The program has stopped without changing it; restore that file from a backup.",
-                    file, line) {}
+                    file, line, what) {}
   const std::string& File() const { return file_; }
   // 0 when the fault lies in no line of the file.
   int Line() const { return line_; }
+  // What is wrong, without the file's name or what the program does
+  // about it: "a text too long", "a folder".
+  const std::string& Fault() const { return fault_; }
 
  protected:
-  DamagedFile(const std::string& message, const std::string& file, int line)
-      : ProgramEnd(message), file_(file), line_(line) {}
+  DamagedFile(const std::string& message, const std::string& file, int line, const std::string& fault)
+      : ProgramEnd(message), file_(file), line_(line), fault_(fault) {}
 
  private:
   std::string file_;
   int line_;
+  std::string fault_;
 };
 
 // Something other than a file where a data file belongs: a folder, a pipe,
@@ -98,29 +104,40 @@ class DamagedFile : public ProgramEnd {
 class NotAFile : public DamagedFile {
  public:
   NotAFile(const std::string& file, const std::string& kind)
-      : DamagedFile(file + " is " + kind +
+      : DamagedFile(VisibleName(file) + " is " + kind +
                         (kind == kLinkKind
                              ? ", not a file of the books folder. The program has stopped without changing it or "
                                "what it points to; put the file itself in its place."
                              : ", not a data file. The program has stopped without changing it; put the file back "
                                "in its place from a backup."),
-                    file, 0) {}
+                    file, 0, kind) {}
   static constexpr const char* kLinkKind = "a symbolic link";
 };
 
 // A folder as a message names it: its full path, without "." or a trailing
 // "/" (the program works on "." once it is in the books folder, which would
 // tell the user nothing); as given when the system cannot say (it may be
-// gone).
+// gone). Control characters in it are shown, not sent to the terminal.
 inline std::string FolderText(const std::filesystem::path& dir) {
   const std::filesystem::path folder = dir.empty() ? "." : dir;
   std::error_code ec;
   std::filesystem::path full = std::filesystem::canonical(folder, ec);
   if (ec) full = std::filesystem::absolute(folder, ec).lexically_normal();
-  if (ec) return folder.string();
+  if (ec) return VisibleName(folder.string());
   std::string text = full.string();
   while (text.size() > 1 && text.back() == '/') text.pop_back();
-  return text;
+  return VisibleName(text);
+}
+
+// A failure met while reading a file that the step can do without (a kept
+// year read only to learn from), as a part of a line: a damaged file's
+// fault and line, without the words for a stop that does not come; any
+// other failure as it tells itself. Names in it are shown harmlessly.
+inline std::string FaultText(const std::exception& error) {
+  if (const auto* damaged = dynamic_cast<const DamagedFile*>(&error))
+    return damaged->Line() > 0 ? "damaged at line " + std::to_string(damaged->Line()) + ": " + damaged->Fault()
+                               : damaged->Fault();
+  return VisibleName(error.what());
 }
 
 inline const char* const kFileMissingMessage = "File is missing. Refer to manual and check disk.";

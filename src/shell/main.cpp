@@ -23,6 +23,7 @@
 #include "shell/errors.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
+#include "text/visible_name.h"
 
 namespace tallimon {
 namespace {
@@ -43,7 +44,7 @@ int RunScreens(const std::filesystem::path& folder) {
   // absolute path would then name nothing, and the next save would fail.
   // -C DIR makes DIR the current folder first.
   if (folder != "." && ::chdir(folder.c_str()) != 0) {
-    std::cerr << "tallimon: cannot open the books folder " << folder.string() << ": " << std::strerror(errno) << '\n';
+    std::cerr << "tallimon: cannot open the books folder " << tallimon::VisibleName(folder.string()) << ": " << std::strerror(errno) << '\n';
     return exit_status::kFailed;
   }
   const std::filesystem::path books = ".";
@@ -91,15 +92,15 @@ int main(int argc, char* argv[]) {
   try {
     return tallimon::RunScreens(options.books);
   } catch (const tallimon::BooksBusy& busy) {
-    std::cerr << "tallimon: " << busy.what() << '\n';
+    std::cerr << "tallimon: " << tallimon::VisibleLines(busy.what()) << '\n';
     return tallimon::exit_status::kBooksBusy;
   } catch (const tallimon::ProgramEnd& end) {
     tallimon::RestoreTerminalNow();
-    std::cerr << end.what() << '\n';
+    std::cerr << tallimon::VisibleLines(end.what()) << '\n';
     return 1;
   } catch (const std::exception& error) {
     tallimon::RestoreTerminalNow();
-    std::cerr << "tallimon: " << error.what() << '\n';
+    std::cerr << "tallimon: " << tallimon::VisibleLines(error.what()) << '\n';
     return 2;
   } catch (...) {
     tallimon::RestoreTerminalNow();

@@ -117,6 +117,78 @@ TEST(KeyDecoder, SortsBytesIntoKeysAsCursesAndTheEscRulesDo) {
   }
 }
 
+// The Linux console's sequences (cursor keys in normal mode, Home as
+// Esc [ 1 ~, F1 as Esc [ [ A), as terminfo gives them for TERM=linux.
+KeyDecoder LinuxKeys() {
+  KeyDecoder keys;
+  keys.Add("\x1b[A", keys::kUp);
+  keys.Add("\x1b[D", keys::kLeft);
+  keys.Add("\x1b[1~", keys::kHome);
+  keys.Add("\x1b[4~", keys::kEnd);
+  keys.Add("\x1b[[A", keys::Extended(59));
+  return keys;
+}
+
+TEST(KeyDecoder, CursorKeysHomeAndEndReadInEitherModeUnderAnyTerminal) {
+  struct Case {
+    std::string bytes;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"\x1b[A", keys::kUp},   {"\x1b[B", keys::kDown},  {"\x1b[C", keys::kRight}, {"\x1b[D", keys::kLeft},
+      {"\x1bOA", keys::kUp},   {"\x1bOB", keys::kDown},  {"\x1bOC", keys::kRight}, {"\x1bOD", keys::kLeft},
+      {"\x1b[H", keys::kHome}, {"\x1b[F", keys::kEnd},   {"\x1bOH", keys::kHome},  {"\x1bOF", keys::kEnd},
+      {"\x1b[1~", keys::kHome}, {"\x1b[4~", keys::kEnd}, {"\x1b[7~", keys::kHome}, {"\x1b[8~", keys::kEnd},
+      // The Linux console's F1 to F5.
+      {"\x1b[[A", keys::Extended(59)}, {"\x1b[[C", keys::Extended(61)}, {"\x1b[[E", keys::Extended(63)},
+  };
+  for (KeyDecoder keys : {XtermKeys(), LinuxKeys(), KeyDecoder()}) {
+    keys.AddUsualKeys();
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::PrintToString(c.bytes));
+      const KeyDecoder::Decoded d = keys.Decode(c.bytes + "x", false);
+      EXPECT_EQ(d.used, c.bytes.size());
+      EXPECT_EQ(d.key, c.key);
+    }
+  }
+  KeyDecoder xterm = XtermKeys();
+  xterm.AddUsualKeys();
+  // The terminal's own sequences keep their meaning.
+  EXPECT_EQ(xterm.Decode("\x1b[6~", false).key, keys::kPgDn);
+  EXPECT_EQ(xterm.Decode("\x1bOP", false).key, keys::Extended(59));
+  EXPECT_EQ(xterm.Decode("\x1b[25~", false).key, "");
+}
+
+TEST(KeyDecoder, NoPieceOfAnUnlistedSequenceIsTyped) {
+  struct Case {
+    const char* what;
+    std::string bytes;
+    bool final;
+    std::size_t used;
+    std::string key;
+  };
+  const Case cases[] = {
+      {"a Linux function key not listed", "\x1b[[Bq", false, 4, ""},
+      {"its start waits", "\x1b[[", false, 0, ""},
+      {"a title set by BEL, pasted", "\x1b]0;X\x07q", false, 6, ""},
+      {"a clipboard write ended by ST", "\x1b]52;c;aGk=\x1b\\q", false, 13, ""},
+      {"a command not ended yet waits", "\x1b]0;X", false, 0, ""},
+      {"one cut off is dropped as far as it came", "\x1b]0;X", true, 5, ""},
+      {"Esc ] alone: Alt with ], a key nobody takes", "\x1b]", true, 2, UnknownKey()},
+  };
+  const KeyDecoder keys = XtermKeys();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const KeyDecoder::Decoded d = keys.Decode(c.bytes, c.final);
+    EXPECT_EQ(d.used, c.used);
+    EXPECT_FALSE(d.isChar);
+    EXPECT_EQ(d.key, c.key);
+  }
+  // A command that never ends is not waited for past its limit.
+  const std::string endless = "\x1b]0;" + std::string(KeyDecoder::kMaxControlString, 'X');
+  EXPECT_EQ(keys.Decode(endless, false).used, endless.size());
+}
+
 TEST(KeyDecoder, TypedCharactersComeWholeInTheLocale) {
   const std::string before = std::setlocale(LC_CTYPE, nullptr);
   if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) GTEST_SKIP() << "no C.UTF-8 locale";

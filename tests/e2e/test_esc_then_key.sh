@@ -63,7 +63,7 @@ check "Esc Esc: back on the main menu" wait_main_menu
 check "the program still runs" alive
 send_keys R
 check_exit_restored 0 "quit with R"
-nothing_new() { [ "$(written_books | tr '\n' ' ')" = "MAR.TMD SUMMARY.TMD " ]; }
+nothing_new() { [ -z "$(written_books)" ]; }
 check "no entry saved from the abandoned form" eval 'nothing_new && ! grep -q ABC "$E2E_BOOKS/MAR.TMD"'
 
 e2e_finish

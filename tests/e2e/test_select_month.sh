@@ -34,10 +34,8 @@ check "nothing is written while a month is only selected" test -z "$(written_boo
 send_keys R
 check_exit_restored 0 "quit with R"
 
-check "quitting wrote JUL.TMD and SUMMARY.TMD and nothing else" \
-  test "$(written_books | tr '\n' ' ')" = "JUL.TMD SUMMARY.TMD "
-check "the summary file was written after the month file" \
-  test ! "$E2E_BOOKS/JUL.TMD" -nt "$E2E_BOOKS/SUMMARY.TMD"
+# The month and the summary would be saved with the bytes they hold.
+check "quitting with nothing changed wrote nothing" test -z "$(written_books)"
 empty_month_file >"$E2E_TMP/empty.TMD"
 check_same_file "JUL.TMD is an empty month (498 lines, CR LF)" "$E2E_TMP/empty.TMD" "$E2E_BOOKS/JUL.TMD"
 check_same_file "JUL.TMD is the starter's, byte for byte" "$E2E_SRC/data/starter/JUL.TMD" "$E2E_BOOKS/JUL.TMD"

@@ -35,7 +35,7 @@ for term in tmux-256color screen xterm-256color vt220 linux; do
   tm resize-window -t e2e -x 80 -y 24
   check "$term: at 80x24 the notice, and nothing else on the screen" wait_until notice_is \
     "Tallimon needs a window of at least 80x25; this one is 80x24. Please make it" \
-    "larger, or press Q to quit."
+    "larger, or press Q or Esc to quit."
   check "$term: the notice is legible" legible
   send_keys Down Down R
   sleep 0.3
@@ -53,7 +53,7 @@ e2e_launch
 wait_main_menu 15 || { fail "main menu never appeared"; e2e_finish; }
 tm resize-window -t e2e -x 30 -y 10
 check "30 wide: the notice wrapped at its blanks" wait_until notice_is \
-  "Tallimon needs a window of at" "least 80x25; this one is" "30x10. Please make it larger," "or press Q to quit."
+  "Tallimon needs a window of at" "least 80x25; this one is" "30x10. Please make it larger," "or press Q or Esc to quit."
 tm resize-window -t e2e -x 8 -y 3
 check "8x3: as much of the notice as fits" wait_until notice_is "Tallimon" "needs a" "window"
 tm resize-window -t e2e -x 80 -y 25
@@ -61,7 +61,7 @@ check "back at 80x25 the menu returns" wait_main_menu
 send_keys Escape
 tm resize-window -t e2e -x 80 -y 24
 wait_until notice_is "Tallimon needs a window of at least 80x25; this one is 80x24. Please make it" \
-  "larger, or press Q to quit." || fail "no notice at 80x24"
+  "larger, or press Q or Esc to quit." || fail "no notice at 80x24"
 send_keys Escape
 check_exit_restored 0 "Esc on the notice"
 nothing_written() { [ -z "$(written_books)" ]; }
@@ -73,9 +73,13 @@ tm resize-window -t e2e -x 80 -y 25
 e2e_launch
 wait_main_menu 15 || { fail "main menu never appeared"; e2e_finish; }
 select_month feb || fail "FEB was not selected"
+# LF line ends, as another tool may leave them: the same books, not the
+# program's bytes, so the save on the way out writes both files.
+sed -i 's/\r$//' "$E2E_BOOKS/FEB.TMD" "$E2E_BOOKS/SUMMARY.TMD"
+age_books
 tm resize-window -t e2e -x 80 -y 24
 wait_for_text_at 1 1 "Tallimon needs a window" || fail "no notice at 80x24"
 send_keys q
 check_exit_restored 0 "q on the notice"
-check "the month and the summary were saved" [ "$(written_books | tr '\n' ' ')" = "FEB.TMD SUMMARY.TMD " ]
+check "the month and the summary were saved, and told in the history" [ "$(written_books | tr '\n' ' ')" = "FEB.TMD HISTORY.TXT SUMMARY.TMD " ]
 e2e_finish

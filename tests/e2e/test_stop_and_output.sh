@@ -92,7 +92,9 @@ for term in xterm-256color vt220; do
   wait_main_menu 15 || { fail "$term: main menu never appeared"; e2e_finish; }
   send_keys 7
   wait_for_text "Company Name:[" || { fail "$term: no new-year set-up"; e2e_finish; }
-  send_keys Enter Enter
+  send_keys Enter
+  send_text 2026
+  send_keys Enter
   # tmux shows a line piece as its letter between SO and SI.
   check "$term, LANG=C: Hit <──┘ for Main Menu" wait_until arrow_prompt
   send_keys Enter

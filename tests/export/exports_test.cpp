@@ -131,14 +131,26 @@ TEST_F(Exports, AYearThatIsNoCalendarYearIsRefused) {
   LedgerState books;
   ReadTitlesFile(books, t.dir.Path());
   ReadSummaryFile(books, t.dir.Path());
-  books.CurrentYear = "next";
-  WriteSummaryFile(books, t.dir.Path());
-  for (const char* kind : {"journal", "csv"}) {
-    FixedClock clock;
-    std::ostringstream out, err;
-    EXPECT_EQ(RunCommandLine({"-C", t.dir.Path().string(), "export", kind}, out, err, clock), 2);
-    EXPECT_EQ(out.str(), "");
-    EXPECT_EQ(err.str(), "tallimon: SUMMARY.TMD gives the year \"next\", which is no calendar year\n");
+  // A year no reader takes is the summary's damage, for every command; a
+  // blank one reads, but the exports cannot date the entries by it.
+  struct Case {
+    const char* year;
+    const char* err;
+  };
+  const Case cases[] = {
+      {"next", "tallimon: SUMMARY.TMD is damaged (line 1: a year that is no calendar year, \"next\")."},
+      {"    ", "tallimon: SUMMARY.TMD gives no year, and the entries cannot be dated without one"},
+  };
+  for (const Case& c : cases) {
+    books.CurrentYear = c.year;
+    WriteSummaryFile(books, t.dir.Path());
+    for (const char* kind : {"journal", "csv"}) {
+      FixedClock clock;
+      std::ostringstream out, err;
+      EXPECT_EQ(RunCommandLine({"-C", t.dir.Path().string(), "export", kind}, out, err, clock), 2);
+      EXPECT_EQ(out.str(), "");
+      EXPECT_TRUE(err.str().starts_with(c.err)) << err.str();
+    }
   }
 }
 

@@ -157,9 +157,10 @@ TEST_F(NewYearTest, DeclinedSetUpsCreateAndChangeNothing) {
   const Case cases[] = {
       {"Esc in the company field", {"A", "c", "m", "e", keys::kEsc}},
       {"Esc in the year field", {"A", "c", "m", "e", keys::kEnter, "2", keys::kEsc}},
-      {"Enter at the space-bar prompt", {"A", "c", "m", "e", keys::kEnter, "2", "0", keys::kEnter, keys::kEnter}},
-      {"N at the warning", {"A", "c", "m", "e", keys::kDown, "2", keys::kDown, " ", "N"}},
-      {"n at the warning", {"A", "c", "m", "e", keys::kEnter, "2", keys::kEnter, " ", "n"}},
+      {"Enter at the space-bar prompt",
+       {"A", "c", "m", "e", keys::kEnter, "2", "0", "2", "6", keys::kEnter, keys::kEnter}},
+      {"N at the warning", {"A", "c", "m", "e", keys::kDown, "2", "0", "2", "6", keys::kDown, " ", "N"}},
+      {"n at the warning", {"A", "c", "m", "e", keys::kEnter, "2", "0", "2", "6", keys::kEnter, " ", "n"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -178,27 +179,58 @@ TEST_F(NewYearTest, DeclinedSetUpsCreateAndChangeNothing) {
   }
 }
 
+// The year field takes only a year every command can date entries by: any
+// other text beeps and the field is edited again; the books are unchanged
+// until a year is typed that is one.
+TEST_F(NewYearTest, OnlyAYearTheCommandsCanUseIsTaken) {
+  for (const char* bad : {"../.", "20X6", "0000", "9999", "26", "    ", " 202"}) {
+    SCOPED_TRACE(bad);
+    t.terminal.beeps = 0;
+    t.terminal.Type("Acme");
+    t.terminal.Keys({keys::kEnter});
+    t.terminal.Type(bad);
+    // Refused: the field is edited again; Esc then leaves with nothing made.
+    t.terminal.Keys({keys::kEnter, keys::kEsc});
+    NewYearSetUp(t.program);
+    EXPECT_TRUE(t.terminal.Empty());
+    EXPECT_EQ(t.terminal.beeps, 1);
+    EXPECT_EQ(t.state.CurrentYear, "2025");
+    ExpectOldBooksIn(t.dir.Path());
+    EXPECT_EQ(Listing(t.dir.Path()).size(), 14u);
+  }
+  // A bad year, then a good one typed over it in the same field.
+  t.terminal.Type("Acme");
+  t.terminal.Keys({keys::kEnter});
+  t.terminal.Type("20X6");
+  t.terminal.Keys({keys::kEnter, keys::kHome});
+  t.terminal.Type("2026");
+  t.terminal.Keys({keys::kEnter, " ", "y"});
+  NewYearSetUp(t.program);
+  EXPECT_TRUE(t.terminal.Empty());
+  EXPECT_EQ(t.state.CurrentYear, "2026");
+}
+
 TEST_F(NewYearTest, FieldsPromptsAndKeys) {
   std::vector<Page> waits;
   t.terminal.onKeyWait = [&] { waits.push_back(t.screen.PageCells(0)); };
   // Up in the company field beeps and stays; Up in the year field goes back
   // with the company text kept; stray keys at the space-bar prompt are
   // ignored without a beep; at the warning they beep.
-  t.terminal.Keys({"A", "b", keys::kUp, keys::kEnter, "2", "0", keys::kUp, keys::kEnd, keys::kRight, keys::kRight,
+  t.terminal.Keys({"A", "b", keys::kUp, keys::kEnter, "2", "0", "2", "6", keys::kUp, keys::kEnd, keys::kRight, keys::kRight,
                    "c", keys::kEnter,
                    keys::kEnter, "a", keys::kEsc, " ", "x", keys::kEsc, "Y"});
   NewYearSetUp(t.program);
   EXPECT_TRUE(t.terminal.Empty());
   EXPECT_EQ(t.terminal.beeps, 4);  // Up, End, x and Esc
   EXPECT_EQ(t.state.CompanyName, PadTo("Abc", kCompanyWidth));
-  EXPECT_EQ(t.state.CurrentYear, "20  ");
+  EXPECT_EQ(t.state.CurrentYear, "2026");
 
   auto text = [&](const Page& page, int row, int col, int width) {
     std::string out;
     for (int c = col; c < col + width; ++c) out.push_back(static_cast<char>(page[row - 1][c - 1].ch));
     return out;
   };
-  ASSERT_EQ(waits.size(), 19u);
+  ASSERT_EQ(waits.size(), 21u);
   const Page& first = waits[0];
   EXPECT_EQ(text(first, 3, 15, 35), "Create Monthly files for a New Year");
   EXPECT_EQ(first[2][14].fg, 14);
@@ -208,12 +240,12 @@ TEST_F(NewYearTest, FieldsPromptsAndKeys) {
   EXPECT_EQ(text(first, 6, 17, 35), "Company Name:[                    ]");
   EXPECT_EQ(text(first, 7, 17, 19), "Current Year:[    ]");
 
-  const Page& prompt = waits[13];  // the "a" at the space-bar prompt
+  const Page& prompt = waits[15];  // the "a" at the space-bar prompt
   EXPECT_EQ(text(prompt, 10, 17, 38), "Hit space bar to create new data files");
   EXPECT_EQ(text(prompt, 11, 17, 22), "Hit \x11\xC4\xC4\xD9 for Main Menu");
   EXPECT_EQ(text(prompt, 6, 17, 35), "Company Name:[Abc                 ]");
 
-  const Page& warning = waits[16];  // the "x"
+  const Page& warning = waits[18];  // the "x"
   EXPECT_EQ(text(warning, 10, 17, 38), "WARNING This program will erase       ");
   EXPECT_EQ(warning[9][16].fg, 28);
   EXPECT_EQ(warning[9][24].fg, 7);

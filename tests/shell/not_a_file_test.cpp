@@ -250,6 +250,11 @@ TEST(RowMessages, EveryFaultThatWaitsForAKeySaysWhatToCheck) {
 TEST(RowMessages, AFolderInATemporaryFilesPlaceIsReportedAndTheSaveRetried) {
   TestProgram t;
   t.CopyDemoBooks();
+  // JAN.TMD with LF line ends: the same month, other bytes than the
+  // program writes, so quitting saves it.
+  std::string jan = ReadBytes(t.dir.Path() / "JAN.TMD");
+  std::erase(jan, '\r');
+  testing::WriteBytes(t.dir.Path() / "JAN.TMD", jan);
   t.terminal.Type("1jan\r");
   t.terminal.Keys({"r"});
   std::vector<std::filesystem::path> folders;

@@ -157,6 +157,14 @@ int main(int argc, char** argv) {
     GenerateBooks(books, shape);
     fs::path secondPath = books;
     if (midSave) {
+      // March with LF line ends: the same month, other bytes than the
+      // program writes, so leaving it is a save (a month left unchanged in
+      // its own bytes writes nothing).
+      const std::string march = ReadWholeFile(books / "MAR.TMD");
+      std::string lf;
+      for (char c : march)
+        if (c != '\r') lf += c;
+      std::ofstream(books / "MAR.TMD", std::ios::binary | std::ios::trunc) << lf;
       secondPath = base / "link";
       fs::create_directory_symlink(books, secondPath);
     }
