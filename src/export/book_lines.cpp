@@ -1,78 +1,215 @@
-// The month files read one by one into dated lines.
+// The month files read one by one into dated lines, and the exports'
+// buffered output.
 #include "export/book_lines.h"
 
 #include <algorithm>
-#include <cstdio>
-#include <memory>
-#include <vector>
+#include <cmath>
+#include <cstring>
+#include <numeric>
 
 #include "command/command_text.h"
+#include "datafiles/books_lock.h"
 #include "datafiles/month_files.h"
 
 namespace tallimon {
 
 namespace {
 
-BookLine EntryLine(int m, const CalendarMonth& calendar, BookLineKind kind, const EntryRecord& e) {
-  BookLine line;
-  line.month = m;
-  line.kind = kind;
-  line.calendar = calendar;
-  line.typedDay = e.Day;
-  line.day = std::min<int>(e.Day, calendar.days);
-  line.payee = Utf8FromCp437(TrimBlanks(e.PaidTo));
-  line.comment = Utf8FromCp437(TrimBlanks(e.Comment));
-  line.check = Utf8FromCp437(TrimBlanks(e.Check));
-  line.account = e.Account;
-  line.amount = e.Amount;
-  return line;
+// Cents(amount) without its shortest decimal form for the amounts the books
+// hold, which have two places: when the nearest whole number of cents,
+// divided back, is the amount itself, the two-place decimal reads back as
+// the amount, and with fewer than 16 digits no other decimal of as few
+// digits does, so it is the shortest form and Cents gives those cents.
+long long AmountCents(double amount) {
+  if (std::isfinite(amount) && std::fabs(amount) < 1e12) {
+    const long long cents = std::llround(amount * 100.0);
+    if (static_cast<double>(cents) / 100.0 == amount) return cents;
+  }
+  return Cents(amount);
 }
 
 }  // namespace
 
-std::string IsoDate(const BookLine& line) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", line.calendar.year, line.calendar.month, line.day);
-  return text;
-}
-
-std::string TypedDayNote(const LedgerState& state, const BookLine& line) {
-  if (line.day == line.typedDay) return "";
-  return "entered as " + state.MonthNames(line.month) + " " + std::to_string(line.typedDay);
-}
-
-void ForEachBookLine(const CommandBooks& books, const std::function<void(const BookLine&)>& each) {
-  const LedgerState& state = books.State();
-  const std::array<CalendarMonth, 13> calendar = FiscalCalendar(state);
+BookYear::BookYear(const std::filesystem::path& dir)
+    : books_(std::make_unique<CommandBooks>(dir, BooksAccess::kRead)) {
+  const LedgerState& state = State();
+  calendar_ = FiscalCalendar(state);
+  for (int a = 1; a <= kPEAccounts; ++a)
+    peTitles_[static_cast<std::size_t>(a)] = Utf8FromCp437(TrimBlanks(state.PETitles(a)));
+  for (int a = 1; a <= kSIAccounts; ++a)
+    siTitles_[static_cast<std::size_t>(a)] = Utf8FromCp437(TrimBlanks(state.SITitles(a)));
   auto month = std::make_unique<LedgerState>();
-  std::vector<BookLine> lines;
+  std::vector<BookLine> unsorted;
+  room_.reserve(256 * 1024);
   for (int m = 1; m <= 12; ++m) {
-    const CalendarMonth& cal = calendar[static_cast<std::size_t>(m)];
-    ReadMonthFileNamed(*month, books.Dir(), state.MonthNames(m));
-    lines.clear();
-    for (int slot = 1; slot <= month->PEEntries.Count; ++slot)
-      lines.push_back(EntryLine(m, cal, BookLineKind::PE, month->PEEntries(slot)));
-    for (int slot = 1; slot <= month->DetailedSIEntries.Count; ++slot)
-      lines.push_back(EntryLine(m, cal, BookLineKind::DetailedSI, month->DetailedSIEntries(slot)));
-    for (int d = 1; d <= kDays; ++d) {
-      const std::string comment = Utf8FromCp437(TrimBlanks(month->DailyComments(d)));
-      for (int a = 1; a <= kSIAccounts; ++a) {
-        if (month->QuickAmounts(d, a) == 0) continue;
-        BookLine line;
-        line.month = m;
-        line.kind = BookLineKind::QuickSI;
-        line.calendar = cal;
-        line.typedDay = d;
-        line.day = std::min(d, cal.days);
-        line.comment = comment;
-        line.account = a;
-        line.amount = month->QuickAmounts(d, a);
-        lines.push_back(std::move(line));
-      }
-    }
-    std::stable_sort(lines.begin(), lines.end(), [](const BookLine& x, const BookLine& y) { return x.day < y.day; });
-    for (const BookLine& line : lines) each(line);
+    ReadMonthFileNamed(*month, books_->Dir(), state.MonthNames(m));
+    ReadMonth(m, *month, unsorted);
   }
+  order_ = {};
+}
+
+TextSpan BookYear::Keep(std::string_view cp437) {
+  // TrimBlanks, a byte at a time: the texts are short.
+  std::size_t begin = 0;
+  std::size_t end = cp437.size();
+  while (end > 0 && cp437[end - 1] == ' ') --end;
+  while (begin < end && cp437[begin] == ' ') ++begin;
+  cp437 = cp437.substr(begin, end - begin);
+  TextSpan span{static_cast<std::uint32_t>(room_.size()), 0};
+  if (cp437.empty()) return span;
+  // Most of the books' texts are plain ASCII, which UTF-8 keeps as it is.
+  if (std::all_of(cp437.begin(), cp437.end(), [](char c) { return c >= 32 && c < 127; }))
+    room_ += cp437;
+  else
+    room_ += Utf8FromCp437(cp437);
+  span.size = static_cast<std::uint32_t>(room_.size() - span.at);
+  return span;
+}
+
+void BookYear::ReadMonth(int m, LedgerState& month, std::vector<BookLine>& unsorted) {
+  const CalendarMonth& cal = Calendar(m);
+  unsorted.clear();
+  auto entries = [&](const EntryTable& table, BookLineKind kind) {
+    for (int slot = 1; slot <= table.Count; ++slot) {
+      const EntryRecord& e = table(slot);
+      BookLine line;
+      line.cents = AmountCents(e.Amount);
+      line.payee = Keep(e.PaidTo);
+      line.comment = Keep(e.Comment);
+      line.check = Keep(e.Check);
+      line.account = e.Account;
+      line.month = m;
+      line.typedDay = e.Day;
+      line.day = std::min<int>(e.Day, cal.days);
+      line.kind = kind;
+      unsorted.push_back(line);
+    }
+  };
+  entries(month.PEEntries, BookLineKind::PE);
+  entries(month.DetailedSIEntries, BookLineKind::DetailedSI);
+  for (int d = 1; d <= kDays; ++d) {
+    bool any = false;
+    for (int a = 1; a <= kSIAccounts && !any; ++a) any = month.QuickAmounts(d, a) != 0;
+    if (!any) continue;
+    const TextSpan comment = Keep(month.DailyComments(d));
+    for (int a = 1; a <= kSIAccounts; ++a) {
+      if (month.QuickAmounts(d, a) == 0) continue;
+      BookLine line;
+      line.cents = AmountCents(month.QuickAmounts(d, a));
+      line.comment = comment;
+      line.account = a;
+      line.month = m;
+      line.typedDay = d;
+      line.day = std::min(d, cal.days);
+      line.kind = BookLineKind::QuickSI;
+      unsorted.push_back(line);
+    }
+  }
+  // By date, the order of the file kept within a day: the lines stay where
+  // they are and their numbers are sorted, by a count of each day's lines
+  // that gives each its place (a day outside the calendar, which only a
+  // damaged file could hold, by a sort).
+  std::vector<std::uint32_t>& order = order_;
+  order.resize(unsorted.size());
+  const bool inCalendar =
+      std::all_of(unsorted.begin(), unsorted.end(), [](const BookLine& l) { return l.day >= 0 && l.day <= kDays; });
+  if (inCalendar) {
+    std::array<std::uint32_t, kDays + 2> start{};
+    for (const BookLine& line : unsorted) ++start[static_cast<std::size_t>(line.day) + 1];
+    for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
+    for (std::uint32_t i = 0; i < unsorted.size(); ++i) order[start[static_cast<std::size_t>(unsorted[i].day)]++] = i;
+  } else {
+    std::iota(order.begin(), order.end(), 0u);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return unsorted[x].day < unsorted[y].day; });
+  }
+  // The months of one year are much alike: room for twelve of the first.
+  if (m == 1) lines_.reserve(unsorted.size() * 12 + 64);
+  for (std::uint32_t i : order) lines_.push_back(unsorted[i]);
+}
+
+std::unique_ptr<BookYear> ReadBookYear(const std::filesystem::path& dir) {
+  std::unique_ptr<BookYear> year;
+  ReadCommittedSet(dir, [&](const std::filesystem::path& readDir) { year = std::make_unique<BookYear>(readDir); });
+  return year;
+}
+
+void ExportOutput::Flush() {
+  if (used_ == 0) return;
+  const std::size_t used = used_;
+  used_ = 0;
+  WriteOutput(out_, std::string_view(buffer_.data(), used));
+}
+
+void ExportOutput::Put(std::string_view text) {
+  while (text.size() > kSize - used_) {
+    const std::size_t room = kSize - used_;
+    std::memcpy(buffer_.data() + used_, text.data(), room);
+    used_ = kSize;
+    text.remove_prefix(room);
+    Flush();
+  }
+  std::memcpy(buffer_.data() + used_, text.data(), text.size());
+  used_ += text.size();
+}
+
+void ExportOutput::Blanks(std::size_t count) {
+  for (; count > 0; --count) Put(' ');
+}
+
+void ExportOutput::Number(long long value) {
+  char digits[24];
+  char* end = digits + sizeof digits;
+  char* at = end;
+  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value) : value;
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (value < 0) *--at = '-';
+  Put(std::string_view(at, static_cast<std::size_t>(end - at)));
+}
+
+void ExportOutput::Cents(long long cents) {
+  // As CentsText: the sign, the whole part, a point and two places.
+  const unsigned long long magnitude = cents < 0 ? 0ull - static_cast<unsigned long long>(cents) : cents;
+  if (cents < 0) Put('-');
+  Number(static_cast<long long>(magnitude / 100));
+  Put('.');
+  Put(static_cast<char>('0' + magnitude % 100 / 10));
+  Put(static_cast<char>('0' + magnitude % 10));
+}
+
+void ExportOutput::Date(const CalendarMonth& month, int day) {
+  // As "%04d-%02d-%02d" writes them.
+  auto padded = [&](long long value, int width) {
+    if (value < 0) {
+      Put('-');
+      --width;
+      value = -value;
+    }
+    char digits[24];
+    int n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    for (int i = n; i < width; ++i) Put('0');
+    while (n > 0) Put(digits[--n]);
+  };
+  padded(month.year, 4);
+  Put('-');
+  padded(month.month, 2);
+  Put('-');
+  padded(day, 2);
+}
+
+void ExportOutput::TypedDayNote(const BookYear& year, const BookLine& line) {
+  if (line.day == line.typedDay) return;
+  Put("entered as ");
+  Put(year.MonthName(line.month));
+  Put(' ');
+  Number(line.typedDay);
 }
 
 }  // namespace tallimon
