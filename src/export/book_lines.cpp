@@ -58,7 +58,9 @@ TextSpan BookYear::Keep(std::string_view cp437) {
   TextSpan span{static_cast<std::uint32_t>(room_.size()), 0};
   if (cp437.empty()) return span;
   // Most of the books' texts are plain ASCII, which UTF-8 keeps as it is.
-  if (std::all_of(cp437.begin(), cp437.end(), [](char c) { return c >= 32 && c < 127; }))
+  bool ascii = true;
+  for (char c : cp437) ascii &= c >= 32 && c < 127;
+  if (ascii)
     room_ += cp437;
   else
     room_ += Utf8FromCp437(cp437);
@@ -141,7 +143,7 @@ void ExportOutput::Flush() {
   WriteOutput(out_, std::string_view(buffer_.data(), used));
 }
 
-void ExportOutput::Put(std::string_view text) {
+void ExportOutput::Spill(std::string_view text) {
   while (text.size() > kSize - used_) {
     const std::size_t room = kSize - used_;
     std::memcpy(buffer_.data() + used_, text.data(), room);
@@ -154,7 +156,13 @@ void ExportOutput::Put(std::string_view text) {
 }
 
 void ExportOutput::Blanks(std::size_t count) {
-  for (; count > 0; --count) Put(' ');
+  while (count > 0) {
+    if (used_ == kSize) Flush();
+    const std::size_t n = std::min(count, kSize - used_);
+    std::memset(buffer_.data() + used_, ' ', n);
+    used_ += n;
+    count -= n;
+  }
 }
 
 void ExportOutput::Number(long long value) {
@@ -182,6 +190,22 @@ void ExportOutput::Cents(long long cents) {
 
 void ExportOutput::Date(const CalendarMonth& month, int day) {
   // As "%04d-%02d-%02d" writes them.
+  if (month.year >= 0 && month.year <= 9999 && month.month >= 0 && month.month <= 99 && day >= 0 && day <= 99) {
+    char* at = Room(10);
+    const int y = month.year;
+    at[0] = static_cast<char>('0' + y / 1000);
+    at[1] = static_cast<char>('0' + y / 100 % 10);
+    at[2] = static_cast<char>('0' + y / 10 % 10);
+    at[3] = static_cast<char>('0' + y % 10);
+    at[4] = '-';
+    at[5] = static_cast<char>('0' + month.month / 10);
+    at[6] = static_cast<char>('0' + month.month % 10);
+    at[7] = '-';
+    at[8] = static_cast<char>('0' + day / 10);
+    at[9] = static_cast<char>('0' + day % 10);
+    Wrote(at + 10);
+    return;
+  }
   auto padded = [&](long long value, int width) {
     if (value < 0) {
       Put('-');

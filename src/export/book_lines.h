@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <ostream>
@@ -85,6 +86,7 @@ std::unique_ptr<BookYear> ReadBookYear(const std::filesystem::path& dir);
 // throws CommandFailure as WriteOutput does.
 class ExportOutput {
  public:
+  static constexpr std::size_t kSize = 64 * 1024;
   explicit ExportOutput(std::ostream& out) : out_(out) {}
   ExportOutput(const ExportOutput&) = delete;
   ExportOutput& operator=(const ExportOutput&) = delete;
@@ -93,8 +95,19 @@ class ExportOutput {
     if (used_ == kSize) Flush();
     buffer_[used_++] = c;
   }
-  void Put(std::string_view text);
+  void Put(std::string_view text) {
+    if (text.size() > kSize - used_) return Spill(text);
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+  }
   void Blanks(std::size_t count);
+  // Room for count bytes (at most the buffer's size) written straight
+  // into the buffer, and the end of what was written there.
+  char* Room(std::size_t count) {
+    if (count > kSize - used_) Flush();
+    return buffer_.data() + used_;
+  }
+  void Wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
   void Number(long long value);
   // Cents as a plain decimal with a point and two places: "-18.50".
   void Cents(long long cents);
@@ -107,8 +120,8 @@ class ExportOutput {
   void Finish() { Flush(); }
 
  private:
-  static constexpr std::size_t kSize = 64 * 1024;
   void Flush();
+  void Spill(std::string_view text);
 
   std::ostream& out_;
   std::size_t used_ = 0;

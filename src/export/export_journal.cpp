@@ -17,6 +17,7 @@
 // wants every commodity declared.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
 #include <string_view>
@@ -138,13 +139,28 @@ std::string_view DollarText(char (&text)[32], long long cents) {
 void Posting(ExportOutput& out, std::string_view account, long long cents) {
   char buffer[32];
   const std::string_view amount = DollarText(buffer, cents);
-  out.Put("    ");
-  out.Put(account);
   // At least two blanks end the account name; amounts line up at column 60.
   const std::size_t used = 4 + account.size() + amount.size();
-  out.Blanks(used < 58 ? 60 - used : 2);
-  out.Put(amount);
-  out.Put('\n');
+  const std::size_t blanks = used < 58 ? 60 - used : 2;
+  const std::size_t size = used + blanks + 1;
+  if (size > ExportOutput::kSize) {  // a name no title makes
+    out.Put("    ");
+    out.Put(account);
+    out.Blanks(blanks);
+    out.Put(amount);
+    out.Put('\n');
+    return;
+  }
+  char* at = out.Room(size);
+  std::memset(at, ' ', 4);
+  std::memcpy(at + 4, account.data(), account.size());
+  at += 4 + account.size();
+  std::memset(at, ' ', blanks);
+  at += blanks;
+  std::memcpy(at, amount.data(), amount.size());
+  at += amount.size();
+  *at++ = '\n';
+  out.Wrote(at);
 }
 
 }  // namespace
