@@ -96,9 +96,13 @@ class ExportOutput {
     buffer_[used_++] = c;
   }
   void Put(std::string_view text) {
-    if (text.size() > kSize - used_) return Spill(text);
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
-    used_ += text.size();
+    const std::size_t n = text.size();
+    if (n <= kSize - used_) {
+      std::memcpy(&buffer_[used_], text.data(), n);
+      used_ += n;
+    } else {
+      Spill(text);
+    }
   }
   void Blanks(std::size_t count);
   // Room for count bytes (at most the buffer's size) written straight
