@@ -3,6 +3,8 @@
 #include "export/book_lines.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <numeric>
@@ -39,54 +41,72 @@ BookYear::BookYear(const std::filesystem::path& dir)
   for (int a = 1; a <= kSIAccounts; ++a)
     siTitles_[static_cast<std::size_t>(a)] = Utf8FromCp437(TrimBlanks(state.SITitles(a)));
   auto month = std::make_unique<LedgerState>();
-  std::vector<BookLine> unsorted;
   room_.reserve(256 * 1024);
   for (int m = 1; m <= 12; ++m) {
     ReadMonthFileNamed(*month, books_->Dir(), state.MonthNames(m));
-    ReadMonth(m, *month, unsorted);
+    ReadMonth(m, *month);
   }
-  order_ = {};
 }
 
 TextSpan BookYear::Keep(std::string_view cp437) {
-  // TrimBlanks, a byte at a time: the texts are short.
+  // TrimBlanks; the padding at the end eight bytes at a time.
   std::size_t begin = 0;
   std::size_t end = cp437.size();
+  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
+  for (std::uint64_t word = 0; end >= 8; end -= 8) {
+    std::memcpy(&word, cp437.data() + end - 8, 8);
+    if (word != kEightBlanks) break;
+  }
   while (end > 0 && cp437[end - 1] == ' ') --end;
   while (begin < end && cp437[begin] == ' ') ++begin;
   cp437 = cp437.substr(begin, end - begin);
-  TextSpan span{static_cast<std::uint32_t>(room_.size()), 0};
+  TextSpan span;
+  span.at = static_cast<std::uint32_t>(room_.size());
   if (cp437.empty()) return span;
-  // Most of the books' texts are plain ASCII, which UTF-8 keeps as it is.
+  // Most of the books' texts are plain ASCII, which UTF-8 keeps as it is;
+  // what the exports would change in them is seen in the same pass.
   bool ascii = true;
-  for (char c : cp437) ascii &= c >= 32 && c < 127;
-  if (ascii)
+  bool cell = true;
+  bool journal = true;
+  for (char c : cp437) {
+    ascii &= c >= 32 && c < 127;
+    cell &= c != ',' && c != '"';
+    journal &= c != '|' && c != ';' && c != '(' && c != ')' && c != '[' && c != ']';
+  }
+  if (ascii) {
     room_ += cp437;
-  else
+  } else {
     room_ += Utf8FromCp437(cp437);
-  span.size = static_cast<std::uint32_t>(room_.size() - span.at);
+    cell = journal = false;  // looked at again where it is written
+  }
+  const std::size_t size = room_.size() - span.at;
+  if (room_.size() > UINT32_MAX || size >= (1u << 30)) throw CommandFailure("the books' texts are too long to export");
+  span.size = static_cast<std::uint32_t>(size);
+  span.plainCell = cell;
+  span.plainJournal = journal;
   return span;
 }
 
-void BookYear::ReadMonth(int m, LedgerState& month, std::vector<BookLine>& unsorted) {
+void BookYear::ReadMonth(int m, const LedgerState& month) {
   const CalendarMonth& cal = Calendar(m);
-  unsorted.clear();
+  const std::size_t first = lines_.size();
   auto entries = [&](const EntryTable& table, BookLineKind kind) {
     for (int slot = 1; slot <= table.Count; ++slot) {
       const EntryRecord& e = table(slot);
-      BookLine line;
+      BookLine& line = lines_.emplace_back();
       line.cents = AmountCents(e.Amount);
       line.payee = Keep(e.PaidTo);
       line.comment = Keep(e.Comment);
       line.check = Keep(e.Check);
       line.account = e.Account;
-      line.month = m;
+      line.month = static_cast<std::uint8_t>(m);
       line.typedDay = e.Day;
-      line.day = std::min<int>(e.Day, cal.days);
+      line.day = static_cast<std::int16_t>(std::min<int>(e.Day, cal.days));
       line.kind = kind;
-      unsorted.push_back(line);
     }
   };
+  // The months of one year are much alike: room for twelve of the first.
+  if (m == 1) lines_.reserve(12 * (month.PEEntries.Count + month.DetailedSIEntries.Count + kDays * 4) + 64);
   entries(month.PEEntries, BookLineKind::PE);
   entries(month.DetailedSIEntries, BookLineKind::DetailedSI);
   for (int d = 1; d <= kDays; ++d) {
@@ -96,38 +116,36 @@ void BookYear::ReadMonth(int m, LedgerState& month, std::vector<BookLine>& unsor
     const TextSpan comment = Keep(month.DailyComments(d));
     for (int a = 1; a <= kSIAccounts; ++a) {
       if (month.QuickAmounts(d, a) == 0) continue;
-      BookLine line;
+      BookLine& line = lines_.emplace_back();
       line.cents = AmountCents(month.QuickAmounts(d, a));
       line.comment = comment;
-      line.account = a;
-      line.month = m;
-      line.typedDay = d;
-      line.day = std::min(d, cal.days);
+      line.account = static_cast<std::int16_t>(a);
+      line.month = static_cast<std::uint8_t>(m);
+      line.typedDay = static_cast<std::int16_t>(d);
+      line.day = static_cast<std::int16_t>(std::min(d, cal.days));
       line.kind = BookLineKind::QuickSI;
-      unsorted.push_back(line);
     }
   }
   // By date, the order of the file kept within a day: the lines stay where
   // they are and their numbers are sorted, by a count of each day's lines
   // that gives each its place (a day outside the calendar, which only a
   // damaged file could hold, by a sort).
-  std::vector<std::uint32_t>& order = order_;
-  order.resize(unsorted.size());
-  const bool inCalendar =
-      std::all_of(unsorted.begin(), unsorted.end(), [](const BookLine& l) { return l.day >= 0 && l.day <= kDays; });
+  const std::uint32_t begin = static_cast<std::uint32_t>(first);
+  const std::uint32_t end = static_cast<std::uint32_t>(lines_.size());
+  const std::size_t base = order_.size();
+  order_.resize(base + (end - begin));
+  const bool inCalendar = std::all_of(lines_.begin() + begin, lines_.end(),
+                                      [](const BookLine& l) { return l.day >= 0 && l.day <= kDays; });
   if (inCalendar) {
     std::array<std::uint32_t, kDays + 2> start{};
-    for (const BookLine& line : unsorted) ++start[static_cast<std::size_t>(line.day) + 1];
+    for (std::uint32_t i = begin; i < end; ++i) ++start[static_cast<std::size_t>(lines_[i].day) + 1];
     for (std::size_t d = 1; d < start.size(); ++d) start[d] += start[d - 1];
-    for (std::uint32_t i = 0; i < unsorted.size(); ++i) order[start[static_cast<std::size_t>(unsorted[i].day)]++] = i;
+    for (std::uint32_t i = begin; i < end; ++i) order_[base + start[static_cast<std::size_t>(lines_[i].day)]++] = i;
   } else {
-    std::iota(order.begin(), order.end(), 0u);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::uint32_t x, std::uint32_t y) { return unsorted[x].day < unsorted[y].day; });
+    std::iota(order_.begin() + static_cast<std::ptrdiff_t>(base), order_.end(), begin);
+    std::stable_sort(order_.begin() + static_cast<std::ptrdiff_t>(base), order_.end(),
+                     [&](std::uint32_t x, std::uint32_t y) { return lines_[x].day < lines_[y].day; });
   }
-  // The months of one year are much alike: room for twelve of the first.
-  if (m == 1) lines_.reserve(unsorted.size() * 12 + 64);
-  for (std::uint32_t i : order) lines_.push_back(unsorted[i]);
 }
 
 std::unique_ptr<BookYear> ReadBookYear(const std::filesystem::path& dir) {
@@ -166,6 +184,13 @@ void ExportOutput::Blanks(std::size_t count) {
 }
 
 void ExportOutput::Number(long long value) {
+  if (value >= 0 && value < 100) {  // an account's number, a day
+    char* at = Room(2);
+    if (value >= 10) *at++ = static_cast<char>('0' + value / 10);
+    *at++ = static_cast<char>('0' + value % 10);
+    Wrote(at);
+    return;
+  }
   char digits[24];
   char* end = digits + sizeof digits;
   char* at = end;

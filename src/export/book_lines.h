@@ -20,10 +20,16 @@ namespace tallimon {
 
 enum class BookLineKind : std::uint8_t { PE, DetailedSI, QuickSI };
 
-// A text of the year's room: where it starts and how long it is.
+// A text of the year's room: where it starts, how long it is, and what
+// was seen of it when it was kept, so that the exports need not look again.
 struct TextSpan {
   std::uint32_t at = 0;
-  std::uint32_t size = 0;
+  std::uint32_t size : 30 = 0;
+  // Printable ASCII with no "," or double quote: a CSV cell as it is.
+  std::uint32_t plainCell : 1 = 1;
+  // Printable ASCII with none of "|;()[]": a journal's payee (but for its
+  // first character), code or note as it is.
+  std::uint32_t plainJournal : 1 = 1;
 };
 
 // One P/E entry, detailed S/I entry or non-zero quick day amount. Its
@@ -34,11 +40,11 @@ struct BookLine {
   TextSpan payee;
   TextSpan comment;
   TextSpan check;
-  int account = 0;
-  int month = 0;     // 1..12 in the fiscal year
-  int typedDay = 0;  // the day as the books hold it
-  int day = 0;       // the calendar day: typedDay, or the month's last day
-                     // for a day the month lacks (FEB 30)
+  std::int16_t account = 0;
+  std::int16_t typedDay = 0;  // the day as the books hold it
+  std::int16_t day = 0;       // the calendar day: typedDay, or the month's
+                              // last day for a day the month lacks (FEB 30)
+  std::uint8_t month = 0;     // 1..12 in the fiscal year
   BookLineKind kind = BookLineKind::PE;
 };
 
@@ -57,7 +63,32 @@ class BookYear {
 
   const LedgerState& State() const { return books_->State(); }
   const CalendarMonth& Calendar(int m) const { return calendar_[static_cast<std::size_t>(m)]; }
-  const std::vector<BookLine>& Lines() const { return lines_; }
+  // The lines in the exports' order (see above).
+  class Lines {
+   public:
+    class Iterator {
+     public:
+      Iterator(const std::vector<BookLine>& lines, const std::uint32_t* at) : lines_(&lines), at_(at) {}
+      const BookLine& operator*() const { return (*lines_)[*at_]; }
+      Iterator& operator++() {
+        ++at_;
+        return *this;
+      }
+      bool operator!=(const Iterator& other) const { return at_ != other.at_; }
+
+     private:
+      const std::vector<BookLine>* lines_;
+      const std::uint32_t* at_;
+    };
+    explicit Lines(const BookYear& year) : year_(year) {}
+    Iterator begin() const { return Iterator(year_.lines_, year_.order_.data()); }
+    Iterator end() const { return Iterator(year_.lines_, year_.order_.data() + year_.order_.size()); }
+    std::size_t size() const { return year_.order_.size(); }
+
+   private:
+    const BookYear& year_;
+  };
+  Lines Ordered() const { return Lines(*this); }
   std::string_view Text(TextSpan span) const { return std::string_view(room_).substr(span.at, span.size); }
   // The UTF-8 of a title without its blanks, and of a month's name.
   std::string_view PETitle(int a) const { return peTitles_[static_cast<std::size_t>(a)]; }
@@ -66,12 +97,12 @@ class BookYear {
 
  private:
   TextSpan Keep(std::string_view cp437);
-  void ReadMonth(int m, LedgerState& month, std::vector<BookLine>& unsorted);
+  void ReadMonth(int m, const LedgerState& month);
 
   std::unique_ptr<CommandBooks> books_;
   std::array<CalendarMonth, 13> calendar_{};
-  std::vector<BookLine> lines_;
-  std::vector<std::uint32_t> order_;  // a month's lines by date, while reading
+  std::vector<BookLine> lines_;       // month by month, each in the file's order
+  std::vector<std::uint32_t> order_;  // their numbers in the exports' order
   std::string room_;
   std::array<std::string, kPEAccounts + 1> peTitles_;
   std::array<std::string, kSIAccounts + 1> siTitles_;

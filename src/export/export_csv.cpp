@@ -16,10 +16,13 @@ namespace {
 
 // Whether the text holds a comma, a double quote or a line end.
 bool NeedsQuotes(std::string_view text) {
-  for (char c : text)
-    if (c == ',' || c == '"' || c == '\r' || c == '\n') return true;
-  return false;
+  bool quoted = false;
+  for (char c : text) quoted |= c == ',' || c == '"' || c == '\r' || c == '\n';
+  return quoted;
 }
+
+// Whether a spreadsheet would take a cell that begins with c for a formula.
+bool StartsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
 
 void Field(ExportOutput& out, std::string_view text, bool last = false) {
   if (!NeedsQuotes(text)) {
@@ -40,8 +43,13 @@ void Field(ExportOutput& out, std::string_view text, bool last = false) {
 // "=HYPERLINK(...)" from a books file made elsewhere would. Such a text
 // gets a leading "'", which the spreadsheet shows as text. Amounts and
 // account numbers are not texts and stay numbers.
-void TextField(ExportOutput& out, std::string_view text) {
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+void TextField(ExportOutput& out, std::string_view text, bool plain = false) {
+  if (plain && (text.empty() || !StartsFormula(text.front()))) {
+    out.Put(text);
+    out.Put(',');
+    return;
+  }
+  if (!text.empty() && StartsFormula(text.front())) {
     // The "'" never needs quoting, so the cell is quoted as the text is.
     if (!NeedsQuotes(text)) {
       out.Put('\'');
@@ -76,14 +84,14 @@ void ExportCsv(const BookYear& year, std::ostream& stream) {
   ExportOutput out(stream);
   out.Put("month,date,kind,payee,comment,check,account number,account title,amount\r\n");
   std::string comment;
-  for (const BookLine& line : year.Lines()) {
+  for (const BookLine& line : year.Ordered()) {
     Field(out, year.MonthName(line.month));
     out.Date(year.Calendar(line.month), line.day);
     out.Put(',');
     Field(out, KindName(line.kind));
-    TextField(out, year.Text(line.payee));
+    TextField(out, year.Text(line.payee), line.payee.plainCell);
     if (line.day == line.typedDay) {
-      TextField(out, year.Text(line.comment));
+      TextField(out, year.Text(line.comment), line.comment.plainCell);
     } else {
       comment.assign(year.Text(line.comment));
       comment += comment.empty() ? "(" : " (";
@@ -94,7 +102,7 @@ void ExportCsv(const BookYear& year, std::ostream& stream) {
       comment += ')';
       TextField(out, comment);
     }
-    TextField(out, year.Text(line.check));
+    TextField(out, year.Text(line.check), line.check.plainCell);
     out.Number(line.account);
     out.Put(',');
     TextField(out, line.kind == BookLineKind::PE ? year.PETitle(line.account) : year.SITitle(line.account));

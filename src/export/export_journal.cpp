@@ -80,7 +80,9 @@ std::string SafeAccountPart(std::string_view titleBytes) {
 
 // A payee: one line, no comment sign, and, with no code before it,
 // nothing at its start that reads as a code or a mark.
-void SafePayee(ExportOutput& out, std::string_view payee, bool hasCode) {
+void SafePayee(ExportOutput& out, std::string_view payee, bool plain, bool hasCode) {
+  // Most payees have nothing to replace: they go out as they are.
+  if (plain && (hasCode || (payee[0] != '(' && payee[0] != '*' && payee[0] != '!'))) return out.Put(payee);
   bool first = true;
   for (char c : payee) {
     if (c == '|') {
@@ -96,11 +98,13 @@ void SafePayee(ExportOutput& out, std::string_view payee, bool hasCode) {
   }
 }
 
-void SafeCode(ExportOutput& out, std::string_view check) {
+void SafeCode(ExportOutput& out, std::string_view check, bool plain) {
+  if (plain) return out.Put(check);
   for (char c : check) out.Put((c == '(' || c == ')') ? '-' : c);
 }
 
-void SafeNote(ExportOutput& out, std::string_view note) {
+void SafeNote(ExportOutput& out, std::string_view note, bool plain) {
+  if (plain) return out.Put(note);
   for (char c : note) {
     if (c == '[') c = '(';
     if (c == ']') c = ')';
@@ -113,8 +117,11 @@ void SafeNote(ExportOutput& out, std::string_view note) {
 bool PaidInCash(std::string_view check) {
   if (check.empty()) return true;
   if (check.size() != 4) return false;
-  for (std::size_t i = 0; i < 4; ++i)
-    if (std::toupper(static_cast<unsigned char>(check[i])) != "CASH"[i]) return false;
+  // As toupper in the C locale, which the commands run in.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = check[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != "CASH"[i]) return false;
+  }
   return true;
 }
 
@@ -208,7 +215,7 @@ void ExportJournal(const BookYear& year, std::ostream& stream) {
   declare(kCash, "C");
   declare(kBank, "C");
 
-  for (const BookLine& line : year.Lines()) {
+  for (const BookLine& line : year.Ordered()) {
     const std::string_view check = year.Text(line.check);
     out.Put('\n');
     out.Date(year.Calendar(line.month), line.day);
@@ -216,19 +223,19 @@ void ExportJournal(const BookYear& year, std::ostream& stream) {
     // A check number is the code; "CASH" is no number.
     if (!cash) {
       out.Put(" (");
-      SafeCode(out, check);
+      SafeCode(out, check, line.check.plainJournal);
       out.Put(')');
     }
     if (line.kind == BookLineKind::QuickSI) {
       out.Put(" Quick S/I");
     } else if (line.payee.size != 0) {
       out.Put(' ');
-      SafePayee(out, year.Text(line.payee), !cash);
+      SafePayee(out, year.Text(line.payee), line.payee.plainJournal, !cash);
     }
     out.Put('\n');
     if (line.comment.size != 0) {
       out.Put("    ; ");
-      SafeNote(out, year.Text(line.comment));
+      SafeNote(out, year.Text(line.comment), line.comment.plainJournal);
       out.Put('\n');
     }
     if (line.day != line.typedDay) {

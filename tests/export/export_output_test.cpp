@@ -117,9 +117,9 @@ TEST(BookYear, AmountsInTheCentsCentsGivesAndLinesByDate) {
   LedgerState read;
   ReadMonthFileNamed(read, t.dir.Path(), "MAR");
   const BookYear year(t.dir.Path());
-  ASSERT_EQ(year.Lines().size(), std::size(amounts) + 1);
+  ASSERT_EQ(year.Ordered().size(), std::size(amounts) + 1);
   int lastDay = 0;
-  for (const BookLine& line : year.Lines()) {
+  for (const BookLine& line : year.Ordered()) {
     EXPECT_LE(lastDay, line.day);
     lastDay = line.day;
     const double amount =
