@@ -158,18 +158,18 @@ void ExportOutput::Flush() {
   if (used_ == 0) return;
   const std::size_t used = used_;
   used_ = 0;
-  WriteOutput(out_, std::string_view(buffer_.data(), used));
+  WriteOutput(out_, std::string_view(buffer_.get(), used));
 }
 
 void ExportOutput::Spill(std::string_view text) {
   while (text.size() > kSize - used_) {
     const std::size_t room = kSize - used_;
-    std::memcpy(buffer_.data() + used_, text.data(), room);
+    std::memcpy(buffer_.get() + used_, text.data(), room);
     used_ = kSize;
     text.remove_prefix(room);
     Flush();
   }
-  std::memcpy(buffer_.data() + used_, text.data(), text.size());
+  std::memcpy(buffer_.get() + used_, text.data(), text.size());
   used_ += text.size();
 }
 
@@ -177,7 +177,7 @@ void ExportOutput::Blanks(std::size_t count) {
   while (count > 0) {
     if (used_ == kSize) Flush();
     const std::size_t n = std::min(count, kSize - used_);
-    std::memset(buffer_.data() + used_, ' ', n);
+    std::memset(buffer_.get() + used_, ' ', n);
     used_ += n;
     count -= n;
   }

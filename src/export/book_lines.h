@@ -118,7 +118,9 @@ std::unique_ptr<BookYear> ReadBookYear(const std::filesystem::path& dir);
 class ExportOutput {
  public:
   static constexpr std::size_t kSize = 64 * 1024;
-  explicit ExportOutput(std::ostream& out) : out_(out) {}
+  // The buffer is taken from the heap, where the reading of the year has
+  // just given back memory of its size: no fresh pages for it.
+  explicit ExportOutput(std::ostream& out) : out_(out), buffer_(new char[kSize]) {}
   ExportOutput(const ExportOutput&) = delete;
   ExportOutput& operator=(const ExportOutput&) = delete;
 
@@ -140,9 +142,9 @@ class ExportOutput {
   // into the buffer, and the end of what was written there.
   char* Room(std::size_t count) {
     if (count > kSize - used_) Flush();
-    return buffer_.data() + used_;
+    return buffer_.get() + used_;
   }
-  void Wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.data()); }
+  void Wrote(const char* end) { used_ = static_cast<std::size_t>(end - buffer_.get()); }
   void Number(long long value);
   // Cents as a plain decimal with a point and two places: "-18.50".
   void Cents(long long cents);
@@ -160,7 +162,7 @@ class ExportOutput {
 
   std::ostream& out_;
   std::size_t used_ = 0;
-  std::array<char, kSize> buffer_;
+  std::unique_ptr<char[]> buffer_;
 };
 
 }  // namespace tallimon
