@@ -1,15 +1,18 @@
 #!/usr/bin/env python3
 """The year page's rows of the benchmarks: `tallimon export html` of a
-generated full year beside `tallimon export csv` of the same books, in one
-hyperfine run; the page should cost no more than twice the CSV. A second
-row makes the page of the same books with last year's kept beside them
-(the page then reads both years), against the same bound.
+generated full year against the read floor (a static program that only
+reads the same files), in one hyperfine run; the page should cost no more
+than twice what the journal and the CSV may (3x the floor each), 6x the
+floor. A second row makes the page of the same books with last year's kept
+beside them (the page then reads both years), against the same bound.
+`tallimon export csv` of the same books stands beside them for reference.
 
     python3 bench/bench_html.py BUILD [--quick]
 
 run_bench.py calls add_rows(table, ctx) with its Table and a dict of
-"tallimon", "genbooks", "workdir", "books" (read only), "quick" and
-"hyperfine" (a path, or None when it is missing). On its own the script
+"tallimon", "genbooks", "workdir", "books" (read only), "book_files",
+"floor_read", "quick" and "hyperfine" (a path, or None when it is
+missing). On its own the script
 generates the year itself and prints its rows.
 """
 
@@ -20,7 +23,9 @@ import subprocess
 import sys
 import tempfile
 
-HTML_RATIO = 2.0
+HTML_RATIO = 6.0  # the read floor's
+BOOK_FILES = ["ACCTNAME.TMD", "SUMMARY.TMD"] + [m + ".TMD" for m in (
+    "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC")]
 
 
 def _quote(path):
@@ -38,7 +43,7 @@ def _hyperfine(hyperfine, commands, quick, workdir):
         sys.stderr.write(done.stderr)
         return {}
     with open(out) as f:
-        return {r["command"]: r["mean"] for r in json.load(f)["results"]}
+        return {r["command"]: r["median"] for r in json.load(f)["results"]}
 
 
 def add_rows(table, ctx):
@@ -62,17 +67,21 @@ def add_rows(table, ctx):
                    stdout=subprocess.DEVNULL)
     base = f"{_quote(tallimon)} -C {_quote(books)} export"
     both = f"{_quote(tallimon)} -C {_quote(kept)} export html --date 01-01-2026"
-    t = _hyperfine(ctx["hyperfine"], [("html", f"{base} html --date 01-01-2026"), ("csv", f"{base} csv"),
-                                      ("html-both", both)],
+    files = ctx.get("book_files") or BOOK_FILES
+    floor = f"{_quote(ctx['floor_read'])} {_quote(books)} " + " ".join(files)
+    t = _hyperfine(ctx["hyperfine"], [("read", floor), ("html", f"{base} html --date 01-01-2026"),
+                                      ("csv", f"{base} csv"), ("html-both", both)],
                    ctx.get("quick", False), ctx["workdir"])
-    if "html" not in t or "csv" not in t or "html-both" not in t:
+    if "html" not in t or "read" not in t or "html-both" not in t:
         table.row(label, "failed", status="hyperfine failed")
         return
     for key, what in (("html", f"{label} ({size // 1024} KiB)"), ("html-both", "  the same, last year beside it")):
-        ratio = t[key] / t["csv"]
-        table.row(what, f"{t[key] * 1000:.2f} ms", "export csv", f"{ratio:.2f}x csv", f"<= {HTML_RATIO:.0f}x csv",
-                  "ok" if ratio <= HTML_RATIO else "MISSED")
-    table.row("  tallimon export csv, the same year", f"{t['csv'] * 1000:.2f} ms")
+        ratio = t[key] / t["read"]
+        table.row(what, f"{t[key] * 1000:.2f} ms", f"reading its {len(files)} files {t['read'] * 1000:.2f} ms",
+                  f"{ratio:.2f}x floor", f"<= {HTML_RATIO:.0f}x", "ok" if ratio <= HTML_RATIO else "MISSED")
+    if "csv" in t:
+        table.row("  tallimon export csv, the same year", f"{t['csv'] * 1000:.2f} ms", "",
+                  f"{t['html'] / t['csv']:.2f}x csv")
 
 
 class _Table:
@@ -101,8 +110,9 @@ def main():
         "genbooks": os.path.join(build, "tools", "tallimon-genbooks"),
         "quick": "--quick" in sys.argv[2:],
         "hyperfine": shutil.which("hyperfine"),
+        "floor_read": os.path.join(build, "bench", "floors", "floor-read"),
     }
-    for program in (ctx["tallimon"], ctx["genbooks"]):
+    for program in (ctx["tallimon"], ctx["genbooks"], ctx["floor_read"]):
         if not os.access(program, os.X_OK):
             sys.exit(f"bench_html: {program} is missing; build it first (make bench builds it)")
     workdir = tempfile.mkdtemp(prefix="tallimon-bench-html.")

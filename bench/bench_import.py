@@ -94,6 +94,30 @@ def timed(args, runs, prepare=None, ok=(0,)):
     return statistics.mean(times)
 
 
+def interleaved(commands, runs):
+    """Median seconds of each command, by name, run in turns: each round
+    runs every command once, so that a drift of the machine's load moves
+    them alike. commands: (name, args, prepare or None); prepare runs
+    before its command, off the clock. A command that fails is left out."""
+    times = {name: [] for name, _, _ in commands}
+    failed = set()
+    for _ in range(runs):
+        for name, args, prepare in commands:
+            if name in failed:
+                continue
+            if prepare:
+                prepare()
+            start = time.perf_counter()
+            done = subprocess.run(args, stdout=subprocess.DEVNULL, stderr=subprocess.PIPE)
+            elapsed = time.perf_counter() - start
+            if done.returncode != 0:
+                sys.stderr.write("%s failed (%d): %s\n" % (" ".join(args), done.returncode, done.stderr.decode()))
+                failed.add(name)
+                continue
+            times[name].append(elapsed)
+    return {name: statistics.median(values) for name, values in times.items() if name not in failed and values}
+
+
 def add_rows(table, ctx):
     workdir = os.path.join(ctx["workdir"], "import")
     os.makedirs(workdir, exist_ok=True)
@@ -109,13 +133,18 @@ def add_rows(table, ctx):
 
     fresh()
     tallimon = ctx["tallimon"]
-    preview = timed([tallimon, "-C", books, "import", statement, "--rules", rules], runs)
-    apply = timed([tallimon, "-C", books, "import", statement, "--rules", rules, "--apply"], runs, fresh)
+    # Both on a fresh copy of the books: the preview must not see what the
+    # last round's --apply wrote.
+    commands = [("preview", [tallimon, "-C", books, "import", statement, "--rules", rules], fresh),
+                ("apply", [tallimon, "-C", books, "import", statement, "--rules", rules, "--apply"], fresh)]
     hledger = shutil.which("hledger")
-    against = None
     if hledger:
-        against = timed([hledger, "-f", journal, "import", "--dry-run", "--rules-file", hrules, statement], runs)
-    table.section("Import of a year's bank statement (%d CSV rows, %d of them in the books)" % (count, matched))
+        commands.append(("hledger", [hledger, "-f", journal, "import", "--dry-run", "--rules-file", hrules, statement],
+                         None))
+    t = interleaved(commands, runs)
+    preview, apply, against = t.get("preview"), t.get("apply"), t.get("hledger")
+    table.section("Import of a year's bank statement (%d CSV rows, %d of them in the books; "
+                  "the commands in turns, medians of %d rounds)" % (count, matched, runs))
     for name, value in (("import preview", preview), ("import --apply", apply)):
         if value is None:
             table.row(name, "failed", status="FAIL")

@@ -118,21 +118,9 @@ void BM_MonthFileBytes(benchmark::State& s) {
 }
 BENCHMARK(BM_MonthFileBytes);
 
-// The month file written and flushed to the disk, as the program saves it.
-void BM_WriteMonthFile(benchmark::State& s) {
-  auto state = TheBooks().Loaded();
-  const fs::path dir = TheBooks().Scratch("write");
-  for (auto _ : s) WriteMonthFile(*state, dir, kMonth);
-}
-BENCHMARK(BM_WriteMonthFile)->Unit(benchmark::kMicrosecond);
-
-// A confirmed change's save: the month file and the summary as one commit.
-void BM_SaveMonthAndSummary(benchmark::State& s) {
-  auto state = TheBooks().Loaded();
-  const fs::path dir = TheBooks().Scratch("save");
-  for (auto _ : s) SaveMonthAndSummary(*state, dir, kMonth);
-}
-BENCHMARK(BM_SaveMonthAndSummary)->Unit(benchmark::kMicrosecond);
+// Writing a month file or saving a change is mostly the disk's flushes,
+// which move many times over between runs: the pseudo-terminal's confirmed
+// change measures the save against a floor that makes the same flushes.
 
 void BM_MonthEndTotals(benchmark::State& s) {
   auto state = TheBooks().Loaded();

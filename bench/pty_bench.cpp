@@ -12,12 +12,13 @@
 // has read everything sent and sleeps again in its key wait, so every key
 // is drawn in full (no type-ahead lets curses skip an update).
 //
-// With --floors DIR the floor programs built beside the driver (floor-hello,
-// floor-echo, floor-save) run on pseudo-terminals of their own, interleaved
-// with the program's rows, so that a figure and its floor are taken on the
-// same machine at the same moment: start-up against a static hello, a key
-// against an echo, a confirmed change against one file written, flushed
-// and renamed.
+// With --floors DIR the floor programs built beside the driver (floor-echo,
+// floor-save) run on pseudo-terminals of their own, interleaved with the
+// program's rows, so that a figure and its floor are taken on the same
+// machine at the same moment: a key against an echo, a confirmed change
+// against a two-file commit with the same flushes (and, for reference, one
+// file written, flushed and renamed). Start-up has a driver of its own,
+// pty-start (pty_start.c), that times the program and its floor alike.
 #include <signal.h>
 #include <sys/resource.h>
 #include <curses.h>
@@ -55,7 +56,7 @@ struct Options {
   int idleSeconds = 10;
   std::string term = "xterm-256color";
   fs::path floors;  // empty: no floor rows
-  int starts = 20;  // start-ups and saves timed, each beside its floor
+  int starts = 20;  // saves timed, each beside its floors
 };
 
 // What the kernel says about a process: CPU time (ns, from schedstat, so
@@ -131,27 +132,10 @@ class Session {
     setup.env = std::move(env);
     setup.env["HOME"] = "/tmp";
     setup.typeAhead = waiting;
-    started_ = std::chrono::steady_clock::now();
     program_.emplace(binary.empty() ? options.binary : binary, dir_, setup);
   }
 
-  // Seconds since the fork.
-  double Elapsed() const {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
-  }
   const fs::path& Dir() const { return dir_; }
-
-  // Waits for a program that ends by itself (the start floor); its usage.
-  rusage WaitEnd(double seconds = 20) {
-    const auto deadline = started_ + std::chrono::duration<double>(seconds);
-    while (program_->Running()) {
-      program_->Drain();
-      if (std::chrono::steady_clock::now() > deadline) Fail("the floor program did not end");
-      std::this_thread::sleep_for(std::chrono::microseconds(20));
-    }
-    program_->Drain();
-    return program_->Usage();
-  }
 
   ~Session() {
     program_.reset();
@@ -251,7 +235,6 @@ class Session {
   }
 
   fs::path dir_;
-  std::chrono::steady_clock::time_point started_;
   std::optional<tallimon::vt::PtyProgram> program_;
   std::size_t mark_ = 0;
   long long runsAtSend_ = 0;
@@ -294,31 +277,6 @@ double Median(std::vector<double> values) {
 }
 
 fs::path Floor(const Options& options, const char* name) { return options.floors / name; }
-
-// Start-up, in turns: the static hello from its fork to its end, and the
-// program from its fork to the main menu standing on the screen (a key
-// waiting, so the splash screen's pause ends at once). Wall time, which is
-// what a person waits, and the program's CPU time at the menu.
-void StartRows(const Options& options, std::ostream& json) {
-  std::vector<double> hello, program, programCpu, helloCpu;
-  for (int i = 0; i < options.starts; ++i) {
-    {
-      Session floor(options, "", Floor(options, "floor-hello").string());
-      const rusage usage = floor.WaitEnd();
-      hello.push_back(floor.Elapsed() * 1e6);
-      helloCpu.push_back((usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e6 + usage.ru_utime.tv_usec +
-                         usage.ru_stime.tv_usec);
-    }
-    Session session(options, "9");
-    session.WaitIdle("Main Menu");
-    program.push_back(session.Elapsed() * 1e6);
-    programCpu.push_back(Sample(session.Pid()).cpuNs / 1000.0);
-    session.Finish("R");
-  }
-  json << "\"start_wall_us\": " << Median(program) << ", \"start_floor_wall_us\": " << Median(hello)
-       << ", \"start_median_cpu_us\": " << Median(programCpu) << ", \"start_floor_cpu_us\": " << Median(helloCpu)
-       << ", \"starts\": " << options.starts << ", ";
-}
 
 // The main menu reached with a key already waiting (the splash screen's
 // pause ends at once, the key does nothing on the menu); then the idle
@@ -380,29 +338,42 @@ void FormSession(const Options& options, const KeyCodes& keys, std::ostream& jso
   // A confirmed change: entry 1 opened again and Enter taken through its
   // fields; the Enter on the last one saves the month and the summary
   // before the form waits again. Timed from the key to that wait, in turns
-  // with the save floor writing a file of the month file's size.
+  // with two save floors: a commit of two files of the month file's and
+  // the summary's sizes with the same five flushes (the floor), and one
+  // file of the month's size written, flushed and renamed (for reference).
   if (!options.floors.empty()) {
-    const auto monthBytes = fs::file_size(options.books / "JAN.TMD");
-    Session save(options, "", Floor(options, "floor-save").string(),
-                 {{"FLOOR_SAVE_FILE", "FLOOR.TMD"}, {"FLOOR_SAVE_BYTES", std::to_string(monthBytes)}});
-    save.WaitIdle("ready");
+    const auto monthBytes = std::to_string(fs::file_size(options.books / "JAN.TMD"));
+    const auto summaryBytes = std::to_string(fs::file_size(options.books / "SUMMARY.TMD"));
+    Session one(options, "", Floor(options, "floor-save").string(),
+                {{"FLOOR_SAVE_FILE", "FLOOR.TMD"}, {"FLOOR_SAVE_BYTES", monthBytes}});
+    Session two(options, "", Floor(options, "floor-save").string(),
+                {{"FLOOR_SAVE_FILE", "FLOOR.TMD"},
+                 {"FLOOR_SAVE_BYTES", monthBytes},
+                 {"FLOOR_SAVE_SECOND", "FLOORSUM.TMD"},
+                 {"FLOOR_SAVE_SECOND_BYTES", summaryBytes}});
+    one.WaitIdle("ready");
+    two.WaitIdle("ready");
     session.Key("4", "Expense #");
-    std::vector<double> confirm, floor;
+    std::vector<double> confirm, commitFloor, oneFileFloor;
+    auto timed = [](auto&& step) {
+      const auto t0 = std::chrono::steady_clock::now();
+      step();
+      return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count();
+    };
     for (int i = 0; i < options.starts; ++i) {
       session.Key("1\r");
       for (int field = 1; field < 6; ++field) session.Key("\r");
-      auto t0 = std::chrono::steady_clock::now();
-      session.Key("\r");
-      confirm.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-      t0 = std::chrono::steady_clock::now();
-      save.Key("s");
-      floor.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+      confirm.push_back(timed([&] { session.Key("\r"); }));
+      commitFloor.push_back(timed([&] { two.Key("s"); }));
+      oneFileFloor.push_back(timed([&] { one.Key("s"); }));
     }
-    if (!fs::exists(save.Dir() / "FLOOR.TMD")) Fail("the save floor wrote no file");
-    json << "\"confirm_wall_us\": " << Median(confirm) << ", \"confirm_floor_wall_us\": " << Median(floor)
-         << ", \"confirms\": " << options.starts << ", ";
+    if (!fs::exists(one.Dir() / "FLOOR.TMD") || !fs::exists(two.Dir() / "FLOORSUM.TMD"))
+      Fail("a save floor wrote no file");
+    json << "\"confirm_wall_us\": " << Median(confirm) << ", \"confirm_floor_wall_us\": " << Median(commitFloor)
+         << ", \"confirm_one_file_wall_us\": " << Median(oneFileFloor) << ", \"confirms\": " << options.starts << ", ";
     session.Esc("6. Display All Purchases/Expenses");
-    save.Finish("q");
+    one.Finish("q");
+    two.Finish("q");
   }
 
   session.Key("6", "Total No. of Entries");
@@ -502,7 +473,6 @@ int main(int argc, char** argv) {
     const KeyCodes keys = LoadKeys(options.term);
     std::ostringstream json;
     json << "{";
-    if (!options.floors.empty()) StartRows(options, json);
     MenuSession(options, keys, json);
     FormSession(options, keys, json);
     ReportsSession(options, keys, json);

@@ -4,7 +4,8 @@
     python3 bench/run_bench.py BUILD [--quick]
 
 BUILD holds the programs `make bench` builds (tallimon, tools/tallimon-genbooks,
-bench/tallimon-bench, bench/tallimon-ptybench and the floors in bench/floors).
+bench/tallimon-bench, bench/tallimon-ptybench, bench/pty-start and the floors
+in bench/floors).
 A generated full year of books is measured three ways: whole processes with
 hyperfine beside ledger and hledger on the same year's journal (from
 `tallimon export journal`), the routines in the process with Google
@@ -16,14 +17,17 @@ A target is a ratio to a floor measured in the same run, never a figure in
 microseconds, so that the table says the same on a slow machine as on a fast
 one. The floors are tiny static C programs that do only the unavoidable part
 of a row's work: floor-hello (start), floor-read (read the books' files),
-floor-echo (answer a key on a terminal), floor-save (write, flush and rename
-one file of a month's size). The absolute figures stand beside the ratios
-for reference.
+floor-echo (answer a key on a terminal), floor-save (commit a month file and
+the summary with the flushes a crash-proof commit of two files needs; or,
+for reference, write, flush and rename one file). The absolute figures stand
+beside the ratios for reference. A row that has no floor and moves with the
+disk from run to run (an in-process save) is left out of the table.
 
 Every bench/bench_*.py beside this script adds rows of its own after these:
 its add_rows(table, ctx) is called with ctx holding "tallimon", "genbooks",
 "workdir" (a scratch folder of its own), "books" (the generated year; read
-only), "quick" and "hyperfine" (its path, or None).
+only), "book_files" (the names of its files), "floor_read" (the read
+floor's path), "quick" and "hyperfine" (its path, or None).
 """
 
 import importlib
@@ -43,8 +47,9 @@ BOOK_FILES = ["ACCTNAME.TMD", "SUMMARY.TMD"] + [m + ".TMD" for m in MONTHS]
 # ("max") or reach it ("min"). Times are ratios to a floor or a peer.
 KEY_FLOOR_RATIO = 1.2     # CPU per key / the echo floor's
 CHECK_FLOOR_RATIO = 1.3   # tallimon check / reading the same files
+EXPORT_FLOOR_RATIO = 3.0  # tallimon export journal or csv / reading the same files
 START_FLOOR_RATIO = 1.5   # start-up / a static hello
-SAVE_FLOOR_RATIO = 2.5    # a confirmed change / one file written, flushed, renamed
+SAVE_FLOOR_RATIO = 1.1    # a confirmed change / a two-file commit with the same flushes
 LEDGER_SPEEDUP = 20.0     # every command against ledger on the same year
 HLEDGER_SPEEDUP = 100.0   # and against hledger
 PEAK_RSS_MB = 6.0
@@ -138,6 +143,12 @@ def hyperfine(commands, quick, workdir):
     return {r["command"]: r["median"] for r in data["results"]}
 
 
+def peak_rss_kb(peak_rss, args):
+    """The peak resident memory of a command, in KiB, as bench/peak-rss
+    (a small static program that forks it) reports it."""
+    return int(subprocess.run([peak_rss] + args, stdout=subprocess.PIPE, check=True, text=True).stdout)
+
+
 def quote(path):
     return "'" + path.replace("'", "'\\''") + "'"
 
@@ -174,7 +185,9 @@ def main():
     floors = os.path.join(build, "bench", "floors")
     floor_hello = os.path.join(floors, "floor-hello")
     floor_read = os.path.join(floors, "floor-read")
-    for program in (tallimon, genbooks, ptybench, floor_hello, floor_read, os.path.join(floors, "floor-echo"),
+    ptystart = os.path.join(build, "bench", "pty-start")
+    peak_rss = os.path.join(build, "bench", "peak-rss")
+    for program in (tallimon, genbooks, ptybench, ptystart, peak_rss, floor_hello, floor_read, os.path.join(floors, "floor-echo"),
                     os.path.join(floors, "floor-save")):
         if not os.access(program, os.X_OK):
             sys.exit(f"make bench: {program} is missing; build the bench_programs target first")
@@ -222,13 +235,23 @@ def main():
                         ("read", f"{quote(floor_read)} {quote(books)} " + " ".join(BOOK_FILES))]
             if has_check:
                 commands.append(("check", f"{quote(tallimon)} -C {quote(books)} check"))
+            if has_journal:
+                commands.append(("export journal", f"{quote(tallimon)} -C {quote(books)} export journal"))
+                commands.append(("export csv", f"{quote(tallimon)} -C {quote(books)} export csv"))
             if has_print:
                 commands.append(("pl-summary", f"{quote(tallimon)} -C {quote(books)} print pl-summary"))
-                commands.append(("pe-month-ytd", f"{quote(tallimon)} -C {quote(books)} print pe-month-ytd --month JUN"))
+                commands.append(("pl-month-ytd", f"{quote(tallimon)} -C {quote(books)} print pl-month-ytd --month JUN"))
+            # The smallest peer command that gives the same figures: the
+            # balances for check, the profit and loss for the P/L reports,
+            # by month where the report is.
+            pl = "^Income ^Expenses"
             for tool, name, command in (("ledger", "ledger balance", f"ledger -f {quote(journal)} balance"),
                                         ("hledger", "hledger balance", f"hledger -f {quote(journal)} balance"),
-                                        ("ledger", "ledger monthly", f"ledger -f {quote(journal)} --monthly register"),
-                                        ("hledger", "hledger monthly",
+                                        ("ledger", "ledger pl", f"ledger -f {quote(journal)} balance {pl}"),
+                                        ("hledger", "hledger pl", f"hledger -f {quote(journal)} incomestatement"),
+                                        ("ledger", "ledger pl monthly",
+                                         f"ledger -f {quote(journal)} --monthly balance {pl}"),
+                                        ("hledger", "hledger pl monthly",
                                          f"hledger -f {quote(journal)} incomestatement --monthly")):
                 if tool not in missing and has_journal:
                     commands.append((name, command))
@@ -267,14 +290,38 @@ def main():
                           f"reading its {len(BOOK_FILES)} files ({book_bytes // 1024} KiB)", CHECK_FLOOR_RATIO)
                 peer_rows("check", (("ledger balance", "ledger balance on its journal"),
                                     ("hledger balance", "hledger balance on its journal")))
-            for report, label in (("pl-summary", "tallimon print pl-summary"),
-                                  ("pe-month-ytd", "tallimon print pe-month-ytd (JUN)")):
+            for name in ("export journal", "export csv"):
+                if name not in t:
+                    table.row(f"tallimon {name}, the full year", "skipped", status="tallimon export missing")
+                    continue
+                floor_row(f"tallimon {name}, the full year", name, "read",
+                          f"reading its {len(BOOK_FILES)} files", EXPORT_FLOOR_RATIO)
+            for report, label, peers in (
+                    ("pl-summary", "tallimon print pl-summary (by month; reads the stored totals)",
+                     (("ledger pl monthly", f"ledger --monthly balance {pl}"),
+                      ("hledger pl monthly", "hledger incomestatement --monthly"))),
+                    ("pl-month-ytd", "tallimon print pl-month-ytd (JUN and the year to date)",
+                     (("ledger pl", f"ledger balance {pl}"), ("hledger pl", "hledger incomestatement")))):
                 if report not in t:
                     table.row(label, "skipped", status="tallimon print missing")
                     continue
                 table.row(label, ms(t[report]))
-                peer_rows(report, (("ledger monthly", "ledger --monthly register"),
-                                   ("hledger monthly", "hledger incomestatement --monthly")))
+                peer_rows(report, peers)
+            notes.append("The P/L reports read the totals the books keep (SUMMARY.TMD); the peers sum every "
+                         "transaction of the journal for them. ledger's balance takes no --monthly (it gives the "
+                         "year's totals with or without it); hledger's incomestatement --monthly gives every month.")
+
+        # An export's memory: the year read whole, the output through one
+        # buffer of a fixed size, so what it holds above check (which reads
+        # the same files) is the year's lines, the same for both exports,
+        # however much each writes.
+        if has_journal and has_check:
+            check_rss = peak_rss_kb(peak_rss, [tallimon, "-C", books, "check"])
+            for kind in ("journal", "csv"):
+                size = len(run([tallimon, "-C", books, "export", kind]).stdout.encode())
+                rss = peak_rss_kb(peak_rss, [tallimon, "-C", books, "export", kind])
+                table.row(f"peak RSS, tallimon export {kind} ({size // 1024} KiB written)", f"{rss / 1024:.1f} MiB",
+                          f"check {check_rss / 1024:.1f} MiB", f"+{(rss - check_rss) / 1024:.2f} MiB")
 
         # In the process.
         table.section("In the process (Google Benchmark, a full month: 200 + 200 entries)")
@@ -297,8 +344,6 @@ def main():
         labels = [
             ("BM_ReadMonthFile", "read a month file"),
             ("BM_MonthFileBytes", "a month file's bytes"),
-            ("BM_WriteMonthFile", "write a month file, flushed to disk"),
-            ("BM_SaveMonthAndSummary", "save a confirmed change: month + summary, one commit"),
             ("BM_MonthEndTotals", "month-end totals"),
             ("BM_Report/pe_month_ytd", "report: P/E month/YTD"),
             ("BM_Report/si_month_ytd", "report: S/I month/YTD"),
@@ -322,6 +367,9 @@ def main():
                 table.row(label, ns_text(wall_ns(b)), detail)
 
         # The real terminal.
+        notes.append("Writing a month file and saving a confirmed change in the process are left out of the table: "
+                     "they are mostly the disk's flushes and move many times over between runs. The confirmed "
+                     "change on the pseudo-terminal is measured against a floor that makes the same flushes.")
         table.section("The real program on a pseudo-terminal (ncurses, TERM=xterm-256color), in turns with its floors")
         pty_args = [ptybench, tallimon, books, "--keys", "200" if quick else "2000", "--idle", "2" if quick else "10",
                     "--floors", floors, "--starts", "7" if quick else "25"]
@@ -348,25 +396,40 @@ def main():
             confirm, save = p["confirm_wall_us"], p["confirm_floor_wall_us"]
             ratio = confirm / save
             table.row(f"confirmed change: Enter on the last field to the next key wait ({p['confirms']}x)", us(confirm),
-                      f"save floor {us(save)}", f"{ratio:.2f}x floor", f"<= {SAVE_FLOOR_RATIO}x",
+                      f"two-file commit floor (5 flushes) {us(save)}", f"{ratio:.2f}x floor", f"<= {SAVE_FLOOR_RATIO}x",
                       verdict(ratio, SAVE_FLOOR_RATIO, "max"))
+            one = p["confirm_one_file_wall_us"]
+            table.row("  beside one file written, flushed, renamed (1 flush)", us(one), "", f"{confirm / one:.2f}x")
             table.row(f"idle {p['idle_seconds']} s at the main menu: wake-ups", str(p["idle_wakeups"]), "", "",
                       "0", verdict(p["idle_wakeups"], 0, "max"))
             table.row(f"idle {p['idle_seconds']} s at the main menu: CPU", us(p["idle_cpu_us"]))
-            start, hello = p["start_wall_us"], p["start_floor_wall_us"]
-            ratio = start / hello
-            table.row(f"start to the main menu, a key waiting ({p['starts']}x)", us(start),
-                      f"static hello {us(hello)}", f"{ratio:.2f}x floor", f"<= {START_FLOOR_RATIO}x",
-                      verdict(ratio, START_FLOOR_RATIO, "max"))
-            table.row("  its CPU time", us(p["start_median_cpu_us"]), f"static hello {us(p['start_floor_cpu_us'])}",
-                      f"{p['start_median_cpu_us'] / p['start_floor_cpu_us']:.2f}x floor")
             rss = max(p["reports_hwm_kb"], p["reports_maxrss_kb"]) / 1024
             table.row("peak RSS after every report", f"{rss:.1f} MiB", f"{PEAK_RSS_MB:.0f} MiB",
                       f"{rss / PEAK_RSS_MB:.2f} of target", f"< {PEAK_RSS_MB:.0f} MiB",
                       verdict(rss, PEAK_RSS_MB, "max"))
 
+        # Start-up: the program and the static hello forked in turns by one
+        # small C driver and timed alike, from the fork to their text on
+        # the pseudo-terminal (the main menu; "hello").
+        start_books = os.path.join(workdir, "start-books")
+        shutil.copytree(books, start_books)
+        result = run([ptystart, "7" if quick else "41", start_books, floor_hello, "hello", tallimon, "Main Menu"])
+        if result.returncode != 0:
+            sys.stderr.write(result.stderr)
+            table.row("start to the main menu", "failed", status="MISSED")
+        else:
+            p = json.loads(result.stdout)
+            start, hello = p["program_wall_us"], p["floor_wall_us"]
+            ratio = start / hello
+            table.row(f"start to the main menu, a key waiting ({p['rounds']}x, pty-start)", us(start),
+                      f"static hello {us(hello)}", f"{ratio:.2f}x floor", f"<= {START_FLOOR_RATIO}x",
+                      verdict(ratio, START_FLOOR_RATIO, "max"))
+            table.row("  its CPU time by then", us(p["program_cpu_us"]), f"static hello {us(p['floor_cpu_us'])}",
+                      f"{p['program_cpu_us'] / p['floor_cpu_us']:.2f}x floor")
+
         # Rows of the other bench_*.py modules.
         add_module_rows(table, {"tallimon": tallimon, "genbooks": genbooks, "books": books, "quick": quick,
+                                "book_files": BOOK_FILES, "floor_read": floor_read,
                                 "hyperfine": shutil.which("hyperfine")}, workdir)
 
         table.print(sys.stdout)

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <sstream>
 #include <string_view>
@@ -218,16 +219,20 @@ int RunChosenCommand(const CommandOptions& options, std::ostream& out, Clock& cl
       throw UsageError("export takes no " + stray);
     if (options.words.size() != 2 || (options.words[1] != "journal" && options.words[1] != "csv" && !html))
       throw UsageError("export needs 'journal', 'csv' or 'html'");
+    if (!html) {
+      // The year is read from one committed set first and then written
+      // out as it is made: no copy of the output is held.
+      const std::unique_ptr<BookYear> year = ReadBookYear(options.books);
+      if (options.words[1] == "journal")
+        ExportJournal(*year, out);
+      else
+        ExportCsv(*year, out);
+      return exit_status::kOk;
+    }
     return ReadingCommand(options.books, out, [&](const std::filesystem::path& dir, std::ostream& o) {
       CommandOptions reading = options;
       reading.books = dir;
-      if (html) return ExportHtmlCommand(reading, o, clock);
-      const CommandBooks books(dir, BooksAccess::kRead);
-      if (options.words[1] == "journal")
-        ExportJournal(books, o);
-      else
-        ExportCsv(books, o);
-      return exit_status::kOk;
+      return ExportHtmlCommand(reading, o, clock);
     });
   }
   if (command == "print") {

@@ -1,5 +1,7 @@
 // tallimon export journal and tallimon export csv: the whole year on
 // standard output for the plain-text accounting tools and for spreadsheets.
+// The year is read whole first (ReadBookYear), so that what is written is
+// one committed set, and then written as it is made, a buffer at a time.
 #pragma once
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <string>
 
 #include "command/books_access.h"
+#include "export/book_lines.h"
 
 namespace tallimon {
 
@@ -29,11 +32,11 @@ JournalAccounts JournalAccountNames(const LedgerState& state);
 // is Assets:Cash, or Assets:Bank for an entry whose check field holds a
 // check number (kept as the code). Both tools' income statements are then
 // the program's profit and loss.
-void ExportJournal(const CommandBooks& books, std::ostream& out);
+void ExportJournal(const BookYear& year, std::ostream& out);
 
 // RFC 4180 CSV with a header row: month, date, kind, payee, comment,
 // check, account number, account title, amount. A text cell that begins
 // with "=", "+", "-", "@", a tab or CR gets a leading "'".
-void ExportCsv(const CommandBooks& books, std::ostream& out);
+void ExportCsv(const BookYear& year, std::ostream& out);
 
 }  // namespace tallimon

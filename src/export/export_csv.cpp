@@ -4,6 +4,7 @@
 // Texts are UTF-8, kept from being read as formulas; amounts plain
 // decimals with a point and two places.
 #include <string>
+#include <string_view>
 
 #include "export/book_lines.h"
 #include "command/command_text.h"
@@ -13,18 +14,28 @@ namespace tallimon {
 
 namespace {
 
-void Field(std::string& out, std::string_view text, bool last = false) {
-  if (text.find_first_of(",\"\r\n") == std::string_view::npos) {
-    out += text;
+// Whether the text holds a comma, a double quote or a line end.
+bool NeedsQuotes(std::string_view text) {
+  bool quoted = false;
+  for (char c : text) quoted |= c == ',' || c == '"' || c == '\r' || c == '\n';
+  return quoted;
+}
+
+// Whether a spreadsheet would take a cell that begins with c for a formula.
+bool StartsFormula(char c) { return c == '=' || c == '+' || c == '-' || c == '@' || c == '\t' || c == '\r'; }
+
+void Field(ExportOutput& out, std::string_view text, bool last = false) {
+  if (!NeedsQuotes(text)) {
+    out.Put(text);
   } else {
-    out += '"';
+    out.Put('"');
     for (char c : text) {
-      if (c == '"') out += '"';
-      out += c;
+      if (c == '"') out.Put('"');
+      out.Put(c);
     }
-    out += '"';
+    out.Put('"');
   }
-  out += last ? "\r\n" : ",";
+  out.Put(last ? std::string_view("\r\n") : std::string_view(","));
 }
 
 // A spreadsheet takes a cell that begins with "=", "+", "-" or "@" (or a
@@ -32,10 +43,28 @@ void Field(std::string& out, std::string_view text, bool last = false) {
 // "=HYPERLINK(...)" from a books file made elsewhere would. Such a text
 // gets a leading "'", which the spreadsheet shows as text. Amounts and
 // account numbers are not texts and stay numbers.
-std::string TextCell(std::string_view text) {
-  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos)
-    return "'" + std::string(text);
-  return std::string(text);
+void TextField(ExportOutput& out, std::string_view text, bool plain = false) {
+  if (plain && (text.empty() || !StartsFormula(text.front()))) {
+    out.Put(text);
+    out.Put(',');
+    return;
+  }
+  if (!text.empty() && StartsFormula(text.front())) {
+    // The "'" never needs quoting, so the cell is quoted as the text is.
+    if (!NeedsQuotes(text)) {
+      out.Put('\'');
+      Field(out, text);
+    } else {
+      out.Put("\"'");
+      for (char c : text) {
+        if (c == '"') out.Put('"');
+        out.Put(c);
+      }
+      out.Put("\",");
+    }
+    return;
+  }
+  Field(out, text);
 }
 
 const char* KindName(BookLineKind kind) {
@@ -51,26 +80,36 @@ const char* KindName(BookLineKind kind) {
 
 }  // namespace
 
-void ExportCsv(const CommandBooks& books, std::ostream& out) {
-  const LedgerState& state = books.State();
-  std::string text = "month,date,kind,payee,comment,check,account number,account title,amount\r\n";
-  ForEachBookLine(books, [&](const BookLine& line) {
-    std::string comment = line.comment;
-    const std::string typed = TypedDayNote(state, line);
-    if (!typed.empty()) comment += (comment.empty() ? "(" : " (") + typed + ")";
-    const std::string& title =
-        line.kind == BookLineKind::PE ? state.PETitles(line.account) : state.SITitles(line.account);
-    Field(text, state.MonthNames(line.month));
-    Field(text, IsoDate(line));
-    Field(text, KindName(line.kind));
-    Field(text, TextCell(line.payee));
-    Field(text, TextCell(comment));
-    Field(text, TextCell(line.check));
-    Field(text, std::to_string(line.account));
-    Field(text, TextCell(Utf8FromCp437(TrimBlanks(title))));
-    Field(text, CentsText(Cents(line.amount)), true);
-  });
-  WriteOutput(out, text);
+void ExportCsv(const BookYear& year, std::ostream& stream) {
+  ExportOutput out(stream);
+  out.Put("month,date,kind,payee,comment,check,account number,account title,amount\r\n");
+  std::string comment;
+  for (const BookLine& line : year.Ordered()) {
+    Field(out, year.MonthName(line.month));
+    out.Date(year.Calendar(line.month), line.day);
+    out.Put(',');
+    Field(out, KindName(line.kind));
+    TextField(out, year.Text(line.payee), line.payee.plainCell);
+    if (line.day == line.typedDay) {
+      TextField(out, year.Text(line.comment), line.comment.plainCell);
+    } else {
+      comment.assign(year.Text(line.comment));
+      comment += comment.empty() ? "(" : " (";
+      comment += "entered as ";
+      comment += year.MonthName(line.month);
+      comment += ' ';
+      comment += std::to_string(line.typedDay);
+      comment += ')';
+      TextField(out, comment);
+    }
+    TextField(out, year.Text(line.check), line.check.plainCell);
+    out.Number(line.account);
+    out.Put(',');
+    TextField(out, line.kind == BookLineKind::PE ? year.PETitle(line.account) : year.SITitle(line.account));
+    out.Cents(line.cents);
+    out.Put("\r\n");
+  }
+  out.Finish();
 }
 
 }  // namespace tallimon

@@ -17,8 +17,10 @@
 // wants every commodity declared.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <set>
 #include <string>
+#include <string_view>
 
 #include "export/book_lines.h"
 #include "command/command_text.h"
@@ -78,54 +80,94 @@ std::string SafeAccountPart(std::string_view titleBytes) {
 
 // A payee: one line, no comment sign, and, with no code before it,
 // nothing at its start that reads as a code or a mark.
-std::string SafePayee(const std::string& payee, bool hasCode) {
-  std::string out;
+void SafePayee(ExportOutput& out, std::string_view payee, bool plain, bool hasCode) {
+  // Most payees have nothing to replace: they go out as they are.
+  if (plain && (hasCode || (payee[0] != '(' && payee[0] != '*' && payee[0] != '!'))) return out.Put(payee);
+  bool first = true;
   for (char c : payee) {
     if (c == '|') {
-      out += "\u00a6";  // the broken bar, which hledger does not split at
+      out.Put("\u00a6");  // the broken bar, which hledger does not split at
+      first = false;
       continue;
     }
     if (c == ';') c = ',';
     if (static_cast<unsigned char>(c) < 32) c = ' ';
-    out += c;
+    if (first && !hasCode && (c == '(' || c == '*' || c == '!')) c = '-';
+    first = false;
+    out.Put(c);
   }
-  if (!hasCode && !out.empty() && (out[0] == '(' || out[0] == '*' || out[0] == '!')) out[0] = '-';
-  return out;
 }
 
-std::string SafeCode(const std::string& check) {
-  std::string out;
-  for (char c : check) out += (c == '(' || c == ')') ? '-' : c;
-  return out;
+void SafeCode(ExportOutput& out, std::string_view check, bool plain) {
+  if (plain) return out.Put(check);
+  for (char c : check) out.Put((c == '(' || c == ')') ? '-' : c);
 }
 
-std::string SafeNote(const std::string& note) {
-  std::string out;
+void SafeNote(ExportOutput& out, std::string_view note, bool plain) {
+  if (plain) return out.Put(note);
   for (char c : note) {
     if (c == '[') c = '(';
     if (c == ']') c = ')';
     if (static_cast<unsigned char>(c) < 32) c = ' ';
-    out += c;
+    out.Put(c);
   }
-  return out;
 }
 
 // A check field of "CASH" (in any case) or blanks means cash.
-bool PaidInCash(const std::string& check) {
-  std::string upper = check;
-  for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return upper.empty() || upper == "CASH";
+bool PaidInCash(std::string_view check) {
+  if (check.empty()) return true;
+  if (check.size() != 4) return false;
+  // As toupper in the C locale, which the commands run in.
+  for (std::size_t i = 0; i < 4; ++i) {
+    const char c = check[i];
+    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != "CASH"[i]) return false;
+  }
+  return true;
 }
 
-void Posting(std::string& out, const std::string& account, long long cents) {
-  const std::string amount = "$" + CentsText(cents);
-  out += "    ";
-  out += account;
+// The amount's text as CentsText gives it, "$" first, in a buffer of its own.
+std::string_view DollarText(char (&text)[32], long long cents) {
+  char* end = text + sizeof text;
+  char* at = end;
+  unsigned long long magnitude = cents < 0 ? 0ull - static_cast<unsigned long long>(cents) : cents;
+  *--at = static_cast<char>('0' + magnitude % 10);
+  *--at = static_cast<char>('0' + magnitude % 100 / 10);
+  *--at = '.';
+  magnitude /= 100;
+  do {
+    *--at = static_cast<char>('0' + magnitude % 10);
+    magnitude /= 10;
+  } while (magnitude != 0);
+  if (cents < 0) *--at = '-';
+  *--at = '$';
+  return std::string_view(at, static_cast<std::size_t>(end - at));
+}
+
+void Posting(ExportOutput& out, std::string_view account, long long cents) {
+  char buffer[32];
+  const std::string_view amount = DollarText(buffer, cents);
   // At least two blanks end the account name; amounts line up at column 60.
   const std::size_t used = 4 + account.size() + amount.size();
-  out.append(used < 58 ? 60 - used : 2, ' ');
-  out += amount;
-  out += '\n';
+  const std::size_t blanks = used < 58 ? 60 - used : 2;
+  const std::size_t size = used + blanks + 1;
+  if (size > ExportOutput::kSize) {  // a name no title makes
+    out.Put("    ");
+    out.Put(account);
+    out.Blanks(blanks);
+    out.Put(amount);
+    out.Put('\n');
+    return;
+  }
+  char* at = out.Room(size);
+  std::memset(at, ' ', 4);
+  std::memcpy(at + 4, account.data(), account.size());
+  at += 4 + account.size();
+  std::memset(at, ' ', blanks);
+  at += blanks;
+  std::memcpy(at, amount.data(), amount.size());
+  at += amount.size();
+  *at++ = '\n';
+  out.Wrote(at);
 }
 
 }  // namespace
@@ -147,55 +189,70 @@ JournalAccounts JournalAccountNames(const LedgerState& state) {
   return names;
 }
 
-void ExportJournal(const CommandBooks& books, std::ostream& out) {
-  const LedgerState& state = books.State();
+void ExportJournal(const BookYear& year, std::ostream& stream) {
+  const LedgerState& state = year.State();
   const JournalAccounts accounts = JournalAccountNames(state);
-  std::string text;
-  text += "; The books of " + Utf8FromCp437(TrimBlanks(state.CompanyName)) + ", fiscal year from " +
-          state.MonthNames(1) + " " + std::string(TrimBlanks(state.CurrentYear)) + ", exported by Tallimon.\n";
-  text += "; Expenses are debited and income credited against " + std::string(kCash) + ", or " + kBank +
-          " for an entry paid by check (the check number is the code).\n";
-  text += "; P/E accounts 49-60 are left out of the profit and loss: they are equity, liabilities or assets.\n\n";
-  text += "commodity $\n    format $1000.00\n";
+  ExportOutput out(stream);
+  out.Put("; The books of " + Utf8FromCp437(TrimBlanks(state.CompanyName)) + ", fiscal year from " +
+          state.MonthNames(1) + " " + std::string(TrimBlanks(state.CurrentYear)) + ", exported by Tallimon.\n");
+  out.Put("; Expenses are debited and income credited against " + std::string(kCash) + ", or " + kBank +
+          " for an entry paid by check (the check number is the code).\n");
+  out.Put("; P/E accounts 49-60 are left out of the profit and loss: they are equity, liabilities or assets.\n\n");
+  out.Put("commodity $\n    format $1000.00\n");
   // The type on a comment line of its own: ledger would take a comment
   // after the name for part of the name.
   auto declare = [&](const std::string& name, const char* type) {
-    text += "account " + name + "\n    ; type: " + type + "\n";
+    out.Put("account " + name + "\n    ; type: " + type + "\n");
   };
   for (int a = 1; a <= kPEAccounts; ++a) {
-    text += "; P/E account " + std::to_string(a) + "\n";
+    out.Put("; P/E account " + std::to_string(a) + "\n");
     declare(accounts.pe[static_cast<std::size_t>(a)], PERoot(a).type);
   }
   for (int a = 1; a <= kSIAccounts; ++a) {
-    text += "; S/I account " + std::to_string(a) + "\n";
+    out.Put("; S/I account " + std::to_string(a) + "\n");
     declare(accounts.si[static_cast<std::size_t>(a)], kIncome.type);
   }
   declare(kCash, "C");
   declare(kBank, "C");
 
-  ForEachBookLine(books, [&](const BookLine& line) {
-    const long long cents = Cents(line.amount);
-    text += '\n';
-    text += IsoDate(line);
-    const bool cash = line.kind == BookLineKind::QuickSI || PaidInCash(line.check);
+  for (const BookLine& line : year.Ordered()) {
+    const std::string_view check = year.Text(line.check);
+    out.Put('\n');
+    out.Date(year.Calendar(line.month), line.day);
+    const bool cash = line.kind == BookLineKind::QuickSI || PaidInCash(check);
     // A check number is the code; "CASH" is no number.
-    if (!cash) text += " (" + SafeCode(line.check) + ")";
-    const std::string payee = line.kind == BookLineKind::QuickSI ? "Quick S/I" : SafePayee(line.payee, !cash);
-    if (!payee.empty()) text += " " + payee;
-    text += '\n';
-    if (!line.comment.empty()) text += "    ; " + SafeNote(line.comment) + "\n";
-    const std::string typed = TypedDayNote(state, line);
-    if (!typed.empty()) text += "    ; " + typed + "\n";
-    const std::string other = cash ? kCash : kBank;
-    if (line.kind == BookLineKind::PE) {
-      Posting(text, accounts.pe[static_cast<std::size_t>(line.account)], cents);
-      Posting(text, other, -cents);
-    } else {
-      Posting(text, other, cents);
-      Posting(text, accounts.si[static_cast<std::size_t>(line.account)], -cents);
+    if (!cash) {
+      out.Put(" (");
+      SafeCode(out, check, line.check.plainJournal);
+      out.Put(')');
     }
-  });
-  WriteOutput(out, text);
+    if (line.kind == BookLineKind::QuickSI) {
+      out.Put(" Quick S/I");
+    } else if (line.payee.size != 0) {
+      out.Put(' ');
+      SafePayee(out, year.Text(line.payee), line.payee.plainJournal, !cash);
+    }
+    out.Put('\n');
+    if (line.comment.size != 0) {
+      out.Put("    ; ");
+      SafeNote(out, year.Text(line.comment), line.comment.plainJournal);
+      out.Put('\n');
+    }
+    if (line.day != line.typedDay) {
+      out.Put("    ; ");
+      out.TypedDayNote(year, line);
+      out.Put('\n');
+    }
+    const std::string_view other = cash ? kCash : kBank;
+    if (line.kind == BookLineKind::PE) {
+      Posting(out, accounts.pe[static_cast<std::size_t>(line.account)], line.cents);
+      Posting(out, other, -line.cents);
+    } else {
+      Posting(out, other, line.cents);
+      Posting(out, accounts.si[static_cast<std::size_t>(line.account)], -line.cents);
+    }
+  }
+  out.Finish();
 }
 
 }  // namespace tallimon

@@ -2,7 +2,7 @@
 #include "ledgers/sort_entries.h"
 
 #include "console/field_editors.h"
-#include "console/menu_chooser.h"
+#include "console/menu_loop.h"
 #include "ledgers/entry_list.h"
 #include "console/menu_box.h"
 #include "month/working_month.h"
@@ -58,50 +58,50 @@ void SortMenu(Program& program, EntryKind kind, MenuMemory& sortMemory, const Le
   TextScreen& screen = program.screen;
   EntryTable& table = program.state.Entries(kind);
   const bool pe = kind == EntryKind::PE;
-  const MenuLayout layout{20, 5, 20, 4, 2};
-  for (;;) {
-    ShowActionHeading(screen, pe ? "Sorting P/E" : "Sorting Detailed S/I");
-
-    MenuText text;
-    text.Clear();
-    text(1, 1) = "1. Sort by Date";
-    text(2, 1) = "2. Sort by Paid To";
-    text(3, 1) = "3. Sort by Comment";
-    text(4, 1) = "4. Sort by Check";
-    text(1, 2) = "5. Sort by Account #";
-    text(2, 2) = "6. Sort by Amount";
-    text(3, 2) = pe ? "7. Display all P/E" : "7. Display all S/I";
-    text(4, 2) = pe ? "R. Return to P/E Menu" : "R. Return to S/I Menu";
-    MenuCursor cursor;
-    DrawMenu(screen, layout, text, cursor);
-
-    int result = 0;
-    for (;;) {
-      const int last = sortMemory.lastChoice;
-      if (last != 0 && last != 1 && last != 8) cursor = sortMemory.saved;
-      result = ChooseWithin(screen, layout, text, cursor, 8);
-      sortMemory.saved = cursor;
-      sortMemory.lastChoice = result;
-      if (result < 1 || result > 6) break;
-      SortEntries(result, table.Count, table);
+  auto sorts = [&](int key) {
+    return [&, key] {
+      SortEntries(key, table.Count, table);
       // A star beside each sort made, until the menu is drawn again.
       screen.SetColour(7, 0);
-      if (result <= 4) {
-        screen.PlaceCursor(19 + result, 4);
+      if (key <= 4) {
+        screen.PlaceCursor(19 + key, 4);
       } else {
-        screen.PlaceCursor(15 + result, 27);
+        screen.PlaceCursor(15 + key, 27);
       }
       screen.WriteLine("*");
       // The month's file keeps the entries in the order the user sees.
       SaveWorkingMonth(program, "Sort entries");
-    }
-
-    if (result == 7) ShowEntryList(program, table);
-    redraw.titles();
-    if (result == 7) DrawBox(screen, 17, 2, 75, 9);
-    redraw.header();
-    if (result != 7) return;
-  }
+      return MenuNext::kChooseAgain;
+    };
+  };
+  Menu menu;
+  menu.layout = {20, 5, 20, 4, 2};
+  menu.returnLine = 8;
+  menu.recalls = RecallUnless({0, 1, 8});
+  menu.drawAround = [&](int) { ShowActionHeading(screen, pe ? "Sorting P/E" : "Sorting Detailed S/I"); };
+  menu.items = {
+      {1, 1, "1. Sort by Date", sorts(1)},
+      {2, 1, "2. Sort by Paid To", sorts(2)},
+      {3, 1, "3. Sort by Comment", sorts(3)},
+      {4, 1, "4. Sort by Check", sorts(4)},
+      {1, 2, "5. Sort by Account #", sorts(5)},
+      {2, 2, "6. Sort by Amount", sorts(6)},
+      {3, 2, pe ? "7. Display all P/E" : "7. Display all S/I",
+       [&] {
+         ShowEntryList(program, table);
+         redraw.titles();
+         DrawBox(screen, 17, 2, 75, 9);
+         redraw.header();
+         return MenuNext::kDrawAgain;
+       }},
+      {4, 2, pe ? "R. Return to P/E Menu" : "R. Return to S/I Menu",
+       [&] {
+         redraw.titles();
+         redraw.header();
+         return MenuNext::kLeave;
+       }},
+  };
+  RunMenu(screen, menu, sortMemory);
 }
 
 }  // namespace tallimon

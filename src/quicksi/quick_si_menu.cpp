@@ -14,7 +14,7 @@
 
 #include "console/amounts.h"
 #include "console/field_editors.h"
-#include "console/menu_chooser.h"
+#include "console/menu_loop.h"
 #include "ledgers/ledger_titles.h"
 #include "console/menu_box.h"
 #include "month/titles_editor.h"
@@ -213,68 +213,45 @@ double DrawQuickScreen(Program& program, int lastChoice) {
   return grandTotal;
 }
 
-void FillQuickMenu(MenuText& text) {
-  text.Clear();
-  text(1, 1) = "1. Select a New Working Month";
-  text(2, 1) = "2. Enter Quick Sales/Income";
-  text(3, 1) = "3. Delete Quick Sales/Income";
-  text(4, 1) = "4. Move Quick Sales/Income";
-  text(1, 2) = "5. Enter Daily Comment";
-  text(2, 2) = "6. Display Quick Sales/Income";
-  text(3, 2) = "R. Return to Main Menu";
-  text(4, 2) = "8. Edit Account Titles";
-}
-
 }  // namespace
 
 void QuickSIMenu(Program& program) {
   TextScreen& screen = program.screen;
-  MenuText text;
-  MenuCursor cursor;
-  MenuCursor saved;
-  int lastChoice = 0;
-
+  MenuMemory memory;
+  double grandTotal = 0;
+  auto then = [](auto action) {
+    return [action] {
+      action();
+      return MenuNext::kDrawAgain;
+    };
+  };
+  Menu menu;
+  menu.layout = kQuickMenuLayout;
+  menu.returnLine = kLeaveByLine;
+  menu.recalls = RecallUnless({kLeaveByKey, kSelectMonth});
+  menu.drawAround = [&](int lastChoice) { grandTotal = DrawQuickScreen(program, lastChoice); };
+  menu.items = {
+      {1, 1, "1. Select a New Working Month", then([&] { SelectWorkingMonth(program); })},
+      {2, 1, "2. Enter Quick Sales/Income", then([&] { BookAmounts(program, grandTotal, false); })},
+      {3, 1, "3. Delete Quick Sales/Income", then([&] { BookAmounts(program, grandTotal, true); })},
+      {4, 1, "4. Move Quick Sales/Income", then([&] { MoveAmounts(program); })},
+      {1, 2, "5. Enter Daily Comment",
+       then([&] {
+         EditDailyComments(program);
+         screen.SetColour(7, 0);
+         screen.ClearPage();
+       })},
+      {2, 2, "6. Display Quick Sales/Income", then([&] { BrowseSIPages(program, 1, kSIAccounts); })},
+      {3, 2, "R. Return to Main Menu", nullptr},
+      {4, 2, "8. Edit Account Titles",
+       then([&] {
+         ShowActionHeading(screen, "Edit S/I Account Titles");
+         EditSITitles(program);
+       })},
+  };
   screen.SetColour(7, 0);
   screen.ClearPage();
-  for (;;) {
-    double grandTotal = DrawQuickScreen(program, lastChoice);
-    FillQuickMenu(text);
-    DrawMenu(screen, kQuickMenuLayout, text, cursor);
-    if (lastChoice != kLeaveByKey && lastChoice != kSelectMonth) cursor = saved;
-
-    const int result = ChooseWithin(screen, kQuickMenuLayout, text, cursor, kEditTitles);
-    saved = cursor;
-    lastChoice = result;
-
-    switch (result) {
-      case kSelectMonth:
-        SelectWorkingMonth(program);
-        break;
-      case kEnterAmounts:
-        BookAmounts(program, grandTotal, false);
-        break;
-      case kDeleteAmounts:
-        BookAmounts(program, grandTotal, true);
-        break;
-      case kMoveAmounts:
-        MoveAmounts(program);
-        break;
-      case kComments:
-        EditDailyComments(program);
-        screen.SetColour(7, 0);
-        screen.ClearPage();
-        break;
-      case kDisplay:
-        BrowseSIPages(program, 1, kSIAccounts);
-        break;
-      case kEditTitles:
-        ShowActionHeading(screen, "Edit S/I Account Titles");
-        EditSITitles(program);
-        break;
-      default:  // 0, 7 and -1: leave
-        return;
-    }
-  }
+  RunMenu(screen, menu, memory);
 }
 
 }  // namespace tallimon

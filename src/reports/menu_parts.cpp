@@ -21,8 +21,17 @@ void DrawReportsTitleRow(Program& program, std::string_view title) {
 void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::string_view returnLine, int tableKind,
                             MenuMemory& memory, const std::function<void(int searchKind)>& search) {
   TextScreen& screen = program.screen;
-  const MenuLayout layout{6, 15, 35, 3, 1};
-  for (;;) {
+  auto searches = [&](int searchKind) {
+    return [&search, searchKind] {
+      search(searchKind);
+      return MenuNext::kDrawAgain;
+    };
+  };
+  Menu menu;
+  menu.layout = {6, 15, 35, 3, 1};
+  menu.returnLine = 3;
+  menu.recalls = RecallAfter({2});
+  menu.drawAround = [&](int) {
     screen.SetColour(7, 0);
     screen.ClearPage();
     DrawReportsTitleRow(program, menuTitle);
@@ -31,20 +40,13 @@ void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::s
     screen.PlaceCursor(5, 15);
     screen.Write(tableKind == 2 ? "Selected P/E Entries" : "Selected Detailed S/I Entries");
     screen.SetColour(7, 0);
-    MenuText text;
-    text.Clear();
-    text(1, 1) = "1. Search for Acct #";
-    text(2, 1) = "2. Search for Name ";
-    text(3, 1) = std::string(returnLine);
-    MenuCursor cursor;
-    DrawMenu(screen, layout, text, cursor);
-    if (memory.lastChoice == 2) cursor = memory.saved;
-    const int choice = ChooseWithin(screen, layout, text, cursor, 3);
-    memory.saved = cursor;
-    memory.lastChoice = choice;
-    if (choice != 1 && choice != 2) return;
-    search(choice);
-  }
+  };
+  menu.items = {
+      {1, 1, "1. Search for Acct #", searches(1)},
+      {2, 1, "2. Search for Name ", searches(2)},
+      {3, 1, std::string(returnLine), nullptr},
+  };
+  RunMenu(screen, menu, memory);
 }
 
 }  // namespace tallimon

@@ -6,8 +6,8 @@
 #include <functional>
 #include <string_view>
 
-#include "console/menu_chooser.h"
 #include "console/menu_box.h"
+#include "console/menu_loop.h"
 #include "shell/program.h"
 
 namespace tallimon {

@@ -3,7 +3,7 @@
 // unwinds out of it and the main menu opens it afresh.
 #include <string>
 
-#include "console/menu_chooser.h"
+#include "console/menu_loop.h"
 #include "month/working_month.h"
 #include "reports/entries_report.h"
 #include "reports/menu_parts.h"
@@ -20,77 +20,59 @@ void PrintedReportsMenu(Program& program) {
   LedgerState& state = program.state;
   MenuMemory memory;
   MenuMemory searchMemory;
-  screen.SetColour(7, 0);
-  screen.ClearPage();
-  for (;;) {
+  auto prints = [](auto print) {
+    return [print] {
+      print();
+      return MenuNext::kDrawAgain;
+    };
+  };
+  auto search = [&](int tableKind) {
+    return prints([&program, &screen, &searchMemory, tableKind] {
+      const std::string kindName = tableKind == 2 ? "P/E" : "Detailed S/I";
+      SelectedEntriesSubMenu(program, "Printed Reports Menu", "R. Return to Printed Reports Menu", tableKind,
+                             searchMemory, [&](int searchKind) {
+                               PrintSelectedEntries(program, searchKind, tableKind, kindName);
+                             });
+      screen.SetColour(7, 0);
+      screen.ClearPage();
+    });
+  };
+  Menu menu;
+  menu.layout = {6, 15, 35, 11, 1};
+  menu.returnLine = 9;
+  menu.recalls = RecallUnless({0, 1});
+  menu.drawAround = [&](int) {
     DrawReportsTitleRow(program, "Printed Reports Menu ");
     DrawBox(screen, 4, 11, 61, 15);
-    MenuText text;
-    text.Clear();
-    text(1, 1) = "1. Select a New Working Month";
-    text(2, 1) = "2. P/E - Month/YTD Report ";
-    text(3, 1) = "3. P/E - All Entries";
-    text(4, 1) = "4. S/I - Month/YTD Report";
-    text(5, 1) = "5. S/I - All Detailed Entries";
-    text(6, 1) = "6. S/I - All Quick Entries";
-    text(7, 1) = "7. P/L - Monthly/Qtrly/Year Summary";
-    text(8, 1) = "8. P/L - Month/YTD Report";
-    text(9, 1) = "R. Return to Main Menu";
-    // "0" opens the P/E search; the detailed S/I search has no key of its
-    // own and is chosen with the highlight and Enter.
-    text(10, 1) = "0. P/E - Selected Entries";
-    text(11, 1) = "   S/I - Selected Entries (Enter)";
-    const MenuLayout layout{6, 15, 35, 11, 1};
-    MenuCursor cursor;
-    DrawMenu(screen, layout, text, cursor);
-    if (memory.lastChoice != 0 && memory.lastChoice != 1) cursor = memory.saved;
-    const int choice = ChooseWithin(screen, layout, text, cursor, 11);
-    memory.saved = cursor;
-    memory.lastChoice = choice;
-    switch (choice) {
-      case 1:
-        SelectWorkingMonth(program);
-        break;
-      case 2:
-        PrintPEMonthYtdReport(program);
-        break;
-      case 3:
-        PrintAllEntries(program, state.PEEntries, "P/E");
-        break;
-      case 4:
-        PrintSIMonthYtdReport(program);
-        break;
-      case 5:
-        PrintAllEntries(program, state.DetailedSIEntries, "Detailed S/I");
-        break;
-      case 6:
-        PrintQuickSIReport(program);
-        screen.SetColour(7, 0);
-        screen.ClearPage();
-        break;
-      case 7:
-        PrintPLSummary(program);
-        break;
-      case 8:
-        PrintPLMonthYtdReport(program);
-        break;
-      case 10:
-      case 11: {
-        const int tableKind = choice == 10 ? 2 : 1;
-        const std::string kindName = tableKind == 2 ? "P/E" : "Detailed S/I";
-        SelectedEntriesSubMenu(program, "Printed Reports Menu", "R. Return to Printed Reports Menu", tableKind,
-                               searchMemory, [&](int searchKind) {
-                                 PrintSelectedEntries(program, searchKind, tableKind, kindName);
-                               });
-        screen.SetColour(7, 0);
-        screen.ClearPage();
-        break;
-      }
-      default:  // 0, 9, -1: "R", Enter on the R line, Esc
-        screen.SetEscTrap(false);
-        return;
-    }
-  }
+  };
+  menu.items = {
+      {1, 1, "1. Select a New Working Month", prints([&] { SelectWorkingMonth(program); })},
+      {2, 1, "2. P/E - Month/YTD Report ", prints([&] { PrintPEMonthYtdReport(program); })},
+      {3, 1, "3. P/E - All Entries", prints([&] { PrintAllEntries(program, state.PEEntries, "P/E"); })},
+      {4, 1, "4. S/I - Month/YTD Report", prints([&] { PrintSIMonthYtdReport(program); })},
+      {5, 1, "5. S/I - All Detailed Entries",
+       prints([&] { PrintAllEntries(program, state.DetailedSIEntries, "Detailed S/I"); })},
+      {6, 1, "6. S/I - All Quick Entries",
+       prints([&] {
+         PrintQuickSIReport(program);
+         screen.SetColour(7, 0);
+         screen.ClearPage();
+       })},
+      {7, 1, "7. P/L - Monthly/Qtrly/Year Summary", prints([&] { PrintPLSummary(program); })},
+      {8, 1, "8. P/L - Month/YTD Report", prints([&] { PrintPLMonthYtdReport(program); })},
+      {9, 1, "R. Return to Main Menu",
+       [&] {
+         screen.SetEscTrap(false);
+         return MenuNext::kLeave;
+       }},
+      // "0" opens the P/E search; the detailed S/I search has no key of its
+      // own and is chosen with the highlight and Enter.
+      {10, 1, "0. P/E - Selected Entries", search(2)},
+      {11, 1, "   S/I - Selected Entries (Enter)", search(1)},
+  };
+  screen.SetColour(7, 0);
+  screen.ClearPage();
+  RunMenu(screen, menu, memory);
 }
 
 }  // namespace tallimon

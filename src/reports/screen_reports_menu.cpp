@@ -3,7 +3,7 @@
 // P/E month/YTD table is drawn here (screen_tables.cpp).
 #include <string>
 
-#include "console/menu_chooser.h"
+#include "console/menu_loop.h"
 #include "ledgers/entry_list.h"
 #include "month/working_month.h"
 #include "quicksi/si_browser.h"
@@ -18,68 +18,44 @@ namespace tallimon {
 void ScreenReportsMenu(Program& program) {
   TextScreen& screen = program.screen;
   LedgerState& state = program.state;
-  const MenuLayout layout{6, 15, 35, 10, 1};
   MenuMemory memory;
   MenuMemory searchMemory;
-
-  for (;;) {
+  auto shows = [](auto show) {
+    return [show] {
+      show();
+      return MenuNext::kDrawAgain;
+    };
+  };
+  auto search = [&](int tableKind) {
+    return shows([&program, &searchMemory, tableKind] {
+      SelectedEntriesSubMenu(program, "Screen Reports Menu", "R. Return to Screen Reports Menu", tableKind,
+                             searchMemory,
+                             [&](int searchKind) { ShowSelectedEntries(program, searchKind, tableKind); });
+    });
+  };
+  Menu menu;
+  menu.layout = {6, 15, 35, 10, 1};
+  menu.returnLine = 8;
+  menu.recalls = RecallUnless({0, 1});
+  menu.drawAround = [&](int) {
     screen.SetColour(7, 0);
     screen.ClearPage();
     DrawReportsTitleRow(program, "Screen Reports Menu ");
     DrawBox(screen, 4, 11, 61, 14);
-    MenuText text;
-    text.Clear();
-    text(1, 1) = "1. Select a New Working Month";
-    text(2, 1) = "2. P/E - Month/YTD Report ";
-    text(3, 1) = "3. P/E - All Entries";
-    text(4, 1) = "4. S/I - Month/YTD Report";
-    text(5, 1) = "5. S/I - All Detailed Entries";
-    text(6, 1) = "6. S/I - All Quick Entries";
-    text(7, 1) = "7. P/L - Monthly/Qtrly/Year Summary";
-    text(8, 1) = "R. Return to Main Menu";
-    text(9, 1) = "9. P/E - Selected Entries";
-    text(10, 1) = "0. S/I - Selected Entries";
-    MenuCursor cursor;
-    DrawMenu(screen, layout, text, cursor);
-    if (memory.lastChoice != 0 && memory.lastChoice != 1) cursor = memory.saved;
-    const int choice = ChooseWithin(screen, layout, text, cursor, 10);
-    memory.saved = cursor;
-    memory.lastChoice = choice;
-
-    switch (choice) {
-      case 1:
-        SelectWorkingMonth(program);
-        break;
-      case 2:
-        ShowMonthYtdTable(program, state.MonthColumn);
-        break;
-      case 3:
-        ShowEntryList(program, state.PEEntries);
-        break;
-      case 4:
-        BrowseSIPages(program, 2, 12);
-        break;
-      case 5:
-        ShowEntryList(program, state.DetailedSIEntries);
-        break;
-      case 6:
-        BrowseSIPages(program, 1, 15);
-        break;
-      case 7:
-        ShowPLSummary(program);
-        break;
-      case 9:
-      case 10: {
-        const int tableKind = choice == 9 ? 2 : 1;
-        SelectedEntriesSubMenu(program, "Screen Reports Menu", "R. Return to Screen Reports Menu", tableKind,
-                               searchMemory,
-                               [&](int searchKind) { ShowSelectedEntries(program, searchKind, tableKind); });
-        break;
-      }
-      default:  // 0, 8 and -1: "R", Enter on the R line, Esc
-        return;
-    }
-  }
+  };
+  menu.items = {
+      {1, 1, "1. Select a New Working Month", shows([&] { SelectWorkingMonth(program); })},
+      {2, 1, "2. P/E - Month/YTD Report ", shows([&] { ShowMonthYtdTable(program, state.MonthColumn); })},
+      {3, 1, "3. P/E - All Entries", shows([&] { ShowEntryList(program, state.PEEntries); })},
+      {4, 1, "4. S/I - Month/YTD Report", shows([&] { BrowseSIPages(program, 2, 12); })},
+      {5, 1, "5. S/I - All Detailed Entries", shows([&] { ShowEntryList(program, state.DetailedSIEntries); })},
+      {6, 1, "6. S/I - All Quick Entries", shows([&] { BrowseSIPages(program, 1, 15); })},
+      {7, 1, "7. P/L - Monthly/Qtrly/Year Summary", shows([&] { ShowPLSummary(program); })},
+      {8, 1, "R. Return to Main Menu", nullptr},
+      {9, 1, "9. P/E - Selected Entries", search(2)},
+      {10, 1, "0. S/I - Selected Entries", search(1)},
+  };
+  RunMenu(screen, menu, memory);
 }
 
 }  // namespace tallimon

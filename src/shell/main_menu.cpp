@@ -1,10 +1,11 @@
 // Start-up, the main menu and quitting.
 #include "shell/main_menu.h"
 
+#include <functional>
 #include <string>
 #include <string_view>
 
-#include "console/menu_chooser.h"
+#include "console/menu_loop.h"
 #include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "month/new_year_setup.h"
@@ -124,68 +125,63 @@ void OpenReportsMenu(Program& program, void (*menu)(Program&)) {
   OpenMenu(program, menu);
 }
 
-// One pass of the main menu. Returns false when the user quit.
-bool MainMenuPass(Program& program, MenuMemory& memory) {
+// Lines 2 to 6 need a working month; without one they say so and the menu
+// is drawn again.
+MenuNext WithWorkingMonth(Program& program, const std::function<void()>& open) {
+  if (!program.state.HasWorkingMonth()) {
+    PleaseSelectWorkingMonth(program.screen);
+    return MenuNext::kDrawAgain;
+  }
+  open();
+  program.screen.ClearPage();
+  return MenuNext::kDrawAgain;
+}
+
+Menu MainMenuLines(Program& program) {
   TextScreen& screen = program.screen;
   LedgerState& state = program.state;
-  DrawTitleRows(program);
-  DrawBox(screen, 4, 11, 61, 14);
-  MenuText text;
-  text.Clear();
-  text(1, 1) = "1. Select a New Working Month";
-  text(2, 1) = "2. Purchases/Expenses Menu";
-  text(3, 1) = "3. Detailed Sales/Income Menu";
-  text(4, 1) = "4. Quick Sales/Income Menu";
-  text(5, 1) = "5. Screen Reports Menu";
-  text(6, 1) = "6. Printed Reports Menu";
-  text(7, 1) = "7. Create Monthly Files for a New Year";
-  text(8, 1) = "R. Return to DOS/Quit";
-  MenuCursor cursor;
-  DrawMenu(screen, kMainLayout, text, cursor);
-  if (memory.lastChoice != 0 && memory.lastChoice != 1) cursor = memory.saved;
-  int choice;
-  do {
-    choice = MenuChooser(screen, kMainLayout, text, cursor);
-  } while (choice < 0 || choice > 8);
-  memory.saved = cursor;
-  memory.lastChoice = choice;
-
-  const bool needsMonth = choice >= 2 && choice <= 6;
-  if (needsMonth && !state.HasWorkingMonth()) {
-    PleaseSelectWorkingMonth(screen);
-    return true;
-  }
-  switch (choice) {
-    case 1:
+  auto opens = [&](void (*menu)(Program&)) {
+    return [&program, menu] { return WithWorkingMonth(program, [&] { OpenMenu(program, menu); }); };
+  };
+  auto reports = [&](void (*menu)(Program&)) {
+    return [&program, menu] { return WithWorkingMonth(program, [&] { OpenReportsMenu(program, menu); }); };
+  };
+  Menu menu;
+  menu.layout = kMainLayout;
+  menu.returnLine = 8;
+  menu.escLeaves = false;
+  menu.recalls = RecallUnless({0, 1});
+  menu.drawAround = [&](int) {
+    DrawTitleRows(program);
+    DrawBox(screen, 4, 11, 61, 14);
+  };
+  menu.items = {
       // The dialog clears the screen itself.
-      SelectWorkingMonth(program);
-      return true;
-    case 2:
-      OpenMenu(program, PurchasesExpensesMenu);
-      break;
-    case 3:
-      OpenMenu(program, DetailedSalesIncomeMenu);
-      break;
-    case 4:
-      OpenMenu(program, QuickSIMenu);
-      break;
-    case 5:
-      OpenReportsMenu(program, ScreenReportsMenu);
-      break;
-    case 6:
-      OpenReportsMenu(program, PrintedReportsMenu);
-      break;
-    case 7:
-      NewYearSetUp(program);
-      BuildMonthNames(state);
-      if (state.HasWorkingMonth()) state.MonthColumn = 2 * MonthIndex(state, state.WorkingMonth);
-      break;
-    default:  // 0 ("R") or 8 (Enter on the R line)
-      Quit(program);
-      return false;
-  }
-  screen.ClearPage();
-  return true;
+      {1, 1, "1. Select a New Working Month",
+       [&] {
+         SelectWorkingMonth(program);
+         return MenuNext::kDrawAgain;
+       }},
+      {2, 1, "2. Purchases/Expenses Menu", opens(PurchasesExpensesMenu)},
+      {3, 1, "3. Detailed Sales/Income Menu", opens(DetailedSalesIncomeMenu)},
+      {4, 1, "4. Quick Sales/Income Menu", opens(QuickSIMenu)},
+      {5, 1, "5. Screen Reports Menu", reports(ScreenReportsMenu)},
+      {6, 1, "6. Printed Reports Menu", reports(PrintedReportsMenu)},
+      {7, 1, "7. Create Monthly Files for a New Year",
+       [&] {
+         NewYearSetUp(program);
+         BuildMonthNames(state);
+         if (state.HasWorkingMonth()) state.MonthColumn = 2 * MonthIndex(state, state.WorkingMonth);
+         screen.ClearPage();
+         return MenuNext::kDrawAgain;
+       }},
+      {8, 1, "R. Return to DOS/Quit",
+       [&] {
+         Quit(program);
+         return MenuNext::kLeave;
+       }},
+  };
+  return menu;
 }
 
 }  // namespace
@@ -211,9 +207,11 @@ void StartUp(Program& program) {
 
 void MainMenu(Program& program) {
   MenuMemory& memory = program.menus["main"];
+  const Menu menu = MainMenuLines(program);
   for (;;) {
     try {
-      if (!MainMenuPass(program, memory)) return;
+      RunMenu(program.screen, menu, memory);
+      return;
     } catch (const EscAbortSignal&) {
       FinishEscAbort(program);
     }

@@ -7,19 +7,12 @@
 #include <map>
 #include <string>
 
-#include "console/menu_chooser.h"
+#include "console/menu_loop.h"
 #include "console/text_screen.h"
 #include "shell/devices.h"
 #include "shell/ledger_state.h"
 
 namespace tallimon {
-
-// What a menu keeps between its visits: where the highlight stood after the
-// last choice, and that choice (0 before the first).
-struct MenuMemory {
-  MenuCursor saved;
-  int lastChoice = 0;
-};
 
 struct Program {
   Program(Terminal& terminal, Printer& printerDevice, Clock& clockDevice, std::filesystem::path folder);

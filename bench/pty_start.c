@@ -1,0 +1,163 @@
+/* Start-up on a pseudo-terminal, a program and its floor timed the same
+ * way by one small driver: each is forked on an 80x25 pty of its own (a
+ * key typed ahead, so a pause that waits for one ends at once) and timed
+ * from the fork to the moment its marker text has come out on the pty. The
+ * driver sleeps in poll meanwhile, so what it costs is one wake-up per
+ * read, the same for both. The two run in turns, ROUNDS times; prints one
+ * JSON object with each one's median wall time and median CPU time
+ * (from /proc/PID/schedstat, at the marker).
+ *
+ *   pty-start ROUNDS DIR FLOOR FLOOR_MARKER PROGRAM PROGRAM_MARKER [ARG...]
+ *
+ * Both start in DIR with only TERM, HOME and the locale set. The program
+ * is ended with SIGTERM once its marker came; the floor ends by itself. */
+#define _GNU_SOURCE
+#include <errno.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+static double now_us(void) {
+  struct timespec t;
+  clock_gettime(CLOCK_MONOTONIC, &t);
+  return t.tv_sec * 1e6 + t.tv_nsec / 1e3;
+}
+
+static double cpu_us(pid_t pid) {
+  char path[64];
+  snprintf(path, sizeof path, "/proc/%d/schedstat", (int)pid);
+  FILE *f = fopen(path, "r");
+  if (f == NULL) return -1;
+  long long ns = -1;
+  if (fscanf(f, "%lld", &ns) != 1) ns = -1;
+  fclose(f);
+  return ns < 0 ? -1 : ns / 1e3;
+}
+
+static void die(const char *what) {
+  fprintf(stderr, "pty-start: %s: %s\n", what, strerror(errno));
+  exit(1);
+}
+
+/* One start: fork to marker. Returns the wall time; *cpu the CPU time the
+ * process had used by then. */
+static double one_start(const char *dir, char **argv, const char *marker, int ends_by_itself, double *cpu) {
+  struct winsize size = {25, 80, 0, 0};
+  int master, slave;
+  if (openpty(&master, &slave, NULL, NULL, &size) != 0) die("openpty");
+  if (write(master, "9", 1) != 1) die("type ahead");
+  static char *env[] = {"TERM=xterm-256color", "HOME=/tmp", "LANG=C.UTF-8", "LC_ALL=C.UTF-8", NULL};
+  const double start = now_us();
+  pid_t pid = fork();
+  if (pid < 0) die("fork");
+  if (pid == 0) {
+    close(master);
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    for (int fd = 0; fd <= 2; ++fd)
+      if (slave != fd) dup2(slave, fd);
+    if (slave > 2) close(slave);
+    if (chdir(dir) != 0) _exit(126);
+    execve(argv[0], argv, env);
+    _exit(127);
+  }
+  close(slave); /* the pty then reads as ended once the child is gone */
+  const size_t want = strlen(marker);
+  char seen[256] = {0}; /* the tail of the output, for a marker cut across reads */
+  size_t kept = 0;
+  double at = -1;
+  *cpu = -1;
+  while (at < 0) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 20000) <= 0) {
+      fprintf(stderr, "pty-start: no \"%s\" from %s in 20 s\n", marker, argv[0]);
+      exit(1);
+    }
+    char buffer[65536];
+    ssize_t n = read(master, buffer, sizeof buffer);
+    if (n <= 0) {
+      fprintf(stderr, "pty-start: %s ended before \"%s\"\n", argv[0], marker);
+      exit(1);
+    }
+    for (ssize_t i = 0; i < n; ++i) {
+      if (kept == sizeof seen) {
+        memmove(seen, seen + sizeof seen / 2, sizeof seen / 2);
+        kept = sizeof seen / 2;
+      }
+      seen[kept++] = buffer[i];
+      if (kept >= want && memcmp(seen + kept - want, marker, want) == 0) {
+        at = now_us() - start;
+        /* Still there for the floor too: it ends only once it has written. */
+        *cpu = cpu_us(pid);
+        break;
+      }
+    }
+  }
+  if (!ends_by_itself) kill(pid, SIGTERM);
+  /* Drain until the pty closes, so neither blocks on a full pty. */
+  for (;;) {
+    struct pollfd p = {master, POLLIN, 0};
+    if (poll(&p, 1, 5000) <= 0) break;
+    char buffer[65536];
+    if (read(master, buffer, sizeof buffer) <= 0) break;
+  }
+  int status;
+  waitpid(pid, &status, 0);
+  close(master);
+  return at;
+}
+
+static int by_value(const void *a, const void *b) {
+  double x = *(const double *)a, y = *(const double *)b;
+  return (x > y) - (x < y);
+}
+
+static double median(double *v, int n) {
+  qsort(v, (size_t)n, sizeof *v, by_value);
+  return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+int main(int argc, char **argv) {
+  if (argc < 7) {
+    fputs("usage: pty-start ROUNDS DIR FLOOR FLOOR_MARKER PROGRAM PROGRAM_MARKER [ARG...]\n", stderr);
+    return 2;
+  }
+  const int rounds = atoi(argv[1]);
+  if (rounds < 1 || rounds > 10000) return 2;
+  const char *dir = argv[2];
+  char *floor_argv[] = {realpath(argv[3], NULL), NULL};
+  const char *floor_marker = argv[4];
+  char **program_argv = argv + 5; /* PROGRAM, then its marker in the way */
+  const char *program_marker = argv[6];
+  /* The program's arguments: the program itself, then those after the marker. */
+  int extra = argc - 7;
+  char **args = calloc((size_t)extra + 2, sizeof *args);
+  if (args == NULL) return 2;
+  args[0] = realpath(program_argv[0], NULL);
+  if (args[0] == NULL || floor_argv[0] == NULL) die("a program to start");
+  for (int i = 0; i < extra; ++i) args[i + 1] = argv[7 + i];
+  double *fw = calloc((size_t)rounds, sizeof(double)), *fc = calloc((size_t)rounds, sizeof(double));
+  double *pw = calloc((size_t)rounds, sizeof(double)), *pc = calloc((size_t)rounds, sizeof(double));
+  if (!fw || !fc || !pw || !pc) return 2;
+  signal(SIGPIPE, SIG_IGN);
+  /* One of each first, untimed: the files are then in the page cache. */
+  double ignored;
+  one_start(dir, floor_argv, floor_marker, 1, &ignored);
+  one_start(dir, args, program_marker, 0, &ignored);
+  for (int i = 0; i < rounds; ++i) {
+    fw[i] = one_start(dir, floor_argv, floor_marker, 1, &fc[i]);
+    pw[i] = one_start(dir, args, program_marker, 0, &pc[i]);
+  }
+  printf("{\"rounds\": %d, \"floor_wall_us\": %.1f, \"floor_cpu_us\": %.1f, \"program_wall_us\": %.1f, "
+         "\"program_cpu_us\": %.1f}\n",
+         rounds, median(fw, rounds), median(fc, rounds), median(pw, rounds), median(pc, rounds));
+  return 0;
+}
