@@ -335,8 +335,9 @@ void FormSession(const Options& options, const KeyCodes& keys, std::ostream& jso
   if (echo) json << "\"form_floor_cpu_us_per_key\": " << form.floorCpuUsPerKey << ", ";
   session.Esc("6. Display All Purchases/Expenses");
 
-  // A confirmed change: entry 1 opened again and Enter taken through its
-  // fields; the Enter on the last one saves the month and the summary
+  // A confirmed change: entry 1 opened again, Enter taken through its
+  // fields and its amount changed; the Enter on the last one saves the
+  // month, the summary and the change set of the history
   // before the form waits again. Timed from the key to that wait, in turns
   // with two save floors: a commit of two files of the month file's and
   // the summary's sizes with the same five flushes (the floor), and one
@@ -363,6 +364,10 @@ void FormSession(const Options& options, const KeyCodes& keys, std::ostream& jso
     for (int i = 0; i < options.starts; ++i) {
       session.Key("1\r");
       for (int field = 1; field < 6; ++field) session.Key("\r");
+      // The amount's first digit typed over, 1850.00 and 7850.00 in turns:
+      // a save whose bytes are already on disk writes nothing, so each
+      // Enter must change the entry.
+      session.Key(i % 2 == 0 ? "7" : "1");
       confirm.push_back(timed([&] { session.Key("\r"); }));
       commitFloor.push_back(timed([&] { two.Key("s"); }));
       oneFileFloor.push_back(timed([&] { one.Key("s"); }));
