@@ -25,10 +25,10 @@ fi
 "$cxx" -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
   -I "$root/src" \
   "$root/tests/fuzz/fuzz_records.cpp" \
-  "$root/src/datafiles/record_lines.cpp" \
-  "$root/src/datafiles/file_io.cpp" \
-  "$root/src/datafiles/company_files.cpp" \
-  "$root/src/datafiles/month_files.cpp" \
+  "$root"/src/datafiles/*.cpp \
+  "$root/src/history/history_file.cpp" \
+  "$root/src/history/history_diff.cpp" \
+  "$root"/src/text/*.cpp \
   "$root/src/shell/ledger_state.cpp" \
   -o "$out/fuzz_records"
 
