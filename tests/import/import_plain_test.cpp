@@ -159,6 +159,33 @@ TEST(ImportLayouts, WithoutAHeaderTheColumnsTellThemselvesOrTheRulesAreNamed) {
   }
 }
 
+TEST(ImportLayouts, RowsOutOfLineWithTheirHeaderRefused) {
+  // An unquoted "1,500.00" splits into two cells: read as it stands it
+  // would be an entry of 1.00; a cell lost leaves the amount under Memo.
+  const char* refused[] = {
+      "Date,Description,Amount\n2026-05-04,ACME,1,500.00\n2026-05-13,CITY POWER,-1.00\n",
+      "Date,Description,Amount\n2026-05-04,ACME,45,5\n",
+      "Date,Description,Memo,Amount\n2026-05-04,ACME,1500.00\n2026-05-13,CITY POWER,,-1.00\n",
+  };
+  for (const char* text : refused) {
+    try {
+      ReadCsvStatement(text, "w.csv", ImportRules());
+      ADD_FAILURE() << "read " << text;
+    } catch (const CommandFailure& e) {
+      EXPECT_NE(std::string(e.what()).find("w.csv, line 2: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("where the header has"), std::string::npos) << e.what();
+    }
+  }
+  // Empty cells beyond the header (a separator at each line's end) and a
+  // short line that is no transaction are read as before.
+  const Statement s = ReadCsvStatement(
+      "Date,Description,Amount,\n2026-05-04,ACME,1500.00,\n2026-05-13,CITY POWER,-1.00,,\nPending\n"
+      "2026-05-14,B,-2.00\n",
+      "t.csv", ImportRules());
+  ASSERT_EQ(s.rows.size(), 3u);
+  EXPECT_EQ(s.rows[0].cents, 150000);
+}
+
 TEST(ImportLayouts, FootersAndRowsWithoutAnAmountLeftOutAndSaid) {
   const Statement s = ReadCsvStatement(
       "Date,Description,Amount,Balance\n2026-05-01,Beginning balance,,100.00\n2026-05-02,'Shop,-1.00,99.00\n"
