@@ -292,7 +292,10 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   statement.description.push_back(ColumnsText(layout, direction));
 
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
-  AppendRows(rows, {layout, rules, decimal, dates.order, direction}, fileName, statement);
+  const CsvReading reading{layout, rules, decimal, dates.order, direction};
+  if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())
+    statement.refusals.push_back(inverted);
+  AppendRows(rows, reading, fileName, statement);
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
   return statement;
 }

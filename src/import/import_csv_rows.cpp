@@ -87,6 +87,35 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
   return direction;
 }
 
+std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading) {
+  const Layout& layout = reading.layout;
+  if (reading.direction || !layout.columns.count("direction") || reading.rules.negate.has_value()) return {};
+  // A "Type" column beside signed amounts is no direction column, but its
+  // words still tell which way the money went: a card issuer's "Sale" on a
+  // positive amount and "Return" on a negative one mean that the
+  // statement writes charges as positive.
+  int agree = 0, disagree = 0;
+  std::string example;
+  for (const CsvRecord* record : rows) {
+    const std::string word = HeaderWords(Cell(*record, layout, "direction"));
+    int way = DirectionOfWord(word, reading.rules);
+    if (word == "sale" || word == "purchase") way = -1;
+    if (word == "return" || word == "refund") way = 1;
+    long long cents = 0;
+    if (way == 0 || !ParseAmountCell(Cell(*record, layout, "amount"), reading.decimal, cents) || cents == 0) continue;
+    if ((cents < 0) == (way < 0)) {
+      ++agree;
+    } else {
+      ++disagree;
+      if (example.empty()) example = "'" + Cell(*record, layout, "direction") + "' on line " + std::to_string(record->line);
+    }
+  }
+  if (disagree == 0 || disagree <= agree) return {};
+  return "The signs look inverted: " + ColumnText(layout, "direction") + " goes the other way than the amount on " +
+         std::to_string(disagree) + " rows (" + std::to_string(agree) + " agree; " + example +
+         "): say which way the amounts go with 'amounts negate' or 'amounts as written' in the rules.";
+}
+
 void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules,
                         char decimal, const std::string& fileName) {
   // A status column: with more than one status the rules say which rows

@@ -53,6 +53,11 @@ CASES = [
     ("card_charges_positive.csv", "amounts negate\npayee payment thank you => skip\n", "'amounts negate'",
      [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-10", S, "DAIRY FRESH CO", "12.00"),
       ("2026-05-14", P, "CITY POWER", "80.00")], "teach.csv"),
+    # Charges positive with no payee the books know: the "Type" column's
+    # "Sale" and "Return" tell, though a rule alone gives the return's account.
+    ("card_sale_type.csv", "amounts negate\npayee payment thank you => skip\n", "'amounts negate'",
+     [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-10", S, "DAIRY FRESH CO", "12.00"),
+      ("2026-05-14", P, "CITY POWER", "80.00")], None),
     ("uk_value.csv", "dates DMY\n", "'dates DMY'",
      [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-08", S, "ACME PAYROLL", "1500.00"),
       ("2026-05-11", P, "CITY POWER", "300.00")], None),
