@@ -95,10 +95,15 @@ std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, con
   // positive amount and "Return" on a negative one mean that the
   // statement writes charges as positive.
   int agree = 0, disagree = 0;
-  std::string example;
+  std::string example, unknownWord;
+  int unknownLine = 0;
+  bool allUnsigned = true, outWord = false;
   for (const CsvRecord* record : rows) {
     const std::string word = HeaderWords(Cell(*record, layout, "direction"));
     int way = DirectionOfWord(word, reading.rules);
+    if (!UnsignedAmount(Cell(*record, layout, "amount"))) allUnsigned = false;
+    if (way < 0) outWord = true;
+    if (way == 0 && unknownWord.empty()) unknownWord = Cell(*record, layout, "direction"), unknownLine = record->line;
     if (word == "sale" || word == "purchase") way = -1;
     if (word == "return" || word == "refund") way = 1;
     long long cents = 0;
@@ -110,6 +115,12 @@ std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, con
       if (example.empty()) example = "'" + Cell(*record, layout, "direction") + "' on line " + std::to_string(record->line);
     }
   }
+  // Unsigned amounts under a column that says money out on some rows: it
+  // gives the signs, and a word it holds that is neither way is for a rule.
+  if (allUnsigned && outWord && !unknownWord.empty())
+    return "'" + unknownWord + "' on line " + std::to_string(unknownLine) + " in " + ColumnText(layout, "direction") +
+           " is neither money out nor in, and the amounts have no signs: say which with 'direction out " +
+           unknownWord + "' or 'direction in " + unknownWord + "' in the rules.";
   if (disagree == 0 || disagree <= agree) return {};
   return "The signs look inverted: " + ColumnText(layout, "direction") + " goes the other way than the amount on " +
          std::to_string(disagree) + " rows (" + std::to_string(agree) + " agree; " + example +

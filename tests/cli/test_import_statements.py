@@ -58,6 +58,11 @@ CASES = [
     ("card_sale_type.csv", "amounts negate\npayee payment thank you => skip\n", "'amounts negate'",
      [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-10", S, "DAIRY FRESH CO", "12.00"),
       ("2026-05-14", P, "CITY POWER", "80.00")], None),
+    # Unsigned amounts with DEBIT and CREDIT, and a CHECK that is neither:
+    # read as written the debits would be income.
+    ("us_type_unsigned.csv", "direction out check\n", "'direction out CHECK'",
+     [("2026-05-13", P, "DAIRY FRESH CO", "45.20"), ("2026-05-15", S, "ACME PAYROLL", "1500.00"),
+      ("2026-05-20", P, "CHECK", "300.00")], None),
     ("uk_value.csv", "dates DMY\n", "'dates DMY'",
      [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-08", S, "ACME PAYROLL", "1500.00"),
       ("2026-05-11", P, "CITY POWER", "300.00")], None),
