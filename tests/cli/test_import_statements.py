@@ -71,6 +71,8 @@ CASES = [
       ("2026-05-20", P, "CITY POWER", "300.00")], None),
     ("de_savings_bank.csv", "status Umsatz gebucht\n", "'status Umsatz gebucht'", GERMAN, None),
     ("de_direct_bank.csv", None, None, GERMAN, None),
+    # Unsigned "Umsatz" with S and H in "Soll/Haben", two-digit years, Latin-1.
+    ("de_soll_haben.csv", None, None, GERMAN, None),
     ("fr_debit_credit.csv", None, None, MAY, None),
     ("nl_af_bij.csv", None, None,
      [("2026-05-04", P, "DAIRY FRESH CO", "45.20"), ("2026-05-08", S, "ACME PAYROLL", "1500.00"),
