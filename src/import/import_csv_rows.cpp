@@ -188,7 +188,12 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
     row.line = record.line;
     const std::string date = Cell(record, layout, "date");
     if (date.empty()) fail("no date");
-    if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
+    if (!ParseDateCell(date, order, row.date)) {
+      // Words where a date belongs ("Pending") mark rows a rule leaves out.
+      const bool words = std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+      fail("'" + date + "' is no date in the order " + OrderText(order) +
+           (words ? "; leave such rows out with 'skip rows matching " + date + "' in the rules" : ""));
+    }
     row.cents = RowCents(record, reading, fail);
     row.payee = Cell(record, layout, "payee");
     row.memo = Cell(record, layout, "memo");

@@ -219,10 +219,16 @@ TEST(ImportLayouts, FootersAndRowsWithoutAnAmountLeftOutAndSaid) {
                                         "cr.csv", rules);
   ASSERT_EQ(cr.rows.size(), 1u);
   EXPECT_EQ(cr.rows[0].line, 4);
-  // Between transactions a row that is no transaction is still an error.
-  EXPECT_THROW(ReadCsvStatement("Date,Description,Amount\n2026-05-01,A,-1.00\nTotal,,-1.00\n2026-05-03,B,-1.00\n",
-                                "m.csv", ImportRules()),
-               CommandFailure);
+  // Between transactions a row that is no transaction is still an error,
+  // naming the rule that leaves it out.
+  try {
+    ReadCsvStatement("Date,Description,Amount\n2026-05-01,A,-1.00\nTotal,,-1.00\n2026-05-03,B,-1.00\n", "m.csv",
+                     ImportRules());
+    ADD_FAILURE() << "a total between transactions read";
+  } catch (const CommandFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("m.csv, line 3: 'Total' is no date"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("'skip rows matching Total'"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace
