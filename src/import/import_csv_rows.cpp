@@ -142,6 +142,20 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
                            statuses[1] +
                            " rows; say which to take with 'status " + statuses[0] + "' in the rules");
   }
+  // A currency column: an entry holds an amount in the books' one
+  // currency, so a statement of several takes one of them by a rule.
+  if (layout.columns.count("currency") && rules.currency.empty()) {
+    std::vector<std::string> codes;
+    for (const CsvRecord* record : rows) {
+      std::string c = Cell(*record, layout, "currency");
+      for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (!c.empty() && std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
+    }
+    if (codes.size() > 1)
+      throw CommandFailure(fileName + ": " + ColumnText(layout, "currency") + " holds " + codes[0] + " and " +
+                           codes[1] + " rows, and an entry holds one currency; take one with 'currency " + codes[0] +
+                           "' in the rules (the others are left out, conversions among them)");
+  }
   // A fee column: which amount is meant is for the rules to say.
   const bool fees = layout.columns.count("fee") > 0;
   if (fees && rules.processor == ProcessorAmount::Unset) {
@@ -181,6 +195,15 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
       if (std::find(rules.statusTaken.begin(), rules.statusTaken.end(), status) == rules.statusTaken.end()) {
         statement.description.push_back("line " + std::to_string(record.line) + " left out (status \"" +
                                         Cell(record, layout, "status") + "\")");
+        continue;
+      }
+    }
+    if (!rules.currency.empty() && layout.columns.count("currency")) {
+      std::string code = Cell(record, layout, "currency");
+      for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (code != rules.currency) {
+        statement.description.push_back("line " + std::to_string(record.line) + " left out (currency \"" +
+                                        Cell(record, layout, "currency") + "\")");
         continue;
       }
     }

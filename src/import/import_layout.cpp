@@ -53,6 +53,7 @@ const std::vector<FieldWords>& KnownHeaders() {
        {"af bij", "debit credit", "credit debit", "cr dr", "dr cr", "debit credit indicator",
         "credit debit indicator", "soll haben", "s h", "indicator", "dc", "d c", "type", "transaction type"}},
       {"status", {"status", "transaction status", "state", "info"}},
+      {"currency", {"currency", "currency code", "ccy", "wahrung", "waehrung", "devise", "munt", "moneda"}},
       {"fee", {"fee", "fees", "fee amount"}},
       {"net", {"net", "net amount"}},
       {"memo",

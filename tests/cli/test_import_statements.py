@@ -80,6 +80,10 @@ CASES = [
     ("processor.csv", "status Completed\namount gross\nfee => P/E 7\n", "'status Completed'",
      [("2026-05-14", P, "Corner Cafe", "12.50"), ("2026-05-15", S, "Acme Client", "100.00"),
       ("2026-05-15", P, "Fee: Acme Client", "3.20")], None),
+    # Rows of two currencies, with the conversions between them: one is taken.
+    ("processor_currencies.csv", "currency USD\namount gross\nfee => P/E 7\n", "'currency USD'",
+     [("2026-05-14", P, "Corner Cafe", "12.50"), ("2026-05-15", S, "Acme Client", "100.00"),
+      ("2026-05-15", P, "Fee: Acme Client", "3.20")], None),
     ("cr_footer.csv", None, None, MAY[:2], None),
     ("crlf_blank_lines.csv", None, None, [MAY[0], ("2026-05-11", P, "CITY POWER", "300.00")], None),
 ]
