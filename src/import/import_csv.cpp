@@ -140,7 +140,8 @@ std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layo
 // thousands separator in an unquoted amount, "1,500.00") or fewer but
 // still a date and an amount (a cell lost), its cells no longer stand
 // under their headers, and reading them would enter a wrong amount.
-void CheckWidth(const CsvRecord& record, std::size_t width, const std::string& fileName) {
+void CheckWidth(const CsvRecord& record, std::size_t width, int firstLine, const std::string& fileName) {
+  const bool header = firstLine == 0;
   const std::size_t n = record.fields.size();
   if (width == 0 || n == width) return;
   std::size_t used = n;  // up to the last cell that holds anything
@@ -161,8 +162,9 @@ void CheckWidth(const CsvRecord& record, std::size_t width, const std::string& f
   }
   if (holds)
     throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + std::to_string(n) +
-                         " cells where the header has " + std::to_string(width) +
-                         ", so they do not stand under their headers (a separator inside an amount or a text "
+                         " cells where " + (header ? "the header" : "line " + std::to_string(firstLine)) + " has " +
+                         std::to_string(width) + ", so they do not stand under their " +
+                         (header ? "headers" : "columns") + " (a separator inside an amount or a text "
                          "without quotes?); no rule reads such a row: correct the line, or leave it out with "
                          "'skip rows matching' and enter it by hand");
 }
@@ -176,6 +178,11 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     const std::vector<std::string>& header = records[layout.firstRow - 1].fields;
     for (std::size_t k = 0; k < header.size(); ++k)
       if (!TrimBlanks(header[k]).empty()) width = k + 1;
+  } else if (layout.firstRow < records.size()) {
+    // Without a header the first row's cells stand for the columns.
+    const std::vector<std::string>& first = records[layout.firstRow].fields;
+    for (std::size_t k = 0; k < first.size(); ++k)
+      if (!TrimBlanks(first[k]).empty()) width = k + 1;
   }
   SortedRecords sorted;
   std::vector<const CsvRecord*>& rows = sorted.rows;
@@ -218,7 +225,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     } else if (skipped.empty() && amountCells(record).empty()) {
       skipped = "no amount";
     }
-    if (skipped.empty() || skipped == "no amount") CheckWidth(record, width, fileName);
+    if (skipped.empty() || skipped == "no amount") CheckWidth(record, width, layout.headerLine != 0 ? 0 : records[layout.firstRow].line, fileName);
     if (!skipped.empty()) {
       std::string first;
       for (const std::string& field : record.fields)

@@ -176,6 +176,14 @@ TEST(ImportLayouts, RowsOutOfLineWithTheirHeaderRefused) {
       EXPECT_NE(std::string(e.what()).find("where the header has"), std::string::npos) << e.what();
     }
   }
+  // Without a header, an unquoted "ACME, INC" would leave the other rows
+  // without an amount under the column its cells were taken for.
+  try {
+    ReadCsvStatement("05/13/2026,ACME, INC,-45.20\n05/14/2026,SHOP,-12.00\n", "n.csv", ImportRules());
+    ADD_FAILURE() << "rows of two widths read";
+  } catch (const CommandFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("n.csv, line 2: 3 cells where line 1 has 4"), std::string::npos) << e.what();
+  }
   // Empty cells beyond the header (a separator at each line's end) and a
   // short line that is no transaction are read as before.
   const Statement s = ReadCsvStatement(
