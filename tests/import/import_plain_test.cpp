@@ -91,6 +91,8 @@ TEST(ImportDates, SettledByTheRowsOrTheStatementsWordsElseRefused) {
       {"a decimal comma", "Date;Description;Amount\n03/05/2026;A;-1,50\n", true, 5, 3},
       {"dates with dots", "Date,Description,Amount\n03.05.2026,A,-1.00\n", true, 5, 3},
       {"year first", "Date,Description,Amount\n2026-03-05,A,-1.00\n", true, 3, 5},
+      {"a sort code is no date", "Sort Code,12-13-05\n\nDate,Description,Amount\n03/05/2026,A,-1.00\n", false, 3, 5},
+      {"nor a two-digit year", "Ref 04/13/12\n\nDate,Description,Amount\n03/05/2026,A,-1.00\n", false, 3, 5},
   };
   for (const DateCase& c : cases) {
     const Statement s = ReadCsvStatement(c.bytes, "s.csv", ImportRules());
