@@ -184,6 +184,19 @@ def test_refusals_name_their_rule(tmp):
         fail("processor net: status %d\n%s%s" % (status, out, err))
     if digest(books) != before:
         fail("a refused or previewed statement changed the books")
+    # A refund gives its fee back: no income of the payee's, whatever its rules.
+    refund = write(os.path.join(tmp, "refund.csv"),
+                   '"Date","Name","Type","Status","Currency","Gross","Fee","Net"\n'
+                   '"05/15/2026","Acme Client","Payment Received","Completed","USD","100.00","-3.20","96.80"\n'
+                   '"05/18/2026","Acme Client","Payment Refund","Completed","USD","-100.00","2.90","-97.10"\n')
+    rules = write(os.path.join(tmp, "gross.rules"), "amount gross\nfee => P/E 7\npayee acme => P/E 8\n" + ACCOUNTS)
+    status, out, err = imp(books, refund, "--apply", "--rules", rules)
+    if status != 1 or "a fee given back" not in out or digest(books) != before:
+        fail("a fee given back: status %d\n%s%s" % (status, out, err))
+    status, out, err = imp(books, refund, "--apply", "--skip-unknown", "--rules", rules)
+    got = entries(books)
+    if status != 0 or len(got) != 3 or any(e[1] == S and e[3] == "2.90" for e in got):
+        fail("a fee given back, left out: status %d %s\n%s%s" % (status, got, out, err))
 
 
 def test_check_column(tmp):
