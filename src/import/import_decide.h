@@ -22,7 +22,7 @@ enum class RowState { New, InBooks, LeftOut, NeedsAccount };
 
 struct RowPlan {
   RowState state = RowState::LeftOut;
-  std::string reason;  // left out: why
+  std::string reason;  // left out, or without an account for a reason of its own: why
   int month = 0;       // 1..12 when the date is in the fiscal year
   EntryKind kind = EntryKind::PE;
   long day = 0;

@@ -56,9 +56,13 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
       plan.reason = "outside the fiscal year";
     else if (row.cents == 0)
       plan.reason = "an amount of 0.00";
-    else if (std::llabs(row.cents) >= kEntryLimitCents)
-      plan.reason = "more than an entry holds (999,999.99)";
-    else
+    else if (std::llabs(row.cents) >= kEntryLimitCents) {
+      // A transaction of the year that no entry can hold is not to be left
+      // out unseen: like a row without an account it stops --apply until
+      // it is entered by hand (in parts) and left out with --skip-unknown.
+      plan.state = RowState::NeedsAccount;
+      plan.reason = "more than an entry holds";
+    } else
       plan.state = RowState::New;
   }
   return plans;

@@ -49,7 +49,10 @@ TEST(ImportStages, EachRowAsTheEntryItWouldBe) {
   EXPECT_EQ(plans[1].kind, EntryKind::DetailedSI);
   EXPECT_EQ(plans[2].reason, "same FITID as transaction 2");
   EXPECT_EQ(plans[3].reason, "an amount of 0.00");
-  EXPECT_EQ(plans[4].reason, "more than an entry holds (999,999.99)");
+  // No entry holds it, yet it belongs to the year: it stops --apply as a
+  // row without an account does, not left out unseen.
+  EXPECT_EQ(plans[4].state, RowState::NeedsAccount);
+  EXPECT_EQ(plans[4].reason, "more than an entry holds");
   EXPECT_EQ(plans[5].state, RowState::New);
   EXPECT_EQ(plans[6].reason, "outside the fiscal year");
 }
