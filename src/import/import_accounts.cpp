@@ -26,6 +26,11 @@ void ChooseAccounts(const Statement& statement, const ImportRules& rules, const 
     if (row.fee && plan.kind == EntryKind::PE && rules.feeAccount != 0) {
       plan.record.Account = static_cast<std::int16_t>(rules.feeAccount);
       plan.source = "fee rule";
+    } else if (row.fee) {
+      // A fee given back (a refund's) is no income of the payee's: neither
+      // the payee's rules nor its learned accounts tell where it goes.
+      plan.state = RowState::NeedsAccount;
+      plan.reason = "a fee given back: by hand";
     } else if (const PayeeRule* rule = RuleForPayee(rules, ruleKey, plan.kind); rule && !rule->skip) {
       plan.record.Account = static_cast<std::int16_t>(rule->account);
       plan.source = "rule, line " + std::to_string(rule->line);

@@ -136,7 +136,54 @@ std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layo
   return cells;
 }
 
-SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& layout, const ImportRules& rules) {
+// A row of a different width than its header: with more cells (a
+// thousands separator in an unquoted amount, "1,500.00") or fewer but
+// still a date and an amount (a cell lost), its cells no longer stand
+// under their headers, and reading them would enter a wrong amount.
+void CheckWidth(const CsvRecord& record, std::size_t width, int firstLine, const std::string& fileName) {
+  const bool header = firstLine == 0;
+  const std::size_t n = record.fields.size();
+  if (width == 0 || n == width) return;
+  std::size_t used = n;  // up to the last cell that holds anything
+  while (used > 0 && TrimBlanks(record.fields[used - 1]).empty()) --used;
+  if (n > width && used <= width) return;
+  bool holds = false;
+  if (n > width) {
+    for (std::size_t k = width; k < n; ++k)
+      if (!TrimBlanks(record.fields[k]).empty()) holds = true;
+  } else {
+    bool date = false, amount = false;
+    for (const std::string& field : record.fields) {
+      long long cents = 0;
+      if (LooksLikeDate(field)) date = true;
+      else if (ParseAmountCell(field, '.', cents) || ParseAmountCell(field, ',', cents)) amount = true;
+    }
+    holds = date && amount;
+  }
+  if (holds)
+    throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + std::to_string(n) +
+                         " cells where " + (header ? "the header" : "line " + std::to_string(firstLine)) + " has " +
+                         std::to_string(width) + ", so they do not stand under their " +
+                         (header ? "headers" : "columns") + " (a separator inside an amount or a text "
+                         "without quotes?); no rule reads such a row: correct the line, or leave it out with "
+                         "'skip rows matching' and enter it by hand");
+}
+
+SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& layout, const ImportRules& rules,
+                          const std::string& fileName) {
+  // The header's width up to its last named column (a separator may end
+  // every line).
+  std::size_t width = 0;
+  if (layout.headerLine && layout.firstRow > 0 && layout.firstRow <= records.size()) {
+    const std::vector<std::string>& header = records[layout.firstRow - 1].fields;
+    for (std::size_t k = 0; k < header.size(); ++k)
+      if (!TrimBlanks(header[k]).empty()) width = k + 1;
+  } else if (layout.firstRow < records.size()) {
+    // Without a header the first row's cells stand for the columns.
+    const std::vector<std::string>& first = records[layout.firstRow].fields;
+    for (std::size_t k = 0; k < first.size(); ++k)
+      if (!TrimBlanks(first[k]).empty()) width = k + 1;
+  }
   SortedRecords sorted;
   std::vector<const CsvRecord*>& rows = sorted.rows;
   std::vector<const CsvRecord*>& around = sorted.around;
@@ -178,6 +225,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     } else if (skipped.empty() && amountCells(record).empty()) {
       skipped = "no amount";
     }
+    if (skipped.empty() || skipped == "no amount") CheckWidth(record, width, layout.headerLine != 0 ? 0 : records[layout.firstRow].line, fileName);
     if (!skipped.empty()) {
       std::string first;
       for (const std::string& field : record.fields)
@@ -221,7 +269,7 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
 
   // Records that the rules leave out, and those that hold no transaction:
   // no amount, or no date after the last transaction (a footer).
-  const SortedRecords sorted = SortRecords(found.records, layout, rules);
+  const SortedRecords sorted = SortRecords(found.records, layout, rules, fileName);
   const std::vector<const CsvRecord*>& rows = sorted.rows;
 
   std::vector<std::string> amounts, dateCells;
@@ -251,7 +299,10 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   statement.description.push_back(ColumnsText(layout, direction));
 
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
-  AppendRows(rows, {layout, rules, decimal, dates.order, direction}, fileName, statement);
+  const CsvReading reading{layout, rules, decimal, dates.order, direction};
+  if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())
+    statement.refusals.push_back(inverted);
+  AppendRows(rows, reading, fileName, statement);
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
   return statement;
 }

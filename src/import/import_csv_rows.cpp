@@ -87,6 +87,46 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
   return direction;
 }
 
+std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading) {
+  const Layout& layout = reading.layout;
+  if (reading.direction || !layout.columns.count("direction") || reading.rules.negate.has_value()) return {};
+  // A "Type" column beside signed amounts is no direction column, but its
+  // words still tell which way the money went: a card issuer's "Sale" on a
+  // positive amount and "Return" on a negative one mean that the
+  // statement writes charges as positive.
+  int agree = 0, disagree = 0;
+  std::string example, unknownWord;
+  int unknownLine = 0;
+  bool allUnsigned = true, outWord = false;
+  for (const CsvRecord* record : rows) {
+    const std::string word = HeaderWords(Cell(*record, layout, "direction"));
+    int way = DirectionOfWord(word, reading.rules);
+    if (!UnsignedAmount(Cell(*record, layout, "amount"))) allUnsigned = false;
+    if (way < 0) outWord = true;
+    if (way == 0 && unknownWord.empty()) unknownWord = Cell(*record, layout, "direction"), unknownLine = record->line;
+    if (word == "sale" || word == "purchase") way = -1;
+    if (word == "return" || word == "refund") way = 1;
+    long long cents = 0;
+    if (way == 0 || !ParseAmountCell(Cell(*record, layout, "amount"), reading.decimal, cents) || cents == 0) continue;
+    if ((cents < 0) == (way < 0)) {
+      ++agree;
+    } else {
+      ++disagree;
+      if (example.empty()) example = "'" + Cell(*record, layout, "direction") + "' on line " + std::to_string(record->line);
+    }
+  }
+  // Unsigned amounts under a column that says money out on some rows: it
+  // gives the signs, and a word it holds that is neither way is for a rule.
+  if (allUnsigned && outWord && !unknownWord.empty())
+    return "'" + unknownWord + "' on line " + std::to_string(unknownLine) + " in " + ColumnText(layout, "direction") +
+           " is neither money out nor in, and the amounts have no signs: say which with 'direction out " +
+           unknownWord + "' or 'direction in " + unknownWord + "' in the rules.";
+  if (disagree == 0 || disagree <= agree) return {};
+  return "The signs look inverted: " + ColumnText(layout, "direction") + " goes the other way than the amount on " +
+         std::to_string(disagree) + " rows (" + std::to_string(agree) + " agree; " + example +
+         "): say which way the amounts go with 'amounts negate' or 'amounts as written' in the rules.";
+}
+
 void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules,
                         char decimal, const std::string& fileName) {
   // A status column: with more than one status the rules say which rows
@@ -101,6 +141,20 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
       throw CommandFailure(fileName + ": " + ColumnText(layout, "status") + " holds " + statuses[0] + " and " +
                            statuses[1] +
                            " rows; say which to take with 'status " + statuses[0] + "' in the rules");
+  }
+  // A currency column: an entry holds an amount in the books' one
+  // currency, so a statement of several takes one of them by a rule.
+  if (layout.columns.count("currency") && rules.currency.empty()) {
+    std::vector<std::string> codes;
+    for (const CsvRecord* record : rows) {
+      std::string c = Cell(*record, layout, "currency");
+      for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+      if (!c.empty() && std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
+    }
+    if (codes.size() > 1)
+      throw CommandFailure(fileName + ": " + ColumnText(layout, "currency") + " holds " + codes[0] + " and " +
+                           codes[1] + " rows, and an entry holds one currency; take one with 'currency " + codes[0] +
+                           "' in the rules (the others are left out, conversions among them)");
   }
   // A fee column: which amount is meant is for the rules to say.
   const bool fees = layout.columns.count("fee") > 0;
@@ -144,11 +198,25 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
         continue;
       }
     }
+    if (!rules.currency.empty() && layout.columns.count("currency")) {
+      std::string code = Cell(record, layout, "currency");
+      for (char& c : code) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (code != rules.currency) {
+        statement.description.push_back("line " + std::to_string(record.line) + " left out (currency \"" +
+                                        Cell(record, layout, "currency") + "\")");
+        continue;
+      }
+    }
     StatementRow row;
     row.line = record.line;
     const std::string date = Cell(record, layout, "date");
     if (date.empty()) fail("no date");
-    if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
+    if (!ParseDateCell(date, order, row.date)) {
+      // Words where a date belongs ("Pending") mark rows a rule leaves out.
+      const bool words = std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+      fail("'" + date + "' is no date in the order " + OrderText(order) +
+           (words ? "; leave such rows out with 'skip rows matching " + date + "' in the rules" : ""));
+    }
     row.cents = RowCents(record, reading, fail);
     row.payee = Cell(record, layout, "payee");
     row.memo = Cell(record, layout, "memo");

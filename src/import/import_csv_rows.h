@@ -24,6 +24,11 @@ struct CsvReading {
 // when a "Type" column holds only direction words over unsigned amounts.
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules);
 
+// A refusal when a "Type" column beside signed amounts says the other way
+// than most signs (a card issuer's "Sale" on positive amounts) and no rule
+// says which way the amounts go; empty otherwise.
+std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading);
+
 // Throws CommandFailure naming the rule when the rows hold more than one
 // status and no status rule says which to take, or carry fees and no rule
 // says which amount is meant.

@@ -27,6 +27,15 @@ DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::strin
           continue;
         }
         while (!token.empty() && (token.back() == '.' || token.back() == '-')) token.pop_back();
+        // Only a date with its year in four digits (or written with dots,
+        // as only day-first languages do) tells: a sort code "12-13-05" or
+        // a reference "04/13/12" is no date.
+        const std::size_t lastMark = token.find_last_of("./-");
+        if (token.find('.') == std::string::npos &&
+            (lastMark == std::string::npos || token.size() - lastMark - 1 != 4)) {
+          token.clear();
+          continue;
+        }
         StatementDate dmy, mdy;
         const bool isDmy = ParseDateCell(token, DateOrder::DMY, dmy), isMdy = ParseDateCell(token, DateOrder::MDY, mdy);
         const bool iso = token.size() > 4 && token.find_first_of("./-") == 4;

@@ -22,7 +22,7 @@ enum class RowState { New, InBooks, LeftOut, NeedsAccount };
 
 struct RowPlan {
   RowState state = RowState::LeftOut;
-  std::string reason;  // left out: why
+  std::string reason;  // left out, or without an account for a reason of its own: why
   int month = 0;       // 1..12 when the date is in the fiscal year
   EntryKind kind = EntryKind::PE;
   long day = 0;
@@ -31,6 +31,10 @@ struct RowPlan {
   std::string source;  // new: "rule, line N" or "learned"
   std::string ruleKey;      // PayeeKey of the bank's whole payee text, as rules see it
   std::string merchantKey;  // PayeeKey of the merchant, as the books learned it
+  // The statement's check number was longer than the entry's field, which
+  // holds its last characters: it tells only within the days a posting
+  // takes, as "1000001" and "2000001" share what the field holds.
+  bool checkCut = false;
   const BookEntry* match = nullptr;
 };
 

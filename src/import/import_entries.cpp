@@ -38,7 +38,17 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
     plan.ruleKey = PayeeKey(FieldBytes(row.payee, ruleWidth, true));
     plan.merchantKey = PayeeKey(plan.record.PaidTo);
     plan.record.Comment = FieldBytes(row.memo.empty() && cut && !row.fee ? row.payee : row.memo, kCommentWidth, true);
-    plan.record.Check = FieldBytes(row.check, kCheckWidth, false);
+    // A check number wider than the field keeps its last characters, those
+    // that tell one check of a book from the next.
+    const std::vector<char32_t> check = CodePoints(TrimBlanks(row.check));
+    plan.checkCut = check.size() > static_cast<std::size_t>(kCheckWidth);
+    const std::string_view checkText = TrimBlanks(row.check);
+    std::size_t from = 0;  // the byte where the last kCheckWidth characters start
+    for (std::size_t skip = plan.checkCut ? check.size() - kCheckWidth : 0; skip > 0; --skip) {
+      ++from;
+      while (from < checkText.size() && (static_cast<unsigned char>(checkText[from]) & 0xC0) == 0x80) ++from;
+    }
+    plan.record.Check = FieldBytes(checkText.substr(from), kCheckWidth, false);
     plan.cents = std::llabs(row.cents);
     plan.record.Amount = static_cast<double>(plan.cents) / 100.0;
     if (!row.leaveOut.empty()) {
@@ -56,9 +66,13 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
       plan.reason = "outside the fiscal year";
     else if (row.cents == 0)
       plan.reason = "an amount of 0.00";
-    else if (std::llabs(row.cents) >= kEntryLimitCents)
-      plan.reason = "more than an entry holds (999,999.99)";
-    else
+    else if (std::llabs(row.cents) >= kEntryLimitCents) {
+      // A transaction of the year that no entry can hold is not to be left
+      // out unseen: like a row without an account it stops --apply until
+      // it is entered by hand (in parts) and left out with --skip-unknown.
+      plan.state = RowState::NeedsAccount;
+      plan.reason = "more than an entry holds";
+    } else
       plan.state = RowState::New;
   }
   return plans;

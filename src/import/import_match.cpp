@@ -20,12 +20,15 @@ void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entrie
     if (at == byAmount.end()) continue;
     const std::string check = CheckKey(plans[r].record.Check);
     for (const BookEntry* e : at->second) {
+      const long before = plans[r].day - e->day;  // the entry's date before the statement's
+      const bool near = before <= kDaysBeforePosting && before >= -kDaysAfterPosting;
       if (!check.empty() && !e->check.empty()) {
-        // Both carry a check number: it decides, whatever the dates.
-        if (check == e->check) pairs.emplace_back(0, std::labs(e->day - plans[r].day), r, e);
+        // Both carry a check number: it decides, whatever the dates; a
+        // number cut to the field's width only within the days of posting.
+        if (check == e->check && (!plans[r].checkCut || near))
+          pairs.emplace_back(0, std::labs(e->day - plans[r].day), r, e);
         continue;
       }
-      const long before = plans[r].day - e->day;  // the entry's date before the statement's
       if (before <= kDaysBeforePosting && before >= -kDaysAfterPosting) pairs.emplace_back(1, std::labs(before), r, e);
     }
   }

@@ -126,18 +126,26 @@ const char* OrderText(DateOrder order) {
 bool ParseAmountCell(std::string_view cell, char decimal, long long& cents) {
   std::string_view s = TrimBlanks(cell);
   if (s.empty()) return false;
+  // Each way of writing a sign counts once: brackets, a minus, CR or DR.
+  // Two of them ("(-45.00)", "-45.00 DR") leave the sign to a guess, so
+  // the cell is no amount.
+  int signs = 0;
   bool negative = false;
   if (s.size() >= 2 && s.front() == '(' && s.back() == ')') {
     negative = true;
+    ++signs;
     s = TrimBlanks(s.substr(1, s.size() - 2));
   }
-  // Letters at either end: a currency code, or CR / DR for money in / out.
+  // Letters at either end: a currency code (three letters), or CR / DR for
+  // money in / out. Any other letters ("S", "H", "Dr.") are no part of an
+  // amount this reader knows.
   auto word = [&](bool atEnd) {
     std::size_t n = 0;
     while (n < s.size() && std::isalpha(static_cast<unsigned char>(atEnd ? s[s.size() - 1 - n] : s[n]))) ++n;
     std::string w(atEnd ? s.substr(s.size() - n) : s.substr(0, n));
     for (char& c : w) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (n > 3) return false;
+    if (n != 0 && n != 3 && w != "DR" && w != "CR") return false;
+    if (w == "DR" || w == "CR") ++signs;
     if (w == "DR") negative = !negative;
     s = TrimBlanks(atEnd ? s.substr(0, s.size() - n) : s.substr(n));
     return true;
@@ -146,32 +154,41 @@ bool ParseAmountCell(std::string_view cell, char decimal, long long& cents) {
   const char thousands = decimal == ',' ? '.' : ',';
   std::string digits;
   int decimals = -1;  // digits after the mark; -1 before it
+  int group = -1;     // digits since the last thousands separator; -1 before one
   bool sign = false, seenDigit = false;
+  // A thousands separator stands before three digits (two in Indian
+  // grouping, between others): "12,5" with a decimal point is no amount.
+  const auto groupEnds = [&](bool last) { return group < 0 || group == 3 || (!last && group == 2); };
   const std::vector<char32_t> points = CodePoints(s);
   for (std::size_t k = 0; k < points.size(); ++k) {
     const char32_t c = points[k];
     if (c >= '0' && c <= '9') {
       if (decimals >= 2) return false;  // an entry holds cents
       if (decimals >= 0) ++decimals;
+      else if (group >= 0) ++group;
       digits += static_cast<char>(c);
       seenDigit = true;
     } else if (c == static_cast<unsigned char>(decimal)) {
-      if (decimals >= 0) return false;
+      if (decimals >= 0 || !groupEnds(true)) return false;
       decimals = 0;
     } else if (c == static_cast<unsigned char>(thousands) || c == ' ' || c == '\'' || c == 0xA0 || c == 0x202F) {
-      if (!seenDigit || decimals >= 0) return false;
+      if (!seenDigit || decimals >= 0 || !groupEnds(false)) return false;
+      group = 0;
     } else if (c == '-' || c == '+' || c == 0x2212) {
       // Before the figure or after it ("12,34-"), once.
       if (sign || (seenDigit && k + 1 != points.size())) return false;
       sign = true;
-      if (c != '+') negative = !negative;
+      if (c != '+') {
+        negative = !negative;
+        ++signs;
+      }
     } else if (c == '$' || c == 0x20AC || c == 0xA3 || c == 0xA5) {
       if (seenDigit) return false;
     } else {
       return false;
     }
   }
-  if (!seenDigit || digits.size() > 13) return false;
+  if (!seenDigit || digits.size() > 13 || signs > 1 || (decimals < 0 && !groupEnds(true))) return false;
   while (decimals < 2) {
     digits += '0';
     decimals = decimals < 0 ? 1 : decimals + 1;

@@ -121,6 +121,11 @@ ImportRules ReadImportRules(const std::filesystem::path& file) {
           word += c;
         }
       }
+    } else if (keyword == "currency") {
+      const std::string_view code = TrimBlanks(lowerValue);
+      if (code.empty() || code.find_first_of(" \t,") != std::string_view::npos)
+        fail("currency takes the one currency of the rows to take, as 'currency USD'");
+      rules.currency = std::string(code);
     } else if (keyword == "status") {
       std::string word;
       for (char c : lowerValue + ",") {
@@ -181,8 +186,8 @@ ImportRules ReadImportRules(const std::filesystem::path& file) {
       const std::string field = Lower(value.substr(0, gap));
       if (std::find_if(std::begin(kStatementFields), std::end(kStatementFields),
                        [&](const char* f) { return field == f; }) == std::end(kStatementFields))
-        fail("column takes date, payee, amount, debit, credit, check, memo, direction, status, fee or net, then "
-             "the column");
+        fail("column takes date, payee, amount, debit, credit, check, memo, direction, status, fee, net or "
+             "currency, then the column");
       const std::string_view name = gap == std::string::npos ? std::string_view() : TrimBlanks(value.substr(gap));
       if (name.empty()) fail("column " + field + " needs the column's header or number");
       ColumnName column;

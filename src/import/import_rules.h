@@ -10,7 +10,8 @@
 //   dates DMY               YMD, DMY or MDY
 //   encoding latin-1        utf-8 or latin-1
 //   column FIELD NAME       FIELD is date, payee, amount, debit, credit,
-//                           check, memo, direction, status, fee or net;
+//                           check, memo, direction, status, fee, net or
+//                           currency;
 //                           NAME a header's text or the column's number
 //                           (1 is the first)
 //   amounts negate          the statement writes money out as positive
@@ -20,6 +21,7 @@
 //   skip rows matching TEXT rows with TEXT in a cell are left out
 //   skip rows from TEXT     the first row with TEXT and all after it
 //   status WORDS            only rows whose status is one of these
+//   currency CODE           only rows of this currency (a currency column)
 //   amount gross            a processor's gross amount, its fee entered
 //   amount net              on its own; or the net amount alone
 //   fee => P/E N            the account of those fees
@@ -78,6 +80,7 @@ struct ImportRules {
   std::vector<TextRule> skipMatching;
   std::vector<TextRule> skipFrom;
   std::vector<std::string> statusTaken;  // lower case; empty: no status rule
+  std::string currency;                  // lower case; empty: no currency rule
   ProcessorAmount processor = ProcessorAmount::Unset;
   int feeAccount = 0;  // P/E; 0 without a fee rule
   // The payee rules by the first word of their key, each list in the
@@ -87,7 +90,8 @@ struct ImportRules {
 
 // The fields a column can be named for, in the order the preview shows them.
 inline constexpr const char* kStatementFields[] = {"date",   "payee",     "amount", "debit", "credit", "check",
-                                                   "memo",   "direction", "status", "fee",   "net"};
+                                                   "memo",   "direction", "status", "fee",   "net",
+                                                   "currency"};
 
 // Reads a rules file. Throws CommandFailure "FILE, line N: ..." for a
 // wrong rule, and naming the file when it cannot be read.

@@ -78,7 +78,8 @@ void ShowPreview(const ShownSources& sources, const Statement& statement, const 
         break;
       case RowState::NeedsAccount:
         what = "no account";
-        detail = std::string(p.kind == EntryKind::PE ? "P/E" : "S/I") + " account unknown";
+        detail = !p.reason.empty() ? p.reason
+                                   : std::string(p.kind == EntryKind::PE ? "P/E" : "S/I") + " account unknown";
         break;
     }
     char number[16];

@@ -53,6 +53,16 @@ CASES = [
     ("card_charges_positive.csv", "amounts negate\npayee payment thank you => skip\n", "'amounts negate'",
      [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-10", S, "DAIRY FRESH CO", "12.00"),
       ("2026-05-14", P, "CITY POWER", "80.00")], "teach.csv"),
+    # Charges positive with no payee the books know: the "Type" column's
+    # "Sale" and "Return" tell, though a rule alone gives the return's account.
+    ("card_sale_type.csv", "amounts negate\npayee payment thank you => skip\n", "'amounts negate'",
+     [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-10", S, "DAIRY FRESH CO", "12.00"),
+      ("2026-05-14", P, "CITY POWER", "80.00")], None),
+    # Unsigned amounts with DEBIT and CREDIT, and a CHECK that is neither:
+    # read as written the debits would be income.
+    ("us_type_unsigned.csv", "direction out check\n", "'direction out CHECK'",
+     [("2026-05-13", P, "DAIRY FRESH CO", "45.20"), ("2026-05-15", S, "ACME PAYROLL", "1500.00"),
+      ("2026-05-20", P, "CHECK", "300.00")], None),
     ("uk_value.csv", "dates DMY\n", "'dates DMY'",
      [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-08", S, "ACME PAYROLL", "1500.00"),
       ("2026-05-11", P, "CITY POWER", "300.00")], None),
@@ -61,11 +71,17 @@ CASES = [
       ("2026-05-20", P, "CITY POWER", "300.00")], None),
     ("de_savings_bank.csv", "status Umsatz gebucht\n", "'status Umsatz gebucht'", GERMAN, None),
     ("de_direct_bank.csv", None, None, GERMAN, None),
+    # Unsigned "Umsatz" with S and H in "Soll/Haben", two-digit years, Latin-1.
+    ("de_soll_haben.csv", None, None, GERMAN, None),
     ("fr_debit_credit.csv", None, None, MAY, None),
     ("nl_af_bij.csv", None, None,
      [("2026-05-04", P, "DAIRY FRESH CO", "45.20"), ("2026-05-08", S, "ACME PAYROLL", "1500.00"),
       ("2026-05-11", P, "BANK LENDING", "642.50")], None),
     ("processor.csv", "status Completed\namount gross\nfee => P/E 7\n", "'status Completed'",
+     [("2026-05-14", P, "Corner Cafe", "12.50"), ("2026-05-15", S, "Acme Client", "100.00"),
+      ("2026-05-15", P, "Fee: Acme Client", "3.20")], None),
+    # Rows of two currencies, with the conversions between them: one is taken.
+    ("processor_currencies.csv", "currency USD\namount gross\nfee => P/E 7\n", "'currency USD'",
      [("2026-05-14", P, "Corner Cafe", "12.50"), ("2026-05-15", S, "Acme Client", "100.00"),
       ("2026-05-15", P, "Fee: Acme Client", "3.20")], None),
     ("cr_footer.csv", None, None, MAY[:2], None),
@@ -168,6 +184,19 @@ def test_refusals_name_their_rule(tmp):
         fail("processor net: status %d\n%s%s" % (status, out, err))
     if digest(books) != before:
         fail("a refused or previewed statement changed the books")
+    # A refund gives its fee back: no income of the payee's, whatever its rules.
+    refund = write(os.path.join(tmp, "refund.csv"),
+                   '"Date","Name","Type","Status","Currency","Gross","Fee","Net"\n'
+                   '"05/15/2026","Acme Client","Payment Received","Completed","USD","100.00","-3.20","96.80"\n'
+                   '"05/18/2026","Acme Client","Payment Refund","Completed","USD","-100.00","2.90","-97.10"\n')
+    rules = write(os.path.join(tmp, "gross.rules"), "amount gross\nfee => P/E 7\npayee acme => P/E 8\n" + ACCOUNTS)
+    status, out, err = imp(books, refund, "--apply", "--rules", rules)
+    if status != 1 or "a fee given back" not in out or digest(books) != before:
+        fail("a fee given back: status %d\n%s%s" % (status, out, err))
+    status, out, err = imp(books, refund, "--apply", "--skip-unknown", "--rules", rules)
+    got = entries(books)
+    if status != 0 or len(got) != 3 or any(e[1] == S and e[3] == "2.90" for e in got):
+        fail("a fee given back, left out: status %d %s\n%s%s" % (status, got, out, err))
 
 
 def test_check_column(tmp):

@@ -26,6 +26,13 @@ TEST(ImportCells, AmountsToTheCent) {
       {"+4,00", ',', true, 400},         {"\u20ac2,50", ',', true, 250},   {"1.005", '.', false, 0},
       {"ten", '.', false, 0},            {"1-2", '.', false, 0},           {"1.2.3", '.', false, 0},
       {"", '.', false, 0},               {"--5", '.', false, 0},           {"12.34.", '.', false, 0},
+      // Two signs, or letters that are neither CR, DR nor a currency, are
+      // a guess; so is a thousands separator not before three digits.
+      {"(-45.00)", '.', false, 0},       {"-45.00 DR", '.', false, 0},     {"-45.00 CR", '.', false, 0},
+      {"(45.00) DR", '.', false, 0},     {"45,00 S", ',', false, 0},       {"45,00 H", ',', false, 0},
+      {"12,5", '.', false, 0},           {"1.5", ',', false, 0},           {"1,2.50", '.', false, 0},
+      {"1,234", '.', true, 123400},      {"1,23,456.00", '.', true, 12345600}, {"USD 1,234.56", '.', true, 123456},
+      {"- 45.00", '.', false, 0},        {"45.00-", '.', true, -4500},     {"\u221245.00", '.', true, -4500},
   };
   for (const Case& c : cases) {
     long long cents = 0;

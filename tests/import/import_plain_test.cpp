@@ -91,6 +91,8 @@ TEST(ImportDates, SettledByTheRowsOrTheStatementsWordsElseRefused) {
       {"a decimal comma", "Date;Description;Amount\n03/05/2026;A;-1,50\n", true, 5, 3},
       {"dates with dots", "Date,Description,Amount\n03.05.2026,A,-1.00\n", true, 5, 3},
       {"year first", "Date,Description,Amount\n2026-03-05,A,-1.00\n", true, 3, 5},
+      {"a sort code is no date", "Sort Code,12-13-05\n\nDate,Description,Amount\n03/05/2026,A,-1.00\n", false, 3, 5},
+      {"nor a two-digit year", "Ref 04/13/12\n\nDate,Description,Amount\n03/05/2026,A,-1.00\n", false, 3, 5},
   };
   for (const DateCase& c : cases) {
     const Statement s = ReadCsvStatement(c.bytes, "s.csv", ImportRules());
@@ -159,6 +161,41 @@ TEST(ImportLayouts, WithoutAHeaderTheColumnsTellThemselvesOrTheRulesAreNamed) {
   }
 }
 
+TEST(ImportLayouts, RowsOutOfLineWithTheirHeaderRefused) {
+  // An unquoted "1,500.00" splits into two cells: read as it stands it
+  // would be an entry of 1.00; a cell lost leaves the amount under Memo.
+  const char* refused[] = {
+      "Date,Description,Amount\n2026-05-04,ACME,1,500.00\n2026-05-13,CITY POWER,-1.00\n",
+      "Date,Description,Amount\n2026-05-04,ACME,45,5\n",
+      "Date,Description,Memo,Amount\n2026-05-04,ACME,1500.00\n2026-05-13,CITY POWER,,-1.00\n",
+  };
+  for (const char* text : refused) {
+    try {
+      ReadCsvStatement(text, "w.csv", ImportRules());
+      ADD_FAILURE() << "read " << text;
+    } catch (const CommandFailure& e) {
+      EXPECT_NE(std::string(e.what()).find("w.csv, line 2: "), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find("where the header has"), std::string::npos) << e.what();
+    }
+  }
+  // Without a header, an unquoted "ACME, INC" would leave the other rows
+  // without an amount under the column its cells were taken for.
+  try {
+    ReadCsvStatement("05/13/2026,ACME, INC,-45.20\n05/14/2026,SHOP,-12.00\n", "n.csv", ImportRules());
+    ADD_FAILURE() << "rows of two widths read";
+  } catch (const CommandFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("n.csv, line 2: 3 cells where line 1 has 4"), std::string::npos) << e.what();
+  }
+  // Empty cells beyond the header (a separator at each line's end) and a
+  // short line that is no transaction are read as before.
+  const Statement s = ReadCsvStatement(
+      "Date,Description,Amount,\n2026-05-04,ACME,1500.00,\n2026-05-13,CITY POWER,-1.00,,\nPending\n"
+      "2026-05-14,B,-2.00\n",
+      "t.csv", ImportRules());
+  ASSERT_EQ(s.rows.size(), 3u);
+  EXPECT_EQ(s.rows[0].cents, 150000);
+}
+
 TEST(ImportLayouts, FootersAndRowsWithoutAnAmountLeftOutAndSaid) {
   const Statement s = ReadCsvStatement(
       "Date,Description,Amount,Balance\n2026-05-01,Beginning balance,,100.00\n2026-05-02,'Shop,-1.00,99.00\n"
@@ -192,10 +229,16 @@ TEST(ImportLayouts, FootersAndRowsWithoutAnAmountLeftOutAndSaid) {
                                         "cr.csv", rules);
   ASSERT_EQ(cr.rows.size(), 1u);
   EXPECT_EQ(cr.rows[0].line, 4);
-  // Between transactions a row that is no transaction is still an error.
-  EXPECT_THROW(ReadCsvStatement("Date,Description,Amount\n2026-05-01,A,-1.00\nTotal,,-1.00\n2026-05-03,B,-1.00\n",
-                                "m.csv", ImportRules()),
-               CommandFailure);
+  // Between transactions a row that is no transaction is still an error,
+  // naming the rule that leaves it out.
+  try {
+    ReadCsvStatement("Date,Description,Amount\n2026-05-01,A,-1.00\nTotal,,-1.00\n2026-05-03,B,-1.00\n", "m.csv",
+                     ImportRules());
+    ADD_FAILURE() << "a total between transactions read";
+  } catch (const CommandFailure& e) {
+    EXPECT_NE(std::string(e.what()).find("m.csv, line 3: 'Total' is no date"), std::string::npos) << e.what();
+    EXPECT_NE(std::string(e.what()).find("'skip rows matching Total'"), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "command/books_access.h"
+#include "command/command_text.h"
 #include "import/import_books.h"
 #include "import/import_decide.h"
 #include "import/import_plan.h"
@@ -49,7 +50,10 @@ TEST(ImportStages, EachRowAsTheEntryItWouldBe) {
   EXPECT_EQ(plans[1].kind, EntryKind::DetailedSI);
   EXPECT_EQ(plans[2].reason, "same FITID as transaction 2");
   EXPECT_EQ(plans[3].reason, "an amount of 0.00");
-  EXPECT_EQ(plans[4].reason, "more than an entry holds (999,999.99)");
+  // No entry holds it, yet it belongs to the year: it stops --apply as a
+  // row without an account does, not left out unseen.
+  EXPECT_EQ(plans[4].state, RowState::NeedsAccount);
+  EXPECT_EQ(plans[4].reason, "more than an entry holds");
   EXPECT_EQ(plans[5].state, RowState::New);
   EXPECT_EQ(plans[6].reason, "outside the fiscal year");
 }
@@ -73,6 +77,23 @@ TEST(ImportStages, RowsFoundInTheBooksOnceEach) {
   EXPECT_EQ(plans[2].state, RowState::InBooks);
   EXPECT_EQ(plans[2].match, &books[1]);
   EXPECT_EQ(plans[3].state, RowState::New);
+}
+
+TEST(ImportStages, ACheckNumberWiderThanTheFieldTellsOnlyNearItsDate) {
+  // Checks 1000001 and 1000002 of one rent: the field keeps "000001" and
+  // "000002", and a number cut so decides only within the days of posting.
+  Statement s;
+  s.rows = {Row(1, 5, 1, -185000, "CHECK", "", "1000002"), Row(2, 4, 2, -185000, "CHECK", "", "2000001")};
+  std::vector<RowPlan> plans = PlanEntries(s, Year2026());
+  EXPECT_EQ(std::string(TrimBlanks(plans[0].record.Check)), "000002");
+  EXPECT_TRUE(plans[0].checkCut);
+  const std::vector<BookEntry> books = {
+      {4, EntryKind::PE, 1, DayNumber(2026, 4, 1), 185000, "1"},    // "000001" on 1 April
+      {4, EntryKind::PE, 2, DayNumber(2026, 4, 1), 185000, "2"}};  // "000002", a month before 1000002
+  MatchBooks(s, books, plans);
+  EXPECT_EQ(plans[0].state, RowState::New);
+  EXPECT_EQ(plans[1].state, RowState::InBooks);  // "000001" a day before 2000001 cleared
+  EXPECT_EQ(plans[1].match, &books[0]);
 }
 
 TEST(ImportStages, AccountsFromRulesThenLearning) {
