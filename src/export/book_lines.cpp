@@ -9,6 +9,10 @@
 #include <cstring>
 #include <numeric>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "command/command_text.h"
 #include "datafiles/books_lock.h"
 #include "datafiles/month_files.h"
@@ -49,30 +53,72 @@ BookYear::BookYear(const std::filesystem::path& dir)
 }
 
 TextSpan BookYear::Keep(std::string_view cp437) {
-  // TrimBlanks; the padding at the end eight bytes at a time.
-  std::size_t begin = 0;
-  std::size_t end = cp437.size();
-  constexpr std::uint64_t kEightBlanks = 0x2020202020202020ull;
-  for (std::uint64_t word = 0; end >= 8; end -= 8) {
-    std::memcpy(&word, cp437.data() + end - 8, 8);
-    if (word != kEightBlanks) break;
-  }
-  while (end > 0 && cp437[end - 1] == ' ') --end;
-  while (begin < end && cp437[begin] == ' ') ++begin;
-  cp437 = cp437.substr(begin, end - begin);
-  TextSpan span;
-  span.at = static_cast<std::uint32_t>(room_.size());
-  if (cp437.empty()) return span;
   // Most of the books' texts are plain ASCII, which UTF-8 keeps as it is;
-  // what the exports would change in them is seen in the same pass.
+  // what the exports would change in them is seen in the same pass. A blank
+  // is plain and changes nothing, so the padding may be looked at too.
   bool ascii = true;
   bool cell = true;
   bool journal = true;
+  std::size_t begin = 0;
+  std::size_t end = cp437.size();
+#if defined(__SSE2__)
+  {
+    // Sixteen bytes at a time, the last sixteen (or all of a shorter text,
+    // filled up with blanks) overlapping the one before: a byte of 128 or
+    // more is below 32 as a signed char.
+    const __m128i blank = _mm_set1_epi8(' ');
+    const auto test = [&](__m128i v) {
+      const auto is = [&v](char c) { return _mm_cmpeq_epi8(v, _mm_set1_epi8(c)); };
+      const int notAscii = _mm_movemask_epi8(_mm_or_si128(_mm_cmplt_epi8(v, blank), is(127)));
+      const int cellStop = _mm_movemask_epi8(_mm_or_si128(is(','), is('"')));
+      const int journalStop = _mm_movemask_epi8(
+          _mm_or_si128(_mm_or_si128(_mm_or_si128(is('|'), is(';')), _mm_or_si128(is('('), is(')'))),
+                       _mm_or_si128(is('['), is(']'))));
+      ascii &= notAscii == 0;
+      cell &= cellStop == 0;
+      journal &= journalStop == 0;
+      return _mm_movemask_epi8(_mm_cmpeq_epi8(v, blank)) ^ 0xFFFF;  // the bytes that are not blanks
+    };
+    const char* const data = cp437.data();
+    const std::size_t n = cp437.size();
+    if (n < 16) {
+      char padded[16];
+      std::memset(padded, ' ', sizeof padded);
+      if (n > 0) std::memcpy(padded, data, n);
+      const int filled = test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(padded)));
+      end = filled == 0 ? 0 : static_cast<std::size_t>(32 - __builtin_clz(static_cast<unsigned>(filled)));
+    } else {
+      for (std::size_t i = 0; i + 16 < n; i += 16) test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + i)));
+      // The padding's end from the back, sixteen bytes at a time.
+      int filled = test(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + n - 16)));
+      end = n;
+      while (filled == 0 && end >= 32) {
+        end -= 16;
+        filled = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + end - 16)),
+                                                  blank)) ^ 0xFFFF;
+      }
+      if (filled == 0) {
+        end -= 16;  // [end - 16, end) is blanks
+        while (end > 0 && data[end - 1] == ' ') --end;
+      } else {
+        end = end - 16 + static_cast<std::size_t>(32 - __builtin_clz(static_cast<unsigned>(filled)));
+      }
+    }
+  }
+#else
   for (char c : cp437) {
     ascii &= c >= 32 && c < 127;
     cell &= c != ',' && c != '"';
     journal &= c != '|' && c != ';' && c != '(' && c != ')' && c != '[' && c != ']';
   }
+  while (end > 0 && cp437[end - 1] == ' ') --end;
+#endif
+  // TrimBlanks.
+  while (begin < end && cp437[begin] == ' ') ++begin;
+  cp437 = cp437.substr(begin, end - begin);
+  TextSpan span;
+  span.at = static_cast<std::uint32_t>(room_.size());
+  if (cp437.empty()) return span;
   if (ascii) {
     room_ += cp437;
   } else {

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "command/command_text.h"
 #include "datafiles/company_files.h"
@@ -126,6 +127,77 @@ TEST(BookYear, AmountsInTheCentsCentsGivesAndLinesByDate) {
         line.kind == BookLineKind::QuickSI ? read.QuickAmounts(line.day, line.account) : read.PEEntries(10 - line.day).Amount;
     EXPECT_EQ(line.cents, Cents(amount)) << "amount " << amount;
   }
+}
+
+
+// Every text is kept without its blanks, in UTF-8, and marked plain for a
+// CSV cell or a journal exactly when it is printable ASCII without the
+// characters each would change: texts of every length up to the field's
+// width, blanks before and after, and each such character at the first,
+// middle, last and sixteenth places and beside them.
+TEST(BookYear, TextsKeptWithoutBlanksAndMarkedPlainByEveryByte) {
+  TestProgram t;
+  LedgerState books;
+  books.CurrentYear = "2026";
+  books.StartMonth = 1;
+  BuildMonthNames(books);
+  WriteTitlesFile(books, t.dir.Path());
+  WriteSummaryFile(books, t.dir.Path());
+  std::vector<std::string> texts;
+  for (int n = 0; n <= kPaidToWidth; ++n) {
+    texts.push_back(std::string(static_cast<std::size_t>(n), 'a'));
+    if (n >= 2) texts.push_back(std::string(static_cast<std::size_t>(n - 2), ' ') + "ab");
+    if (n >= 3) texts.push_back(" " + std::string(static_cast<std::size_t>(n - 3), 'b') + "c ");
+  }
+  for (char c : std::string(",\"|;()[]\x7f\x80\xff\x01 ")) {
+    for (int at : {0, 1, 7, 14, 15, 16, 17, 28, 29}) {
+      std::string text(kPaidToWidth, 'x');
+      text[static_cast<std::size_t>(at)] = c;
+      texts.push_back(text);
+      texts.push_back(text.substr(0, static_cast<std::size_t>(at) + 1));
+    }
+  }
+  std::size_t next = 0;
+  for (int m = 1; m <= 12; ++m) {
+    LedgerState month;
+    int slot = 0;
+    for (; slot < kEntrySlots && next < texts.size(); ++next) {
+      const std::string& text = texts[next];
+      ++slot;
+      month.PEEntries(slot) = EntryRecord{1, PadTo(text, kPaidToWidth), PadTo(text, kCommentWidth),
+                                          PadTo(text.substr(0, kCheckWidth), kCheckWidth), 1, 1.0};
+    }
+    month.PEEntries.Count = slot;
+    WriteMonthFile(month, t.dir.Path(), books.MonthNames(m));
+  }
+  ASSERT_EQ(next, texts.size());
+  const auto expectSpan = [](const BookYear& year, TextSpan span, const std::string& stored) {
+    const std::string_view kept = TrimBlanks(stored);
+    bool ascii = true, cell = true, journal = true;
+    for (char c : kept) {
+      ascii &= c >= 32 && c < 127;
+      cell &= c != ',' && c != '"';
+      journal &= std::string_view("|;()[]").find(c) == std::string_view::npos;
+    }
+    EXPECT_EQ(year.Text(span), Utf8FromCp437(kept)) << "'" << stored << "'";
+    EXPECT_EQ(bool(span.plainCell), ascii && cell) << "'" << stored << "'";
+    EXPECT_EQ(bool(span.plainJournal), ascii && journal) << "'" << stored << "'";
+  };
+  const BookYear year(t.dir.Path());
+  std::size_t lines = 0;
+  for (int m = 1; m <= 12; ++m) {
+    LedgerState read;
+    ReadMonthFileNamed(read, t.dir.Path(), books.MonthNames(m));
+    for (const BookLine& line : year.Ordered()) {
+      if (line.month != m) continue;
+      const EntryRecord& e = read.PEEntries(static_cast<int>(lines % kEntrySlots) + 1);
+      ++lines;
+      expectSpan(year, line.payee, e.PaidTo);
+      expectSpan(year, line.comment, e.Comment);
+      expectSpan(year, line.check, e.Check);
+    }
+  }
+  EXPECT_EQ(lines, texts.size());
 }
 
 }  // namespace
