@@ -28,7 +28,7 @@ touch "$work/march.csv" "$work/march.ofx" "$work/my statement.csv" "$work/bank.r
 cat >"$tmp/drive.sh" <<'DRIVE'
 source "$1"
 shift
-if [ "$1" = "--spec" ]; then complete -p tallimon; exit; fi
+if [ "$1" = "--registration" ]; then complete -p tallimon; exit; fi
 COMP_WORDS=("$@")
 COMP_CWORD=$(($# - 1))
 COMP_LINE="$*"
@@ -48,7 +48,7 @@ expect() {
   [ "$got" = "$want" ] || fail "completing '$*': got '$got', want '$want'"
 }
 
-[ "$(complete_words --spec)" = "complete -F _tallimon tallimon" ] || fail "complete -p tallimon: $(complete_words --spec)"
+[ "$(complete_words --registration)" = "complete -F _tallimon tallimon" ] || fail "complete -p tallimon: $(complete_words --registration)"
 
 # Commands, and the options every command takes.
 expect "check export help history import print undo" tallimon ""

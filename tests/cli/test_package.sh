@@ -105,8 +105,8 @@ if command -v man >/dev/null 2>&1; then
 else
   echo "SKIP man -l: man is not installed"
 fi
-spec=$(bash --norc --noprofile -c "source '$root/usr/share/bash-completion/completions/tallimon' && complete -p tallimon")
-[ "$spec" = "complete -F _tallimon tallimon" ] || fail "the packaged completion: $spec"
+registered=$(bash --norc --noprofile -c "source '$root/usr/share/bash-completion/completions/tallimon' && complete -p tallimon")
+[ "$registered" = "complete -F _tallimon tallimon" ] || fail "the packaged completion: $registered"
 
 [ "$status" -eq 0 ] && echo "$(basename "$deb"): its files, its dependencies and the program from it"
 exit "$status"
