@@ -285,27 +285,6 @@ void WriteCopy(const std::filesystem::path& file, const std::string& bytes) {
   }
 }
 
-// A private folder under $TMPDIR, removed with everything in it at the end.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/tallimon-unfinished-save.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) FailOnFile(errno, "cannot create", pattern);
-    path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-};
-
 // Copies into copy the set that the commit record of dir promises: each
 // file the record names from its temporary while that still stands (not
 // yet renamed), every other file as it is. A record that is not whole, or
@@ -498,7 +477,7 @@ void ReadCommittedSet(const std::filesystem::path& dir, const std::function<void
       // its record promises, read from a copy, the folder left as it is.
       std::optional<PrivateFolder> copy;
       try {
-        copy.emplace();
+        copy.emplace("tallimon-unfinished-save");
         CopyPromisedSet(dir, watch.Names(), copy->Path());
       } catch (...) {
         if (watch.Unchanged() && IdentityAt(record) == recordBefore) throw;

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -313,6 +314,18 @@ bool IsTempName(const std::string& name) {
   if (name.size() < 6 || name[0] != '.' || !name.ends_with(".tmp")) return false;
   return name.find(".TMD.") != std::string::npos || name.starts_with(".tallimon-commit.") ||
          name.starts_with(".HISTORY.TXT.");
+}
+
+PrivateFolder::PrivateFolder(const std::string& prefix) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/" + prefix + ".XXXXXX";
+  if (::mkdtemp(pattern.data()) == nullptr) FailOnFile(errno, "cannot create", pattern);
+  path_ = pattern;
+}
+
+PrivateFolder::~PrivateFolder() {
+  std::error_code ec;
+  std::filesystem::remove_all(path_, ec);
 }
 
 bool RemoveStaleTempFiles(const std::filesystem::path& dir) {

@@ -88,6 +88,21 @@ void WatchDiskSteps(std::vector<DiskStep>* steps);
 void NoteDiskStep(DiskStep::Kind kind, const std::filesystem::path& name, const std::filesystem::path& to = {},
                   std::string_view bytes = {});
 
+// A folder of the program's own under $TMPDIR (or /tmp when that is not an
+// absolute path), made with mode 0700 as "<prefix>.XXXXXX" and removed with
+// everything in it at the end. Throws FileError when it cannot be made.
+class PrivateFolder {
+ public:
+  explicit PrivateFolder(const std::string& prefix);
+  ~PrivateFolder();
+  PrivateFolder(const PrivateFolder&) = delete;
+  PrivateFolder& operator=(const PrivateFolder&) = delete;
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
 // Removes temporary files left in the folder by a save that was killed
 // half-way. The real files beside them are untouched. True when it removed
 // any (the caller flushes the folder then).

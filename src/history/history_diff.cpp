@@ -114,11 +114,17 @@ std::optional<std::vector<std::string>> BookLines(std::string_view bytes) {
   return lines;
 }
 
-std::optional<MonthParts> SplitMonth(const std::vector<std::string>& lines) {
-  MonthParts parts;
+namespace {
+
+// A month file's lines (strings or views into its bytes) cut into its
+// parts: the P/E count and entries, the S/I count and entries, the quick
+// amounts and the comments; nothing when the counts do not fit the lines.
+template <class Parts, class Lines>
+std::optional<Parts> SplitMonthLines(const Lines& lines) {
+  Parts parts;
   std::size_t n = 0, k = 0;
-  if (lines.empty() || !CountLine(lines[0], n) || lines.size() < n + 2 || !CountLine(lines[n + 1], k) ||
-      lines.size() != n + k + 2 + kSIAccountsHere * kDaysHere + kDaysHere)
+  if (lines.empty() || !CountLine(std::string(lines[0]), n) || lines.size() < n + 2 ||
+      !CountLine(std::string(lines[n + 1]), k) || lines.size() != n + k + 2 + kSIAccountsHere * kDaysHere + kDaysHere)
     return std::nullopt;
   const auto begin = lines.begin();
   parts.pe.assign(begin + 1, begin + 1 + static_cast<long>(n));
@@ -127,6 +133,12 @@ std::optional<MonthParts> SplitMonth(const std::vector<std::string>& lines) {
   parts.quick.assign(quick, quick + kSIAccountsHere * kDaysHere);
   parts.comments.assign(quick + kSIAccountsHere * kDaysHere, lines.end());
   return parts;
+}
+
+}  // namespace
+
+std::optional<MonthParts> SplitMonth(const std::vector<std::string>& lines) {
+  return SplitMonthLines<MonthParts>(lines);
 }
 
 std::string JoinMonth(const MonthParts& parts) {
@@ -186,31 +198,25 @@ struct ViewParts {
   Views pe, si, quick, comments;
 };
 
-std::optional<ViewParts> SplitViews(const Views& lines) {
-  ViewParts parts;
-  std::size_t n = 0, k = 0;
-  if (lines.empty() || !CountLine(std::string(lines[0]), n) || lines.size() < n + 2 ||
-      !CountLine(std::string(lines[n + 1]), k) || lines.size() != n + k + 2 + kSIAccountsHere * kDaysHere + kDaysHere)
-    return std::nullopt;
-  const auto begin = lines.begin();
-  parts.pe.assign(begin + 1, begin + 1 + static_cast<long>(n));
-  parts.si.assign(begin + 2 + static_cast<long>(n), begin + 2 + static_cast<long>(n + k));
-  const auto quick = begin + 2 + static_cast<long>(n + k);
-  parts.quick.assign(quick, quick + kSIAccountsHere * kDaysHere);
-  parts.comments.assign(quick + kSIAccountsHere * kDaysHere, lines.end());
-  return parts;
-}
+std::optional<ViewParts> SplitViews(const Views& lines) { return SplitMonthLines<ViewParts>(lines); }
 
-// The lines of an entry list that changed, as one run: the common start
-// and end are left out.
-void DescribeEntries(const std::string& month, const char* kind, const Views& before,
-                     const Views& after, std::vector<std::string>& out) {
+// How many lines before and after share at their start and, of the rest,
+// at their end: what is left between is the run that changed.
+std::pair<std::size_t, std::size_t> CommonEnds(const Views& before, const Views& after) {
   std::size_t head = 0;
   while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
   std::size_t tail = 0;
   while (tail < before.size() - head && tail < after.size() - head &&
          before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
     ++tail;
+  return {head, tail};
+}
+
+// The lines of an entry list that changed, as one run: the common start
+// and end are left out.
+void DescribeEntries(const std::string& month, const char* kind, const Views& before,
+                     const Views& after, std::vector<std::string>& out) {
+  const auto [head, tail] = CommonEnds(before, after);
   const Views gone(before.begin() + static_cast<long>(head), before.end() - static_cast<long>(tail));
   const Views come(after.begin() + static_cast<long>(head), after.end() - static_cast<long>(tail));
   if (gone.empty() && come.empty()) return;
@@ -264,12 +270,7 @@ void DescribeMonth(const std::string& month, const ViewParts& before, const View
 // Any other change of a file's lines: the run that differs, removed and
 // added.
 void DescribeLines(const std::string& name, const Views& before, const Views& after, std::vector<std::string>& out) {
-  std::size_t head = 0;
-  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
-  std::size_t tail = 0;
-  while (tail < before.size() - head && tail < after.size() - head &&
-         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
-    ++tail;
+  const auto [head, tail] = CommonEnds(before, after);
   for (std::size_t i = head; i < before.size() - tail; ++i)
     out.push_back(name + " line " + Numbered(static_cast<int>(i + 1)) + " removed: " + HistoryText(before[i]));
   for (std::size_t i = head; i < after.size() - tail; ++i)

@@ -26,6 +26,7 @@
 #include <set>
 
 #include "command/books_access.h"
+#include "datafiles/file_io.h"
 #include "command/command_text.h"
 #include "command/install_paths.h"
 #include "import/import_text.h"
@@ -322,29 +323,6 @@ int OfxTimeLimit() {
 
 namespace {
 
-// A folder of our own (mode 0700) for the statement's copy and whatever
-// libofx writes while it reads it; removed with all it holds.
-class PrivateFolder {
- public:
-  PrivateFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    std::string pattern = std::string(tmp != nullptr && *tmp == '/' ? tmp : "/tmp") + "/tallimon-ofx.XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-      throw CommandFailure(std::string("cannot make a temporary folder for the OFX reader: ") + std::strerror(errno));
-    path_ = pattern;
-  }
-  ~PrivateFolder() {
-    std::error_code ec;
-    std::filesystem::remove_all(path_, ec);
-  }
-  PrivateFolder(const PrivateFolder&) = delete;
-  PrivateFolder& operator=(const PrivateFolder&) = delete;
-  const std::string& Path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 void WritePrivateCopy(const std::string& path, const std::string& bytes) {
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) throw CommandFailure(std::string("cannot copy the statement for the OFX reader: ") + std::strerror(errno));
@@ -370,8 +348,8 @@ std::string RunReader(const std::string& bytes, const std::string& fileName) {
   const std::string reader = OfxReaderProgram();
   if (::access(reader.c_str(), X_OK) != 0)
     throw CommandFailure("cannot read the OFX statement " + fileName + ": its reader " + reader + " is not installed");
-  PrivateFolder folder;
-  std::string copy = folder.Path() + "/statement.ofx";
+  PrivateFolder folder("tallimon-ofx");
+  std::string copy = (folder.Path() / "statement.ofx").string();
   WritePrivateCopy(copy, bytes);
 
   // libofx writes temporary files of its own while it reads (under
@@ -381,7 +359,7 @@ std::string RunReader(const std::string& bytes, const std::string& fileName) {
     const std::string_view v(*e);
     if (!v.starts_with("TMPDIR=") && !v.starts_with("TMP=") && !v.starts_with("TEMP=")) env.emplace_back(v);
   }
-  env.push_back("TMPDIR=" + folder.Path());
+  env.push_back("TMPDIR=" + folder.Path().string());
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);

@@ -26,6 +26,7 @@
 
 #include "import/import_ofx.h"
 #include "import/import_text.h"
+#include "text/utf8.h"
 
 // libofx's switches for the kinds of message it prints on standard error.
 extern int ofx_PARSER_msg, ofx_DEBUG_msg, ofx_DEBUG1_msg, ofx_DEBUG2_msg, ofx_DEBUG3_msg, ofx_DEBUG4_msg,
@@ -55,24 +56,6 @@ struct Reading {
   std::map<std::string, std::string> accountKeys;  // libofx's account id -> StatementAccount::key
   std::vector<Taken> taken;
 };
-
-void AppendUtf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // A text of libofx as it may be shown and stored: UTF-8 (bytes that are
 // not are Latin-1), control characters as blanks, blanks trimmed, and at

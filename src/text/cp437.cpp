@@ -1,6 +1,8 @@
 // The code-page-437 tables.
 #include "text/cp437.h"
 
+#include "text/utf8.h"
+
 namespace tallimon {
 namespace {
 
@@ -58,16 +60,7 @@ int UnicodeToCp437(unsigned codePoint) {
 
 std::string Utf8Bytes(unsigned c) {
   std::string bytes;
-  if (c < 0x80) {
-    bytes.push_back(static_cast<char>(c));
-  } else if (c < 0x800) {
-    bytes.push_back(static_cast<char>(0xC0 | (c >> 6)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  } else {
-    bytes.push_back(static_cast<char>(0xE0 | (c >> 12)));
-    bytes.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-    bytes.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-  }
+  AppendUtf8(bytes, static_cast<char32_t>(c));
   return bytes;
 }
 

@@ -93,6 +93,11 @@ std::vector<CutState> Cuts(const Files& before, const std::vector<DiskStep>& ste
         s.pending.clear();
         s.decided = s.begun;
         break;
+      case DiskStep::kAppend:
+      case DiskStep::kTruncate:
+        // The history's own steps are replayed by history_crash_replay_test.
+        ADD_FAILURE() << "a save without a history appended to or cut back " << step.name;
+        break;
     }
     cuts.push_back(s);
   }
