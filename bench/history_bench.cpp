@@ -21,9 +21,9 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "generate_books.h"
-#include "history/history_command.h"
+#include "history_commands/history_command.h"
 #include "history/history_file.h"
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 
 namespace fs = std::filesystem;
 using namespace tallimon;

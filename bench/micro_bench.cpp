@@ -16,7 +16,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "generate_books.h"
-#include "month/month_end_totals.h"
+#include "books/month_end_totals.h"
 #include "month/working_month.h"
 #include "reports/entries_report.h"
 #include "reports/month_ytd_reports.h"

@@ -9,8 +9,8 @@
 #include "console/amounts.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
-#include "ledgers/entry_tables.h"
-#include "shell/ledger_state.h"
+#include "books/entry_tables.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

@@ -10,14 +10,14 @@
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "command/summary_agreement.h"
-#include "console/amounts.h"
+#include "books/money.h"
 #include "datafiles/company_files.h"
 #include "datafiles/books_store.h"
 #include "datafiles/file_io.h"
 #include "datafiles/month_files.h"
 #include "datafiles/new_year.h"
 #include "history/history_file.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

@@ -20,14 +20,14 @@
 #include "cli/command_help.h"
 #include "command/command_text.h"
 #include "export/export_commands.h"
-#include "history/history_command.h"
+#include "history_commands/history_command.h"
 #include "import/import_command.h"
 #include "export/export_html.h"
 #include "command/install_paths.h"
 #include "cli/print_command.h"
 #include "datafiles/books_store.h"
-#include "shell/errors.h"
-#include "shell/version.h"
+#include "books/errors.h"
+#include "books/version.h"
 #include "text/visible_name.h"
 
 namespace tallimon {

@@ -10,7 +10,7 @@
 
 #include "command/books_access.h"
 #include "command/command_options.h"
-#include "shell/devices.h"
+#include "books/devices.h"
 
 namespace tallimon {
 

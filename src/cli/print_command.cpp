@@ -10,7 +10,7 @@
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "datafiles/printer_line.h"
-#include "month/month_end_totals.h"
+#include "books/month_end_totals.h"
 #include "reports/entries_report.h"
 #include "reports/month_ytd_reports.h"
 #include "reports/pl_summary.h"

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "command/command_options.h"
-#include "shell/devices.h"
+#include "books/devices.h"
 
 namespace tallimon {
 

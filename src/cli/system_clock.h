@@ -1,7 +1,7 @@
 // Today's date from the system, as the report headings print it.
 #pragma once
 
-#include "shell/devices.h"
+#include "books/devices.h"
 
 namespace tallimon {
 

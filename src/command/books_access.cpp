@@ -9,7 +9,7 @@
 #include "command/command_text.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
-#include "month/working_month.h"
+#include "books/month_end_totals.h"
 #include "text/visible_name.h"
 
 namespace tallimon {

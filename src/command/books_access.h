@@ -10,7 +10,7 @@
 #include <string>
 
 #include "datafiles/books_store.h"
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

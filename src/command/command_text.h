@@ -9,17 +9,10 @@
 #include <string_view>
 #include <utility>
 
-#include "shell/devices.h"
+#include "books/devices.h"
+#include "books/money.h"
 
 namespace tallimon {
-
-// The amount in whole cents, rounded half away from zero from its shortest
-// decimal form, as the reports' masks round it (1234567.885 -> ...788.89).
-long long Cents(double amount);
-// Cents as a plain decimal with a point and two places: "-18.50", "0.00".
-std::string CentsText(long long cents);
-// The same with a comma every three digits: "-1,234.56".
-std::string GroupedCentsText(long long cents);
 
 // The text without its trailing blanks (the books pad their texts).
 std::string_view TrimTrailing(std::string_view text);

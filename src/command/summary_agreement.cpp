@@ -5,7 +5,7 @@
 #include <array>
 
 #include "command/command_text.h"
-#include "console/amounts.h"
+#include "books/money.h"
 
 namespace tallimon {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

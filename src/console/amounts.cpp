@@ -136,11 +136,6 @@ bool HasField(std::string_view mask) {
 
 }  // namespace
 
-double SnapToZero(double x) {
-  static constexpr double kThreshold = static_cast<double>(0.0001f);
-  return std::fabs(x) >= kThreshold ? x : 0.0;
-}
-
 std::string FormatWithMask(std::string_view mask, const std::vector<MaskValue>& values) {
   // A mask without fields takes no values: it is written once.
   if (!HasField(mask)) return std::string(mask);

@@ -6,11 +6,9 @@
 #include <variant>
 #include <vector>
 
-namespace tallimon {
+#include "books/money.h"
 
-// x, or exactly 0 when |x| is below the single-precision 0.0001
-// (9.999999747378752E-05): keeps repeated decimal sums from showing -0.00.
-double SnapToZero(double x);
+namespace tallimon {
 
 using MaskValue = std::variant<double, std::string>;
 

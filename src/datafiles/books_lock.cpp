@@ -23,7 +23,7 @@
 #include "datafiles/file_io.h"
 #include "datafiles/lent_files.h"
 #include "datafiles/month_files.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

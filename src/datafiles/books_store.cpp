@@ -65,7 +65,7 @@
 #include "datafiles/month_files.h"
 #include "datafiles/new_year.h"
 #include "history/history_file.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "datafiles/books_lock.h"
-#include "shell/errors.h"
-#include "shell/ledger_state.h"
+#include "books/errors.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

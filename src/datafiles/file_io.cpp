@@ -18,7 +18,7 @@
 #include <system_error>
 
 #include "datafiles/lent_files.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

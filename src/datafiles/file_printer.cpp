@@ -15,7 +15,7 @@
 
 #include "datafiles/file_io.h"
 #include "datafiles/printer_line.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

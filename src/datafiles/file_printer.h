@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <filesystem>
 
-#include "shell/devices.h"
+#include "books/devices.h"
 
 namespace tallimon {
 

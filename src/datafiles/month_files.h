@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

@@ -16,7 +16,7 @@
 #include "datafiles/file_io.h"
 #include "datafiles/month_files.h"
 #include "history/history_file.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

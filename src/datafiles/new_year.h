@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

@@ -9,7 +9,7 @@
 #include <system_error>
 #include <utility>
 
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

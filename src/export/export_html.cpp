@@ -8,10 +8,10 @@
 
 #include "command/books_access.h"
 #include "command/command_text.h"
-#include "console/amounts.h"
+#include "books/money.h"
 #include "export/export_html_charts.h"
 #include "export/export_html_parts.h"
-#include "shell/version.h"
+#include "books/version.h"
 
 namespace tallimon {
 

@@ -14,7 +14,7 @@
 
 #include "command/books_access.h"
 #include "command/command_options.h"
-#include "shell/devices.h"
+#include "books/devices.h"
 
 namespace tallimon {
 

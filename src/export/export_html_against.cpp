@@ -3,7 +3,7 @@
 // the change, and each account's months so far against the same months of
 // last year. Months not entered yet show last year's figures alone.
 #include "command/command_text.h"
-#include "console/amounts.h"
+#include "books/money.h"
 #include "export/export_html_parts.h"
 
 namespace tallimon::html {

@@ -10,11 +10,11 @@
 
 #include "command/command_text.h"
 #include "command/summary_agreement.h"
-#include "console/amounts.h"
+#include "books/money.h"
 #include "datafiles/company_files.h"
 #include "datafiles/new_year.h"
 #include "export/export_html.h"
-#include "month/month_end_totals.h"
+#include "books/month_end_totals.h"
 #include "text/cp437.h"
 
 namespace tallimon {

@@ -4,7 +4,7 @@
 #include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 
 namespace tallimon {
 

@@ -11,8 +11,8 @@
 #include "datafiles/month_files.h"
 #include "import/import_payee.h"
 #include "import/import_text.h"
-#include "ledgers/entry_tables.h"
-#include "shell/errors.h"
+#include "books/entry_tables.h"
+#include "books/errors.h"
 #include "text/visible_name.h"
 
 namespace tallimon {

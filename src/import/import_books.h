@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "command/books_access.h"
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

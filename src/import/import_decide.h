@@ -11,7 +11,7 @@
 #include "import/import_books.h"
 #include "import/import_rules.h"
 #include "import/import_statement.h"
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

@@ -7,7 +7,7 @@
 #include "command/command_text.h"
 #include "import/import_payee.h"
 #include "import/import_text.h"
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 
 namespace tallimon {
 

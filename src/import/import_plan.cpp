@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 
 namespace tallimon {
 

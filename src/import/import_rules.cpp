@@ -9,7 +9,7 @@
 #include "import/import_csv.h"
 #include "import/import_statement.h"
 #include "datafiles/file_io.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

@@ -37,7 +37,7 @@
 #include <vector>
 
 #include "import/import_text.h"
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

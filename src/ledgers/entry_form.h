@@ -5,7 +5,7 @@
 #include <string>
 
 #include "console/text_screen.h"
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

@@ -3,7 +3,7 @@
 #include "ledgers/entry_list.h"
 
 #include "console/amounts.h"
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 #include "console/menu_box.h"
 
 namespace tallimon {

@@ -13,7 +13,7 @@
 #include "console/menu_chooser.h"
 #include "ledgers/entry_form.h"
 #include "ledgers/entry_list.h"
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 #include "ledgers/ledger_titles.h"
 #include "console/menu_box.h"
 #include "ledgers/sort_entries.h"

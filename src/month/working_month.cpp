@@ -87,16 +87,6 @@ void SelectWorkingMonth(Program& program) {
   screen.ClearPage();
 }
 
-void SplitSITotals(LedgerState& state) {
-  for (int a = 1; a <= kSIAccounts; ++a) {
-    // Summed afresh so that a second call does not count the days twice.
-    state.QuickMonthTotals(a) = 0;
-    for (int d = 1; d <= kDays; ++d)
-      state.QuickMonthTotals(a) = SnapToZero(state.QuickMonthTotals(a) + state.QuickAmounts(d, a));
-    state.DetailedMonthTotals(a) = SnapToZero(state.SITotals(a, state.MonthColumn) - state.QuickMonthTotals(a));
-  }
-}
-
 // what names the screen that made the change, for the books' history.
 void SaveWorkingMonth(Program& program, std::string_view what) {
   const LedgerState& state = program.state;

@@ -4,6 +4,7 @@
 
 #include <string_view>
 
+#include "books/month_end_totals.h"
 #include "shell/program.h"
 
 namespace tallimon {
@@ -11,7 +12,6 @@ namespace tallimon {
 // The dialog: saves the month left (its file, then the summary), loads the
 // chosen one, sets MonthColumn, splits the S/I totals. Clears the screen.
 void SelectWorkingMonth(Program& program);
-void SplitSITotals(LedgerState& state);
 
 // Saves the working month's file and the summary as one step, through the
 // error trap's retry; nothing when no month is selected.

@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "shell/devices.h"
-#include "shell/ledger_state.h"
+#include "books/devices.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

@@ -16,7 +16,7 @@
 #include <functional>
 #include <string_view>
 
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "shell/program.h"
 
 namespace tallimon {

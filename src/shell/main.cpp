@@ -20,7 +20,7 @@
 #include "console/ncurses_terminal.h"
 #include "datafiles/books_store.h"
 #include "datafiles/file_printer.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "shell/main_menu.h"
 #include "shell/program.h"
 #include "text/visible_name.h"

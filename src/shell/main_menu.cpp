@@ -10,12 +10,12 @@
 #include "datafiles/company_files.h"
 #include "month/new_year_setup.h"
 #include "ledgers/entry_menus.h"
-#include "month/month_end_totals.h"
+#include "books/month_end_totals.h"
 #include "month/working_month.h"
 #include "quicksi/quick_si_menu.h"
 #include "reports/reports_menus.h"
 #include "shell/error_trap.h"
-#include "shell/version.h"
+#include "books/version.h"
 
 namespace tallimon {
 namespace {

@@ -3,7 +3,7 @@
 
 #include <utility>
 
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

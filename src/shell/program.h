@@ -9,8 +9,8 @@
 
 #include "console/menu_loop.h"
 #include "console/text_screen.h"
-#include "shell/devices.h"
-#include "shell/ledger_state.h"
+#include "books/devices.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

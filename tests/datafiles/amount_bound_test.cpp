@@ -10,8 +10,8 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "datafiles/record_lines.h"
-#include "month/month_end_totals.h"
-#include "shell/errors.h"
+#include "books/month_end_totals.h"
+#include "books/errors.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

@@ -26,8 +26,8 @@
 
 #include "datafiles/books_store.h"
 #include "datafiles/file_io.h"
-#include "shell/errors.h"
-#include "shell/ledger_state.h"
+#include "books/errors.h"
+#include "books/ledger_state.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

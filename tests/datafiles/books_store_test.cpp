@@ -12,7 +12,7 @@
 
 #include "datafiles/books_lock.h"
 #include "datafiles/file_io.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_terminal.h"
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "datafiles/file_io.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

@@ -23,7 +23,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/file_printer.h"
 #include "datafiles/month_files.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "datafiles/record_lines.h"
-#include "shell/errors.h"
-#include "shell/ledger_state.h"
+#include "books/errors.h"
+#include "books/ledger_state.h"
 
 namespace tallimon::reference {
 

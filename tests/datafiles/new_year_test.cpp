@@ -15,7 +15,7 @@
 #include "history/history_file.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_terminal.h"
 

@@ -10,7 +10,7 @@
 
 #include "datafiles/month_files.h"
 #include "datafiles/month_reference.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

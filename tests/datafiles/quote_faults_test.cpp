@@ -10,7 +10,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "datafiles/record_lines.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

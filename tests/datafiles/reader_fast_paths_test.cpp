@@ -13,7 +13,7 @@
 
 #include "datafiles/month_files.h"
 #include "datafiles/record_lines.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

@@ -10,8 +10,8 @@
 
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
-#include "shell/errors.h"
-#include "shell/ledger_state.h"
+#include "books/errors.h"
+#include "books/ledger_state.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "datafiles/record_lines.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 namespace {

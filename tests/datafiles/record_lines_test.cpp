@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 namespace {

@@ -16,7 +16,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "datafiles/record_lines.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "../datafiles/month_reference.h"
 
 namespace {

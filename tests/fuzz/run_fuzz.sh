@@ -29,7 +29,7 @@ fi
   "$root/src/history/history_file.cpp" \
   "$root/src/history/history_diff.cpp" \
   "$root"/src/text/*.cpp \
-  "$root/src/shell/ledger_state.cpp" \
+  "$root"/src/books/*.cpp \
   -o "$out/fuzz_records"
 
 # Seeds: the first byte picks the reader (0 fields, 1 month, 2 summary,

@@ -15,7 +15,7 @@
 #include "datafiles/month_files.h"
 #include "datafiles/new_year.h"
 #include "history/history_file.h"
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 #include "ledgers/sort_entries.h"
 #include "support/scripted_terminal.h"
 

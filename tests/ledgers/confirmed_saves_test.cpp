@@ -6,7 +6,7 @@
 #include "disk_watch.h"
 #include "ledger_fixture.h"
 #include "ledgers/entry_menus.h"
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 
 namespace tallimon::testing {
 namespace {

@@ -10,7 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "ledger_fixture.h"
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 
 namespace tallimon::testing {
 namespace {

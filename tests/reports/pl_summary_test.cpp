@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "month/month_end_totals.h"
+#include "books/month_end_totals.h"
 #include "reports/printed_books.h"
 #include "reports/reports_menus.h"
 

@@ -6,7 +6,7 @@
 #include "reports/printed_books.h"
 #include "reports/reports_menus.h"
 #include "shell/error_trap.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon::testing {
 namespace {

@@ -8,7 +8,7 @@
 
 #include "reports/printed_books.h"
 #include "reports/selected_books.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon::testing {
 namespace {

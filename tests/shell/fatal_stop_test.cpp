@@ -5,7 +5,7 @@
 
 #include <filesystem>
 
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "shell/main_menu.h"
 #include "support/scripted_terminal.h"
 

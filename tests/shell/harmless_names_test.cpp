@@ -8,7 +8,7 @@
 #include <string>
 
 #include "shell/error_trap.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {

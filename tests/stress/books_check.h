@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "generate_books.h"
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon::stress {
 

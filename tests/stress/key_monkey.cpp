@@ -37,7 +37,7 @@
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "generate_books.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 #include "shell/main_menu.h"
 #include "support/scripted_terminal.h"
 

@@ -5,7 +5,7 @@
 #include <random>
 #include <sstream>
 
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon::testing {
 

@@ -13,7 +13,7 @@
 
 #include "console/terminal.h"
 #include "console/text_screen.h"
-#include "shell/devices.h"
+#include "books/devices.h"
 #include "shell/program.h"
 
 namespace tallimon::testing {

@@ -2,9 +2,9 @@
 // month columns: "Prior" per account, and the monthly, year-to-date and
 // quarterly profit/loss. Every sum is snapped as it is formed so that
 // decimal round-off never shows as a stray -0.00.
-#include "month/month_end_totals.h"
+#include "books/month_end_totals.h"
 
-#include "console/amounts.h"
+#include "books/money.h"
 
 namespace tallimon {
 
@@ -53,6 +53,16 @@ void MonthEndTotals(LedgerState& state) {
   PriorColumns(state);
   ProfitLossByMonth(state);
   ProfitLossByQuarter(state);
+}
+
+void SplitSITotals(LedgerState& state) {
+  for (int a = 1; a <= kSIAccounts; ++a) {
+    // Summed afresh so that a second call does not count the days twice.
+    state.QuickMonthTotals(a) = 0;
+    for (int d = 1; d <= kDays; ++d)
+      state.QuickMonthTotals(a) = SnapToZero(state.QuickMonthTotals(a) + state.QuickAmounts(d, a));
+    state.DetailedMonthTotals(a) = SnapToZero(state.SITotals(a, state.MonthColumn) - state.QuickMonthTotals(a));
+  }
 }
 
 }  // namespace tallimon

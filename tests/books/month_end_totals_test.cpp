@@ -1,6 +1,6 @@
 // The derived figures: "Prior" columns per account and the monthly,
 // year-to-date and quarterly profit/loss.
-#include "month/month_end_totals.h"
+#include "books/month_end_totals.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Entry tables: appending, deleting and replacing entries, and posting
 // their amounts into the working month's column of the totals.
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 
-#include "console/amounts.h"
+#include "books/money.h"
 
 namespace tallimon {
 

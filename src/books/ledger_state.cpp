@@ -1,5 +1,5 @@
 // Ledger state helpers: month names and emptying the month part.
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

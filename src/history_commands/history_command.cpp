@@ -8,7 +8,7 @@
 // comment or a title must still hold what N left there. A summary total
 // goes back to its old value when it still holds N's, and otherwise is
 // moved by what N moved it, so that later entries keep their share.
-#include "history/history_command.h"
+#include "history_commands/history_command.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -20,13 +20,13 @@
 #include "command/books_access.h"
 #include "command/command_options.h"
 #include "command/command_text.h"
-#include "console/amounts.h"
+#include "books/money.h"
 #include "datafiles/books_lock.h"
 #include "datafiles/books_store.h"
 #include "datafiles/file_io.h"
 #include "datafiles/record_lines.h"
 #include "history/history_file.h"
-#include "shell/errors.h"
+#include "books/errors.h"
 
 namespace tallimon {
 

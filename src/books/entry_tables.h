@@ -2,7 +2,7 @@
 // change of an entry into the account totals.
 #pragma once
 
-#include "shell/ledger_state.h"
+#include "books/ledger_state.h"
 
 namespace tallimon {
 

@@ -1,6 +1,6 @@
 // Entry tables: what appending, deleting and replacing do to the slots and
 // to the month totals, and that the totals stay exact over long runs.
-#include "ledgers/entry_tables.h"
+#include "books/entry_tables.h"
 
 #include <cmath>
 #include <cstdint>
@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ledger_fixture.h"
+#include "ledgers/ledger_fixture.h"
 
 namespace tallimon::testing {
 namespace {
