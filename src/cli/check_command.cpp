@@ -40,15 +40,8 @@ std::string DifferenceLine(const LedgerState& state, const TotalDifference& d) {
 // fault (damage, or a file changed outside the program). With repair, the
 // files changed outside are recorded as a change of their own.
 bool CheckHistory(const std::filesystem::path& dir, bool repair, std::string& text) {
-  std::string bytes;
-  try {
-    bytes = ReadWholeFile(dir / kHistoryFileName);
-  } catch (const FileError& error) {
-    if (error.Code() != 53) throw;
-    return false;
-  }
-  if (const std::optional<std::uintmax_t> size = CommittedHistorySize(dir); size && *size < bytes.size())
-    bytes.resize(static_cast<std::size_t>(*size));
+  const std::string bytes = CommittedHistory(dir);
+  if (bytes.empty()) return false;
   const History history = ReadHistory(bytes);
   std::map<std::string, std::string> checks;
   for (const std::string& name : YearBookNames()) {

@@ -23,6 +23,7 @@
 #include "datafiles/file_io.h"
 #include "datafiles/lent_files.h"
 #include "datafiles/month_files.h"
+#include "history/history_file.h"
 #include "books/errors.h"
 
 namespace tallimon {
@@ -301,6 +302,8 @@ void CopyPromisedSet(const std::filesystem::path& dir, const std::vector<std::st
     if (id.error != 0 || !S_ISREG(id.mode)) continue;  // the read names what is missing or wrong
     WriteCopy(copy / name, ReadWholeFile(source));
   }
+  // The history as the recovery will leave it, beside the books it tells of.
+  if (const std::string history = CommittedHistory(dir); !history.empty()) WriteCopy(copy / kHistoryFileName, history);
 }
 
 std::string Seconds(std::chrono::milliseconds patience) {

@@ -53,8 +53,11 @@ inline constexpr const char* kKeepStagingName = ".tallimon-keep.tmp";
 void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>& files);
 
 // At start-up, under the books' lock: carries out a commit whose record is
-// whole and decided, then removes every temporary file a killed save left
-// behind, and flushes the folder if it removed anything. Only a writer
+// whole and decided (or cuts its change set off the history when it was
+// not decided), cuts off the torn remains of a change set that no record
+// promises, then removes every temporary file a killed save left behind,
+// and flushes the folder if it removed anything. A whole change set is
+// never cut without a record that proves it unfinished. Only a writer
 // recovers; a reader reads the set the record promises. Throws
 // UntrustedCommit, having changed nothing, for a record whose temporary is
 // anything but a plain file of the program's making.
@@ -101,7 +104,15 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
 
 // How much of HISTORY.TXT belongs to the committed books: its size, or
 // less when a commit record left by a killed writer promised a change set
-// that its commit never decided. nullopt when the whole file does.
+// that its commit never decided, or when it ends in the torn remains of
+// one. nullopt when the whole file does.
 std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir);
+
+// The history as the next writer's recovery will leave it, for a reader:
+// cut as CommittedHistorySize says, or the one a decided record puts in
+// its place (a new year's, still under its temporary name). "" when there
+// is none, or it holds no change. Every reader of the history takes it
+// from here, so that all of them see what the books' readers see.
+std::string CommittedHistory(const std::filesystem::path& dir);
 
 }  // namespace tallimon

@@ -33,18 +33,7 @@ namespace tallimon {
 namespace {
 
 // The history as the committed books have it.
-History ReadCommittedHistory(const std::filesystem::path& dir) {
-  std::string bytes;
-  try {
-    bytes = ReadWholeFile(dir / kHistoryFileName);
-  } catch (const FileError& error) {
-    if (error.Code() != 53) throw;
-    return {};
-  }
-  if (const std::optional<std::uintmax_t> size = CommittedHistorySize(dir); size && *size < bytes.size())
-    bytes.resize(static_cast<std::size_t>(*size));
-  return ReadHistory(bytes);
-}
+History ReadCommittedHistory(const std::filesystem::path& dir) { return ReadHistory(CommittedHistory(dir)); }
 
 // "OLD -> NEW" of a cell line, split outside quotes.
 bool SplitArrow(const std::string& text, std::string& before, std::string& after) {
