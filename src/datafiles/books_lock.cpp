@@ -501,7 +501,9 @@ void ReadCommittedSet(const std::filesystem::path& dir, const std::function<void
       if (watch.Unchanged()) throw;
       continue;
     }
-    if (watch.Unchanged()) return;
+    // A record that came meanwhile may have grown the history the read
+    // took: read again, as the commit it belongs to decides.
+    if (watch.Unchanged() && IdentityAt(record).error != 0) return;
   }
 }
 

@@ -6,8 +6,6 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include <cstdint>
-#include <cstdio>
 #include <functional>
 #include <map>
 #include <sstream>
@@ -16,37 +14,16 @@
 #include "cli/command_line.h"
 #include "command/books_access.h"
 #include "datafiles/books_store.h"
+#include "datafiles/file_io.h"
 #include "datafiles/new_year.h"
 #include "history/history_file.h"
+#include "ledgers/ledger_fixture.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
 namespace {
 
 using Books = std::map<std::string, std::string>;
-
-EntryRecord Entry(int day, const std::string& paidTo, int account, double amount) {
-  EntryRecord e;
-  e.Day = day;
-  e.PaidTo = PadTo(paidTo, 30);
-  e.Comment = PadTo("", 30);
-  e.Check = PadTo("", 6);
-  e.Account = account;
-  e.Amount = amount;
-  return e;
-}
-
-// The commit record's check of a file's bytes (FNV-1a, 64 bits).
-std::string RecordCheck(const std::string& bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));
-  return text;
-}
 
 class Durability : public ::testing::Test {
  public:
@@ -179,8 +156,8 @@ TEST_F(Durability, EveryReaderTakesTheViewTheRecoveryLeaves) {
   jan.replace(jan.rfind("\"\"\r\n"), 2, "\"x\"");  // the last day's comment, written by hand
   WriteBytes(Dir() / "JAN.TMD", jan);
   // A record whose temporary never reached the disk: nothing was decided.
-  WriteBytes(Dir() / ".tallimon-commit", "tallimon commit 2\n.APR.TMD.1-1-0123456789abcdef.tmp APR.TMD 10 " +
-                                             RecordCheck("0123456789") + "\nend\n");
+  WriteBytes(Dir() / ".tallimon-commit",
+             "tallimon commit 2\n.APR.TMD.1-1-0123456789abcdef.tmp APR.TMD 10 0123456789abcdef\nend\n");
   const auto before = Run(Dir(), {"check"});
   EXPECT_NE(before.second.find("JAN.TMD was changed outside the program"), std::string::npos) << before.second;
   Recover();
@@ -191,24 +168,18 @@ TEST_F(Durability, EveryReaderTakesTheViewTheRecoveryLeaves) {
   TestProgram copy;
   for (const auto& entry : std::filesystem::directory_iterator(Dir()))
     WriteBytes(copy.dir.Path() / entry.path().filename(), ReadBytes(entry.path()));
+  std::vector<DiskStep> steps;
   {
     CommandBooks books(copy.dir.Path(), BooksAccess::kWrite);
+    WatchDiskSteps(&steps);
     WriteNewYearFiles(FreshYear(books.State(), "Acme", "2027"), copy.dir.Path());
+    WatchDiskSteps(nullptr);
   }
-  std::string record = "tallimon commit 2\n";
-  int n = 0;
-  for (const std::string& name : YearBookNames()) {
-    if (name == "ACCTNAME.TMD") continue;
-    const std::string bytes = ReadBytes(copy.dir.Path() / name);
-    const std::string temp = "." + name + ".1-" + std::to_string(++n) + "-0123456789abcdef.tmp";
-    WriteBytes(Dir() / temp, bytes);
-    record += temp + " " + name + " " + std::to_string(bytes.size()) + " " + RecordCheck(bytes) + "\n";
-  }
+  // Every file the commit made (its temporaries and its record), none of
+  // its renames.
+  for (const DiskStep& step : steps)
+    if (step.kind == DiskStep::kCreate) WriteBytes(Dir() / step.name, step.bytes);
   const std::string history = ReadBytes(copy.dir.Path() / kHistoryFileName);
-  WriteBytes(Dir() / ".HISTORY.TXT.1-99-0123456789abcdef.tmp", history);
-  record += ".HISTORY.TXT.1-99-0123456789abcdef.tmp HISTORY.TXT " + std::to_string(history.size()) + " " +
-            RecordCheck(history) + "\n";
-  WriteBytes(Dir() / ".tallimon-commit", record + "end\n");
   const std::vector<std::vector<std::string>> readers{{"check"}, {"history"}, {"export", "csv"}, {"undo"}};
   for (const std::vector<std::string>& reader : readers) {
     SCOPED_TRACE(reader[0]);

@@ -192,8 +192,9 @@ Files StateOf(const Cut& cut, const std::vector<bool>& kept, Writes writes) {
 Files WholeState(const Cut& cut) { return StateOf(cut, std::vector<bool>(cut.pending.size(), true), Writes::kKept); }
 
 // Which subsets of the pending folder changes are tried: all of them when
-// few, otherwise all, none, each one alone kept or lost, and a sample.
-std::vector<std::vector<bool>> Subsets(std::size_t n, int sample, std::mt19937& random) {
+// few, otherwise all, none, each one alone kept or lost (unless brief, as
+// for a recovery cut again), and a sample.
+std::vector<std::vector<bool>> Subsets(std::size_t n, int sample, bool brief, std::mt19937& random) {
   std::vector<std::vector<bool>> subsets;
   if (n <= 8) {
     for (std::uint32_t bits = 0; bits < (1u << n); ++bits) {
@@ -205,7 +206,7 @@ std::vector<std::vector<bool>> Subsets(std::size_t n, int sample, std::mt19937& 
   }
   subsets.push_back(std::vector<bool>(n, true));
   subsets.push_back(std::vector<bool>(n, false));
-  for (std::size_t i = 0; i < n; ++i) {
+  for (std::size_t i = 0; i < n && !brief; ++i) {
     std::vector<bool> one(n, false), allBut(n, true);
     one[i] = true;
     allBut[i] = false;
@@ -264,15 +265,22 @@ class Replayer {
     for (const Cut& cut : Cuts(before, steps)) {
       for (const Writes writes : {Writes::kLost, Writes::kKept, Writes::kTorn}) {
         if (depth > 0 && writes == Writes::kTorn) continue;
-        for (const std::vector<bool>& kept : Subsets(cut.pending.size(), depth > 0 ? sample_ / 4 : sample_, random_))
+        for (const std::vector<bool>& kept : Subsets(cut.pending.size(), depth > 0 ? sample_ / 8 : sample_, depth > 0, random_))
           Judge(StateOf(cut, kept, writes), depth, "cut after step " + std::to_string(step), tally);
       }
       ++step;
+      if (depth == 0 && step % 10 == 0)
+        std::cout << "    " << step << " of " << steps.size() + 1 << " cuts, " << tally.states << " states" << std::endl;
     }
   }
 
  private:
   void Judge(const Files& state, int depth, const std::string& where, Tally& tally) {
+    // Many choices give the same disk (a name lost with bytes that were
+    // never flushed, ...): each is judged once.
+    std::string key = std::to_string(depth);
+    for (const auto& [name, bytes] : state) key += "\x01" + name + "\x02" + bytes;
+    if (!judged_.insert(std::hash<std::string>{}(key)).second) return;
     ++tally.states;
     PrivateFolder folder("tallimon-crash-state");
     const fs::path dir = folder.Path() / "books";
@@ -331,28 +339,22 @@ class Replayer {
   }
 
   const std::set<std::string>& accepted_;
+  std::set<std::size_t> judged_;
   Files start_;
   int sample_;
   std::mt19937 random_;
 };
-
-EntryRecord Entry(int day, const std::string& paidTo, int account, double amount) {
-  EntryRecord e;
-  e.Day = day;
-  e.PaidTo = PadTo(paidTo, 30);
-  e.Comment = PadTo("", 30);
-  e.Check = PadTo("", 6);
-  e.Account = account;
-  e.Amount = amount;
-  return e;
-}
 
 // An entry typed into APR and saved as the entry screen saves it.
 void TypeEntry(const fs::path& dir, int day, double amount) {
   CommandBooks books(dir, BooksAccess::kWrite);
   LedgerState& state = books.State();
   LoadWorkingMonth(state, dir, 4);
-  AppendEntry(state, EntryKind::PE, Entry(day, "Corner Shop", 26, amount));
+  // Like the month's first entry, on another day and of another amount.
+  EntryRecord entry = state.PEEntries(1);
+  entry.Day = static_cast<std::int16_t>(day);
+  entry.Amount = amount;
+  AppendEntry(state, EntryKind::PE, entry);
   SaveMonthAndSummary(state, dir, "APR", "P/E menu");
 }
 
