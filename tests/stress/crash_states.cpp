@@ -17,8 +17,8 @@
 //     in anything but what the change started from: a damaged history;
 //   - a reader's words before recovery differ from its words after it: a
 //     reader disagreeing with recovery.
-// A recovery that itself writes is cut again at every step of its own and
-// recovered once more, judged the same way.
+// A recovery that itself moves the books or the history is cut again at
+// every step of its own and recovered once more, judged the same way.
 //
 //   tallimon-crash-states [--seed N] [--sample N] [--only NAME]
 // Exit 0 when every state holds.
@@ -242,7 +242,7 @@ std::string Readers(const fs::path& dir) {
 }
 
 struct Tally {
-  long states = 0, mixed = 0, damaged = 0, readers = 0, failedStarts = 0, secondCuts = 0;
+  long tried = 0, states = 0, mixed = 0, damaged = 0, readers = 0, failedStarts = 0, secondCuts = 0;
   int shown = 0;
   void Show(const std::string& what) {
     if (++shown <= 6) std::cout << "  !! " << what << "\n";
@@ -280,6 +280,7 @@ class Replayer {
     // never flushed, ...): each is judged once.
     std::string key = std::to_string(depth);
     for (const auto& [name, bytes] : state) key += "\x01" + name + "\x02" + bytes;
+    ++tally.tried;
     if (!judged_.insert(std::hash<std::string>{}(key)).second) return;
     ++tally.states;
     PrivateFolder folder("tallimon-crash-state");
@@ -311,8 +312,14 @@ class Replayer {
       ++tally.readers;
       tally.Show(where + ": the readers said\n" + before + "and after recovery\n" + now);
     }
-    // The recovery's own writes, cut in their turn.
-    if (depth == 0 && !recovery.empty()) {
+    // The recovery's own writes, cut in their turn, when it moves the
+    // books or the history (removing what a stop left over only repeats
+    // states already judged).
+    bool moves = false;
+    for (const DiskStep& step : recovery)
+      moves = moves || step.kind == DiskStep::kRename || step.kind == DiskStep::kTruncate ||
+              (step.kind == DiskStep::kRemove && step.name == kHistoryFileName);
+    if (depth == 0 && moves) {
       ++tally.secondCuts;
       Replay(state, recovery, 1, tally);
     }
@@ -456,7 +463,7 @@ int main(int argc, char** argv) {
       if (cut.afterRecordRemoved) accepted.insert(SetOf(WholeState(cut)));
     Tally tally;
     Replayer(accepted, before, sample, seed).Replay(before, steps, 0, tally);
-    std::cout << "  " << scenario.name << ": " << steps.size() << " steps, " << tally.states << " states ("
+    std::cout << "  " << scenario.name << ": " << steps.size() << " steps, " << tally.tried << " cut states tried, " << tally.states << " distinct ("
               << tally.secondCuts << " recoveries cut again), " << tally.mixed << " mixed sets, " << tally.damaged
               << " damaged histories, " << tally.readers << " readers disagreeing with recovery, "
               << tally.failedStarts << " failed starts" << std::endl;
@@ -464,13 +471,14 @@ int main(int argc, char** argv) {
       std::cout << "  !! " << scenario.name << " changed nothing\n";
       ok = false;
     }
+    total.tried += tally.tried;
     total.states += tally.states;
     total.mixed += tally.mixed;
     total.damaged += tally.damaged;
     total.readers += tally.readers;
     total.failedStarts += tally.failedStarts;
   }
-  std::cout << "  all: " << total.states << " states, " << total.mixed << " mixed sets, " << total.damaged
+  std::cout << "  all: " << total.tried << " cut states tried, " << total.states << " distinct, " << total.mixed << " mixed sets, " << total.damaged
             << " damaged histories, " << total.readers << " readers disagreeing with recovery, " << total.failedStarts
             << " failed starts\n";
   ok = ok && total.mixed == 0 && total.damaged == 0 && total.readers == 0 && total.failedStarts == 0;
