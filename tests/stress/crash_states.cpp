@@ -7,9 +7,9 @@
 //     last flush) each kept or lost, every subset of them (a sample when
 //     there are many);
 //   - the files' unflushed writes all lost, all kept, or torn half-way.
-// In each state the readers (check, history, export csv) are run, then a
-// writer's start recovers the books, then the readers again. A state
-// fails when:
+// In each state the readers (check, history, export csv, the undo preview)
+// are run, then a writer's start recovers the books, then the readers
+// again. A state fails when:
 //   - the books and the history after recovery are not one of the sets
 //     the change passes through (the old, the new, or one between two of
 //     its commits): a mixed set;
@@ -233,7 +233,7 @@ int Run(const fs::path& dir, std::vector<std::string> args, std::string* text = 
 std::string Readers(const fs::path& dir) {
   std::string all;
   for (const std::vector<std::string>& reader :
-       std::vector<std::vector<std::string>>{{"check"}, {"history"}, {"export", "csv"}}) {
+       std::vector<std::vector<std::string>>{{"check"}, {"history"}, {"export", "csv"}, {"undo"}}) {
     std::string text;
     Run(dir, reader, &text);
     all += reader[0] + ": " + text + "\n";
