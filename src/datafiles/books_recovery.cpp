@@ -190,7 +190,7 @@ bool HoldsPromisedHistory(const std::filesystem::path& dir, const HistoryPromise
 }
 
 // A whole record is decided when every file it names stands in its new
-// form, under its temporary name or already renamed (see the top), and the
+// form, under its temporary name or already renamed (books_store.cpp), and the
 // history holds the change set it promises. A temporary of the same name
 // holding other bytes (another save's) is left alone. Throws
 // UntrustedCommit for a temporary no save made (see
@@ -310,7 +310,7 @@ void CutHistoryTo(const std::filesystem::path& dir, std::uintmax_t size) {
 
 mode_t NewHistoryMode(const std::filesystem::path& dir) {
   struct stat st {};
-  if (::stat((dir / kSummaryFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0666;
+  if (::lstat((dir / kSummaryFileName).c_str(), &st) == 0 && S_ISREG(st.st_mode)) return st.st_mode & 0666;
   return 0644;
 }
 
@@ -348,7 +348,6 @@ bool FinishRecordedCommit(const std::filesystem::path& dir) {
 using namespace commit_record;
 
 void RecoverBooks(const std::filesystem::path& dir) {
-  RefuseAllButAFile(dir / kHistoryFileName);
   bool removed = FinishRecordedCommit(dir);
   // The torn remains of a change set with no record: its commit never got
   // as far as its decision (the record is on disk before the history
