@@ -47,13 +47,14 @@
 #include "datafiles/new_year.h"
 #include "generate_books.h"
 #include "history/history_file.h"
+#include "crash_model.h"
 
 namespace fs = std::filesystem;
 using namespace tallimon;
+using namespace tallimon::crash_model;
 
 namespace {
 
-using Files = std::map<std::string, std::string>;
 
 class StillClock : public Clock {
  public:
@@ -91,105 +92,6 @@ std::string SetOf(const Files& files) {
   if (history != files.end() && history->second != kHistoryHeader) set += history->second;
   return set;
 }
-
-// The disk as the model sees it: names to file numbers, and each file's
-// bytes as written and as flushed.
-struct Change {
-  enum Kind { kAdd, kRename, kRemove } kind;
-  std::string name, to;
-  int file = 0;
-};
-struct Cut {
-  std::map<std::string, int> names;    // every change made
-  std::map<std::string, int> durable;  // as last flushed
-  std::map<int, std::string> written, flushed;
-  std::vector<Change> pending;
-  bool afterRecordRemoved = false;  // the step was a commit's end
-};
-
-std::vector<Cut> Cuts(const Files& before, const std::vector<DiskStep>& steps) {
-  Cut s;
-  int next = 1;
-  for (const auto& [name, bytes] : before) {
-    s.names[name] = next;
-    s.written[next] = s.flushed[next] = bytes;
-    ++next;
-  }
-  s.durable = s.names;
-  std::vector<Cut> cuts{s};
-  for (const DiskStep& step : steps) {
-    s.afterRecordRemoved = false;
-    switch (step.kind) {
-      case DiskStep::kCreate:
-        s.names[step.name] = next;
-        s.written[next] = step.bytes;
-        s.flushed[next] = "";
-        s.pending.push_back({Change::kAdd, step.name, "", next});
-        ++next;
-        break;
-      case DiskStep::kAppend:
-        s.written.at(s.names.at(step.name)) += step.bytes;
-        break;
-      case DiskStep::kTruncate: {
-        std::string& bytes = s.written.at(s.names.at(step.name));
-        bytes.resize(std::min<std::size_t>(std::stoul(step.bytes), bytes.size()));
-        break;
-      }
-      case DiskStep::kSyncFile: {
-        const int file = s.names.at(step.name);
-        s.flushed[file] = s.written[file];
-        break;
-      }
-      case DiskStep::kRename: {
-        const int file = s.names.at(step.name);
-        s.names.erase(step.name);
-        s.names[step.to] = file;
-        s.pending.push_back({Change::kRename, step.name, step.to, file});
-        break;
-      }
-      case DiskStep::kRemove:
-        if (s.names.erase(step.name) > 0) s.pending.push_back({Change::kRemove, step.name, "", 0});
-        s.afterRecordRemoved = step.name == kCommitRecordName;
-        break;
-      case DiskStep::kSyncFolder:
-        s.durable = s.names;
-        s.pending.clear();
-        break;
-    }
-    cuts.push_back(s);
-  }
-  return cuts;
-}
-
-enum class Writes { kLost, kKept, kTorn };
-
-std::string Bytes(const Cut& cut, int file, Writes writes) {
-  const std::string& written = cut.written.at(file);
-  const std::string& flushed = cut.flushed.at(file);
-  if (writes == Writes::kLost || written == flushed) return flushed;
-  if (writes == Writes::kKept) return written;
-  if (written.starts_with(flushed)) return flushed + written.substr(flushed.size(), (written.size() - flushed.size()) / 2);
-  return flushed;
-}
-
-Files StateOf(const Cut& cut, const std::vector<bool>& kept, Writes writes) {
-  std::map<std::string, int> names = cut.durable;
-  for (std::size_t i = 0; i < cut.pending.size(); ++i) {
-    if (!kept[i]) continue;
-    const Change& c = cut.pending[i];
-    if (c.kind == Change::kAdd) names[c.name] = c.file;
-    if (c.kind == Change::kRename) {
-      names.erase(c.name);
-      names[c.to] = c.file;
-    }
-    if (c.kind == Change::kRemove) names.erase(c.name);
-  }
-  Files files;
-  for (const auto& [name, file] : names) files[name] = Bytes(cut, file, writes);
-  return files;
-}
-
-Files WholeState(const Cut& cut) { return StateOf(cut, std::vector<bool>(cut.pending.size(), true), Writes::kKept); }
 
 // Which subsets of the pending folder changes are tried: all of them when
 // few, otherwise all, none, each one alone kept or lost (unless brief, as
