@@ -1,8 +1,9 @@
 // Every crash state of the program's changes, replayed. Each change (a
-// typed entry, the first one, an import, an undo, check --repair, two saves
-// in a row, the new-year set-up) is made once on generated books with its
-// disk steps recorded (file_io.h's DiskStep). Then for a cut after every
-// step, each state the disk may hold is made in a folder of its own:
+// typed entry, the first one, a deletion, an import, an undo, check
+// --repair, two saves in a row, the new-year set-up) is made once on
+// generated books with its disk steps recorded (file_io.h's DiskStep).
+// Then for a cut after every step, each state the disk may hold is made in
+// a folder of its own (the model is crash_model.h's):
 //   - a folder's unflushed entries (names made, renamed, removed since its
 //     last flush) each kept or lost, every subset of them (a sample when
 //     there are many);
@@ -267,6 +268,16 @@ void TypeEntry(const fs::path& dir, int day, double amount) {
   SaveMonthAndSummary(state, dir, "APR", "P/E menu");
 }
 
+// APR's first entry deleted, as the entry screen deletes it.
+void DeleteEntry(const fs::path& dir) {
+  CommandBooks books(dir, BooksAccess::kWrite);
+  LedgerState& state = books.State();
+  LoadWorkingMonth(state, dir, 4);
+  const EntryRecord& first = state.PEEntries(1);
+  MarkEntryDeleted(state, EntryKind::PE, 1, first.Account, first.Amount);
+  SaveMonthAndSummary(state, dir, "APR", "P/E menu");
+}
+
 void Must(int status, const std::string& what) {
   if (status != 0) throw std::runtime_error(what + " ended with status " + std::to_string(status));
 }
@@ -281,6 +292,7 @@ std::vector<Scenario> Scenarios(const fs::path& scratch) {
   return {
       {"typed entry", typed, [](const fs::path& dir) { TypeEntry(dir, 4, 2.5); }},
       {"first typed entry", [](const fs::path&) {}, typed},
+      {"deletion", typed, DeleteEntry},
       {"import", typed,
        [=](const fs::path& dir) {
          Must(Run(dir, {"import", statement.string(), "--apply", "--rules", rules.string()}), "the import");
