@@ -6,13 +6,13 @@
 // out of changes nothing, not even the name and year typed into it.
 #include "month/new_year_setup.h"
 
-#include <cctype>
 #include <string>
 
 #include "console/field_editors.h"
 #include "datafiles/company_files.h"
 #include "datafiles/new_year.h"
 #include "shell/error_trap.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
@@ -78,11 +78,9 @@ bool ConfirmErase(TextScreen& screen) {
   screen.SetColour(7);
   for (;;) {
     const std::string key = screen.WaitKey();
-    if (key.size() == 1) {
-      const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-      if (upper == 'N') return false;
-      if (upper == 'Y') return true;
-    }
+    const std::string upper = UpperAscii(key);
+    if (upper == "N") return false;
+    if (upper == "Y") return true;
     screen.Beep();
   }
 }

@@ -9,6 +9,7 @@
 #include "reports/menu_parts.h"
 #include "reports/report_lines.h"
 #include "shell/program.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 namespace {
@@ -20,7 +21,7 @@ constexpr std::array<int, kColumns> kAmountAt = {18, 33, 48, 63};
 constexpr const char* kAmountMask = "########,.##";
 
 std::string RightAlignedTitle(const std::string& title) {
-  std::string trimmed = title.substr(0, title.find_last_not_of(' ') + 1);
+  const std::string trimmed(TrimTrailing(title));
   if (trimmed.size() >= kTitleWidth) return trimmed.substr(0, kTitleWidth);
   return std::string(kTitleWidth - trimmed.size(), ' ') + trimmed;
 }

@@ -3,13 +3,13 @@
 #include "reports/selected_search.h"
 
 #include <algorithm>
-#include <cctype>
 #include <memory>
 
 #include "console/field_editors.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "shell/error_trap.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
@@ -21,15 +21,6 @@ constexpr int kStartRow = 7;
 constexpr int kEndRow = 8;
 
 int HighestAccount(int tableKind) { return tableKind == 2 ? kPEAccounts : kSIAccounts; }
-
-bool AllBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 bool EntryMatches(const SearchRequest& request, const EntryRecord& entry) {
   if (request.searchKind == 1) return entry.Account == request.account;
@@ -55,7 +46,7 @@ Step EditSearchField(Program& program, SearchRequest& request, std::string& buff
     } else {
       EditText(screen, kSearchRow, kFieldCol, kPaidToWidth, buffer, edit);
       if (edit.exitKey == ExitKey::Esc) return Step::Leave;
-      if (AllBlank(buffer)) return Step::Leave;
+      if (TrimTrailing(buffer).empty()) return Step::Leave;
       request.name = buffer;
     }
     return edit.exitKey == ExitKey::Up ? Step::End : Step::Start;
@@ -70,7 +61,7 @@ bool EditMonthField(Program& program, int row, std::string& buffer, ExitKey& exi
     FieldEdit edit;
     EditText(screen, row, kFieldCol, 3, buffer, edit);
     if (edit.exitKey == ExitKey::Esc) return false;
-    const std::string upper = UpperCase(buffer);
+    const std::string upper = UpperAscii(buffer);
     if (MonthIndex(program.state, upper) == 0) {
       screen.Beep();
       continue;
