@@ -82,12 +82,13 @@ void SelectWorkingMonth(Program& program) {
   screen.ClearPage();
 }
 
-// what names the screen that made the change, for the books' history.
-void SaveWorkingMonth(Program& program, std::string_view what) {
+void SaveWorkingMonth(Program& program, std::string_view what, SaveWay way) {
   const LedgerState& state = program.state;
   if (!state.HasWorkingMonth()) return;
-  RetryStep(program, [&] { SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth, what); });
-  if (program.afterSave) program.afterSave();
+  SaveFromScreen(
+      program, what,
+      [&](std::string_view words) { SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth, words); }, way);
+  if (way == SaveWay::kOnScreen && program.afterSave) program.afterSave();
 }
 
 }  // namespace tallimon
