@@ -47,7 +47,7 @@ ListPosition PEPosition(int account) {
 }
 
 // Accounts 49..60 stand outside the profit/loss and are listed in light red.
-int PEColour(int account) { return account >= 49 ? 12 : 10; }
+int PEColour(int account) { return account >= kFirstPaymentAccount ? 12 : 10; }
 
 const TitlesKind kPEKind{
     kPEAccounts,
