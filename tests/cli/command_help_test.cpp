@@ -9,24 +9,12 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "cli/command_run.h"
 #include "reports/printed_reports.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tallimon(const std::vector<std::string>& args) {
-  FixedClock clock;
-  std::ostringstream out, err;
-  const int status = RunCommandLine(args, out, err, clock);
-  return {status, out.str(), err.str()};
-}
 
 // The long options a help text lists in its option column.
 std::set<std::string> ListedOptions(const std::string& help) {

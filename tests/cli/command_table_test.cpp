@@ -11,25 +11,13 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "cli/command_run.h"
 #include "command/books_access.h"
 #include "datafiles/company_files.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tallimon(const std::vector<std::string>& args) {
-  FixedClock clock;
-  std::ostringstream out, err;
-  const int status = RunCommandLine(args, out, err, clock);
-  return {status, out.str(), err.str()};
-}
 
 // The first words of the lines under a heading of a help text, up to the
 // blank line that ends its list, as the bash completion reads them.
