@@ -34,7 +34,9 @@ const std::vector<Command> kCommands = {
           "the books are open in another Tallimon)"},
      },
      {"tallimon -C ~/books check", "tallimon check --repair"},
-     {{"check [--repair]", "compare each month total in SUMMARY.TMD with its month file and list those that differ; --repair rewrites them from the month files"}},
+     {{"check [--repair]",
+       "compare each month total in SUMMARY.TMD with its month file and list those that differ; --repair rewrites them "
+       "from the month files"}},
      {},
      nullptr,
      RunCheck},
@@ -50,7 +52,8 @@ const std::vector<Command> kCommands = {
       "tallimon -C ~/books export html > year.html"},
      {{"export journal", "the whole year as a journal for ledger and hledger"},
       {"export csv", "every entry and quick amount as CSV, for a spreadsheet"},
-      {"export html [--date MM-DD-YYYY]", "the year at a glance as one web page (charts, the quarters, every account by month), to view or print"}},
+      {"export html [--date MM-DD-YYYY]",
+       "the year at a glance as one web page (charts, the quarters, every account by month), to view or print"}},
      {},
      nullptr,
      RunExport},
@@ -93,7 +96,9 @@ const std::vector<Command> kCommands = {
           "preview names it"},
      },
      {"tallimon import march.csv", "tallimon import march.csv --rules bank.rules --apply"},
-     {{"import STATEMENT", "a bank statement (CSV, OFX or QFX) as entries: money out as P/E, money in as detailed S/I; a preview unless --apply, rows already in the books left out"}},
+     {{"import STATEMENT",
+       "a bank statement (CSV, OFX or QFX) as entries: money out as P/E, money in as detailed S/I; a preview unless "
+       "--apply, rows already in the books left out"}},
      {},
      nullptr,
      RunImport},
@@ -118,7 +123,8 @@ const std::vector<Command> kCommands = {
          {"--since YYYY-MM-DD", "only the changes made on this day or later"},
      },
      {"tallimon history --month MAR", "tallimon history 12"},
-     {{"history [N] [--month MON] [--since YYYY-MM-DD]", "the changes made to the books, newest first, from HISTORY.TXT; N shows change N whole"}},
+     {{"history [N] [--month MON] [--since YYYY-MM-DD]",
+       "the changes made to the books, newest first, from HISTORY.TXT; N shows change N whole"}},
      {},
      nullptr,
      RunHistory},
@@ -131,7 +137,9 @@ const std::vector<Command> kCommands = {
          {"--apply", "take the change set back"},
      },
      {"tallimon undo", "tallimon undo 12 --apply"},
-     {{"undo [N] [--apply]", "what taking back change N (by default the newest not yet taken back) would do; --apply does it, as a change of its own"}},
+     {{"undo [N] [--apply]",
+       "what taking back change N (by default the newest not yet taken back) would do; --apply does it, as a change of "
+       "its own"}},
      {},
      nullptr,
      RunHistory},
@@ -195,8 +203,9 @@ const Command* FindCommand(std::string_view name) {
 std::string StrayOption(const CommandOptions& options, const Command* command) {
   for (const auto& [option, given] : GivenOptions(options)) {
     if (!given) continue;
-    const bool own = command != nullptr && std::any_of(command->options.begin(), command->options.end(),
-                                                       [&](const OptionHelp& o) { return OptionName(o.option) == option; });
+    const bool own =
+        command != nullptr && std::any_of(command->options.begin(), command->options.end(),
+                                          [&](const OptionHelp& o) { return OptionName(o.option) == option; });
     if (!own) return std::string(option);
   }
   return "";

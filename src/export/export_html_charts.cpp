@@ -123,8 +123,7 @@ Scale ChartScale(const YearFigures& f, const Layout& layout, bool narrow) {
 
 // One row of months: the grid and its labels, three bars a month (with
 // last year's marks) and the zero line.
-std::string PanelDrawing(const YearFigures& f, const Layout& layout, const Panel& panel, const Scale& sc,
-                         bool narrow) {
+std::string PanelDrawing(const YearFigures& f, const Layout& layout, const Panel& panel, const Scale& sc, bool narrow) {
   static const char* const kRows[] = {"", "I", "E", "P"};
   static const char* const kWhat[] = {"", "income", "expenses", "profit/loss"};
   const YearFigures* last = f.last.get();

@@ -31,8 +31,8 @@ struct Sums {
 // Prints the account's line unless its title is blank; only a printed
 // account counts towards the sums and the page.
 template <typename Titles, typename Totals>
-void PrintAccountLine(const ReportRun& run, PageWriter& pages, int account, const Titles& titles,
-                      const Totals& totals, Sums& sums) {
+void PrintAccountLine(const ReportRun& run, PageWriter& pages, int account, const Titles& titles, const Totals& totals,
+                      Sums& sums) {
   const std::string& title = titles(account);
   if (title == kBlankTitle) return;
   const int column = run.state.MonthColumn;

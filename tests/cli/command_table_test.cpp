@@ -30,7 +30,8 @@ std::set<std::string> Listed(const std::string& help, const std::string& heading
       inside = true;
     } else if (inside) {
       if (line.empty()) break;
-      if (line.size() > 2 && line.starts_with("  ") && line[2] != ' ') words.insert(line.substr(2, line.find(' ', 2) - 2));
+      if (line.size() > 2 && line.starts_with("  ") && line[2] != ' ')
+        words.insert(line.substr(2, line.find(' ', 2) - 2));
     }
   }
   return words;
