@@ -15,11 +15,13 @@
 #include <sstream>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "books/errors.h"
 #include "books/version.h"
 #include "cli/command_help.h"
 #include "cli/command_table.h"
+#include "cli/option_table.h"
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "datafiles/books_store.h"
@@ -29,31 +31,28 @@ namespace tallimon {
 
 namespace {
 
-enum OptionCode { kRepair = 256, kMonth, kAccounts, kAccount, kName, kFrom, kTo, kDate, kApply, kSkipUnknown, kRules, kCp437, kSince };
+// getopt_long's codes: the three every command takes as their letters,
+// the table's options from kFirstRow on, one a row.
+constexpr int kFirstRow = 256;
 
-const option kLongOptions[] = {
-    {"books", required_argument, nullptr, 'C'},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, 'V'},
-    {"repair", no_argument, nullptr, kRepair},
-    {"month", required_argument, nullptr, kMonth},
-    {"accounts", required_argument, nullptr, kAccounts},
-    {"account", required_argument, nullptr, kAccount},
-    {"name", required_argument, nullptr, kName},
-    {"from", required_argument, nullptr, kFrom},
-    {"to", required_argument, nullptr, kTo},
-    {"date", required_argument, nullptr, kDate},
-    {"apply", no_argument, nullptr, kApply},
-    {"skip-unknown", no_argument, nullptr, kSkipUnknown},
-    {"rules", required_argument, nullptr, kRules},
-    {"cp437", no_argument, nullptr, kCp437},
-    {"since", required_argument, nullptr, kSince},
-    {nullptr, 0, nullptr, 0},
-};
+// The long options for getopt_long, from the options table.
+std::vector<option> LongOptions() {
+  std::vector<option> options = {
+      {"books", required_argument, nullptr, 'C'},
+      {"help", no_argument, nullptr, 'h'},
+      {"version", no_argument, nullptr, 'V'},
+  };
+  const std::vector<OptionRow>& rows = OptionRows();
+  for (std::size_t i = 0; i < rows.size(); ++i)
+    options.push_back({rows[i].name.substr(2).data(), rows[i].takesValue ? required_argument : no_argument, nullptr,
+                       kFirstRow + static_cast<int>(i)});
+  options.push_back({nullptr, 0, nullptr, 0});
+  return options;
+}
 
 // The option a getopt_long error is about, as the user wrote it.
 std::string OptionText(int argc, char* argv[], int code) {
-  if (code > 0 && code < 256 && (optind > argc || std::string_view(argv[optind - 1]).substr(0, 2) != "--"))
+  if (code > 0 && code < kFirstRow && (optind > argc || std::string_view(argv[optind - 1]).substr(0, 2) != "--"))
     return std::string("-") + static_cast<char>(code);
   const std::string text = argv[std::min(optind, argc) - 1];
   return text.substr(0, text.find('='));
@@ -86,10 +85,16 @@ CommandOptions ParseCommandLine(int argc, char* argv[]) {
   std::optional<std::string> wrong;
   opterr = 0;
   optind = 0;  // a fresh scan, also when called again
+  const std::vector<option> longOptions = LongOptions();
+  const std::vector<OptionRow>& rows = OptionRows();
   for (;;) {
     int index = 0;
-    const int code = getopt_long(argc, argv, ":C:hV", kLongOptions, &index);
+    const int code = getopt_long(argc, argv, ":C:hV", longOptions.data(), &index);
     if (code == -1) break;
+    if (code >= kFirstRow && code < kFirstRow + static_cast<int>(rows.size())) {
+      rows[static_cast<std::size_t>(code - kFirstRow)].set(options, optarg);
+      continue;
+    }
     switch (code) {
       case 'C':
         options.books = optarg;
@@ -99,45 +104,6 @@ CommandOptions ParseCommandLine(int argc, char* argv[]) {
         break;
       case 'V':
         options.version = true;
-        break;
-      case kRepair:
-        options.repair = true;
-        break;
-      case kMonth:
-        options.month = optarg;
-        break;
-      case kAccounts:
-        options.accounts = optarg;
-        break;
-      case kAccount:
-        options.account = optarg;
-        break;
-      case kName:
-        options.name = optarg;
-        break;
-      case kFrom:
-        options.from = optarg;
-        break;
-      case kTo:
-        options.to = optarg;
-        break;
-      case kDate:
-        options.date = optarg;
-        break;
-      case kApply:
-        options.apply = true;
-        break;
-      case kSkipUnknown:
-        options.skipUnknown = true;
-        break;
-      case kRules:
-        options.rules = optarg;
-        break;
-      case kSince:
-        options.since = optarg;
-        break;
-      case kCp437:
-        options.cp437 = true;
         break;
       case ':':
         if (!wrong) wrong = "option " + OptionText(argc, argv, optopt) + " needs a value";

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "cli/command_runs.h"
+#include "cli/option_table.h"
 #include "command/books_access.h"
 #include "reports/printed_reports.h"
 
@@ -157,24 +158,6 @@ const std::vector<Command> kCommands = {
 // The first word of an option's help: "--rules" of "--rules FILE".
 std::string_view OptionName(std::string_view option) { return option.substr(0, option.find(' ')); }
 
-// The options given, each with whether it was, in the order a stray one is
-// named.
-std::vector<std::pair<std::string_view, bool>> GivenOptions(const CommandOptions& o) {
-  return {{"--repair", o.repair},
-          {"--since", o.since.has_value()},
-          {"--apply", o.apply},
-          {"--skip-unknown", o.skipUnknown},
-          {"--rules", o.rules.has_value()},
-          {"--month", o.month.has_value()},
-          {"--accounts", o.accounts.has_value()},
-          {"--account", o.account.has_value()},
-          {"--name", o.name.has_value()},
-          {"--from", o.from.has_value()},
-          {"--to", o.to.has_value()},
-          {"--date", o.date.has_value()},
-          {"--cp437", o.cp437}};
-}
-
 // Letters changed, added, dropped or two beside each other swapped, to
 // make one text the other (the optimal string alignment distance).
 std::size_t Slips(std::string_view a, std::string_view b) {
@@ -201,12 +184,12 @@ const Command* FindCommand(std::string_view name) {
 }
 
 std::string StrayOption(const CommandOptions& options, const Command* command) {
-  for (const auto& [option, given] : GivenOptions(options)) {
-    if (!given) continue;
+  for (const OptionRow& row : OptionRows()) {
+    if (!row.given(options)) continue;
     const bool own =
         command != nullptr && std::any_of(command->options.begin(), command->options.end(),
-                                          [&](const OptionHelp& o) { return OptionName(o.option) == option; });
-    if (!own) return std::string(option);
+                                          [&](const OptionHelp& o) { return OptionName(o.option) == row.name; });
+    if (!own) return std::string(row.name);
   }
   return "";
 }
