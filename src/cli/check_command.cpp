@@ -44,7 +44,7 @@ bool CheckHistory(const std::filesystem::path& dir, bool repair, std::string& te
   try {
     bytes = ReadWholeFile(dir / kHistoryFileName);
   } catch (const FileError& error) {
-    if (error.Code() != 53) throw;
+    if (error.Code() != failure::kFileNotFound) throw;
     return false;
   }
   if (const std::optional<std::uintmax_t> size = CommittedHistorySize(dir); size && *size < bytes.size())

@@ -38,7 +38,7 @@ History ReadCommittedHistory(const std::filesystem::path& dir) {
   try {
     bytes = ReadWholeFile(dir / kHistoryFileName);
   } catch (const FileError& error) {
-    if (error.Code() != 53) throw;
+    if (error.Code() != failure::kFileNotFound) throw;
     return {};
   }
   if (const std::optional<std::uintmax_t> size = CommittedHistorySize(dir); size && *size < bytes.size())

@@ -50,8 +50,22 @@ expect() {
 
 [ "$(complete_words --registration)" = "complete -F _tallimon tallimon" ] || fail "complete -p tallimon: $(complete_words --registration)"
 
+# What the program's tables hold, as its helps list them: the commands
+# under "Commands" in --help, the reports under "Reports" in print's help.
+# The completion must offer exactly these, so a new row needs no edit here.
+listed() { awk -v head="$1" '$0 ~ "^" head { on = 1; next } on && /^$/ { exit } on && /^  [a-z]/ { print $1 }' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+commands=$("$bin" --help | listed Commands)
+reports=$("$bin" print --help | listed Reports)
+[ "$(wc -w <<<"$commands")" -ge 8 ] || fail "--help lists too few commands: $commands"
+[ "$(wc -w <<<"$reports")" -ge 9 ] || fail "print --help lists too few reports: $reports"
+for command in $commands; do
+  "$bin" "$command" --help >/dev/null 2>&1 || fail "--help lists '$command', which has no help of its own"
+done
+
 # Commands, and the options every command takes.
-expect "check export help history import print undo" tallimon ""
+expect "$commands" tallimon ""
+expect "$commands" tallimon help ""
+expect "accounts" tallimon acc
 expect "check" tallimon ch
 expect "--books --help --version -C -V -h" tallimon -
 expect "export" "$bin" ex  # the program named by its path
@@ -63,8 +77,7 @@ expect "--date" tallimon export html --d
 # The command's words: export's formats, print's reports, help's commands.
 expect "csv html journal" tallimon export ""
 expect "pl-month-ytd pl-summary" tallimon print pl
-expect "pe-entries pe-month-ytd pe-selected pl-month-ytd pl-summary quick-si si-entries si-month-ytd si-selected" \
-  tallimon print ""
+expect "$reports" tallimon print ""
 expect "import" tallimon help im
 # Past -C's folder and --month's value the command is still found.
 expect "pe-entries pe-month-ytd pe-selected" tallimon -C "sub folder" print pe-

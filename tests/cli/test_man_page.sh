@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual, doc/tallimon.1, renders through groff with every warning on
 # and not a word on stderr, and it describes every command and report that
-# --help lists.
+# --help lists: each command has an entry of its own, and each report of
+# print's help is listed under its name with the menu line the help gives.
 set -u
 bin=$1
 src=$2
@@ -26,5 +27,20 @@ for word in check --repair "export journal" "export csv" print --cp437 --books -
     status=1
   fi
 done
+commands=$("$bin" --help | awk '/^Commands/ { on = 1; next } on && /^$/ { exit } on && /^  [a-z]/ { print $1 }' | sort -u)
+[ -n "$commands" ] || { echo "FAIL: --help lists no commands"; exit 1; }
+for command in $commands; do
+  if ! grep -qE "^ +(tallimon (\[-C dir\] )?)?$command( |$)" <<<"$text"; then
+    echo "FAIL: the manual has no entry for the command $command"
+    status=1
+  fi
+done
+squeezed=$(tr -s ' ' <<<"$text")
+while IFS= read -r line; do
+  if ! grep -qF -- "$line" <<<"$squeezed"; then
+    echo "FAIL: the manual does not list the report as print's help does:$line"
+    status=1
+  fi
+done < <("$bin" print --help | awk '/^Reports/ { on = 1; next } on && /^$/ { exit } on' | tr -s ' ')
 [ "$status" -eq 0 ] && echo "the manual renders cleanly and covers $(wc -w <<<"$reports") reports"
 exit "$status"
