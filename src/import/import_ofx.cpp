@@ -30,6 +30,7 @@
 #include "command/command_text.h"
 #include "command/install_paths.h"
 #include "import/import_text.h"
+#include "text/visible_name.h"
 
 extern char** environ;
 
@@ -396,7 +397,7 @@ std::string RunReader(const std::string& bytes, const std::string& fileName) {
     }
     // A word of what is going on once it takes a while.
     if (!told && now - start >= std::chrono::seconds(3)) {
-      std::cerr << "Reading " << fileName << " with libofx (it is given " << limit << " s)...\n" << std::flush;
+      std::cerr << "Reading " << VisibleName(fileName) << " with libofx (it is given " << limit << " s)...\n" << std::flush;
       told = true;
     }
     const Clock::time_point wake = told ? deadline : std::min(deadline, start + std::chrono::seconds(3));
