@@ -9,11 +9,12 @@
 // standard output), 2 for a wrong call, 3 when it ran past its time limit,
 // 128 + N when signal N ended it.
 //
-// Run by tallimon (TALLIMON_OFX_PARENT names tallimon's process), the
-// reader ends with tallimon, however tallimon ends, and within its own
-// time limit should tallimon not stop it; either way it first takes its
-// private folder away (the statement's copy and libofx's own temporary
-// files), which tallimon, killed, cannot.
+// The reader ends on its own a little after TALLIMON_OFX_TIME_LIMIT (or
+// the default limit) should tallimon not stop it first. Run by tallimon
+// (TALLIMON_OFX_PARENT names tallimon's process) it also ends with
+// tallimon, however tallimon ends, and before it ends either way it takes
+// its private folder away (the statement's copy and libofx's own
+// temporary files), which tallimon, killed, cannot.
 //
 // libofx reads the structure, the accounts and the texts. It hands dates
 // on only as instants, turned by the zone of the file's [-5:EST] and of
@@ -202,29 +203,29 @@ std::filesystem::path PrivateFolderOf(const char* copy) {
   std::_Exit(status);
 }
 
-// When tallimon runs the reader: the reader is sent SIGTERM when tallimon
-// ends (and ends at once if tallimon has already gone), and a thread of
-// its own waits for that, for an interrupt or hangup of the terminal, or
-// for its time limit, whichever comes first, to take the private folder
-// away and end. The signals are blocked everywhere else, so that none of
-// them ends the reader before the folder is gone.
-void EndWithTallimon(const char* copy) {
+// A thread of the reader's own waits for its time limit, for an interrupt
+// or hangup of the terminal, or, when tallimon runs it, for SIGTERM, sent
+// when tallimon ends (the reader ends at once if tallimon has already
+// gone), whichever comes first, to take the private folder away (when
+// tallimon made it) and end. The signals are blocked everywhere else, so
+// that none of them ends the reader before the folder is gone.
+void GuardTheRun(const char* copy) {
   const char* parentText = std::getenv("TALLIMON_OFX_PARENT");
-  if (parentText == nullptr) return;  // run by hand
-  const pid_t parent = static_cast<pid_t>(std::atol(parentText));
   int limit = kOfxDefaultSeconds;
   try {
     limit = OfxTimeLimit();
   } catch (const std::exception&) {
   }
-  const std::filesystem::path folder = PrivateFolderOf(copy);
+  const std::filesystem::path folder = parentText != nullptr ? PrivateFolderOf(copy) : std::filesystem::path();
   sigset_t ending;
   sigemptyset(&ending);
   for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
   pthread_sigmask(SIG_BLOCK, &ending, nullptr);
   // Checked after the death signal is set: a tallimon that ended before
   // then is no longer the parent.
-  if (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != parent) CleanUpAndEnd(folder, 128 + SIGTERM);
+  if (parentText != nullptr &&
+      (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != static_cast<pid_t>(std::atol(parentText))))
+    CleanUpAndEnd(folder, 128 + SIGTERM);
   std::thread([ending, folder, limit] {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit + kOwnMarginSeconds);
     for (;;) {
@@ -247,7 +248,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const std::string name = argc == 3 ? argv[2] : argv[1];
-  EndWithTallimon(argv[1]);
+  GuardTheRun(argv[1]);
   SilenceLibOfx();
   Reading reading;
   std::string failure;

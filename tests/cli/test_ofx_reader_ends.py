@@ -1,7 +1,7 @@
 """The OFX reader run by tallimon import on a statement libofx is slow
 over: killed with tallimon, it ends too; held up past tallimon's deadline
-(tallimon stopped), it ends at its own limit; and either way nothing of
-the run is left in the temporary folder."""
+(tallimon stopped), or run by hand, it ends at its own limit; and
+nothing of a run of tallimon's is left in the temporary folder."""
 
 import os
 import signal
@@ -108,6 +108,16 @@ def main():
                 fail("stopped: status %d, %r" % (run.returncode, err))
             if running(reader):
                 os.kill(reader, signal.SIGKILL)
+
+        # Run by hand, the reader keeps its limit too: status 3 when it ran past it.
+        reader = os.path.join(os.path.dirname(bf.TALLIMON), "tallimon-ofx")
+        try:
+            done = subprocess.run([reader, statement], capture_output=True, timeout=30,
+                                  env=dict(os.environ, TALLIMON_OFX_TIME_LIMIT="1"))
+            if done.returncode != 3:
+                fail("by hand: the reader past its limit ended with %d" % done.returncode)
+        except subprocess.TimeoutExpired:
+            fail("by hand: the reader ran on past its limit")
     if FAILURES:
         print("%d failures" % len(FAILURES))
         return 1
