@@ -35,6 +35,7 @@ COMP_LINE="$*"
 COMP_POINT=${#COMP_LINE}
 func=$(complete -p tallimon | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
 "$func" tallimon "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+if [ -n "${RAW:-}" ]; then printf '%s\0' "${COMPREPLY[@]}"; exit; fi
 printf '%s\n' "${COMPREPLY[@]}" | sort
 DRIVE
 complete_words() {
@@ -107,6 +108,19 @@ expect "statements" tallimon import march.csv -C st
 # An option's value is not the statement.
 expect "march.csv march.ofx" tallimon import --account 1234 mar
 expect "" tallimon -C march
+# A name holding a newline is one reply, whole: for import, --rules and -C.
+mkdir "$work/new"$'\n'"books"
+touch "$work/two"$'\n'"lines.csv"
+expect_raw() {
+  local want=$1
+  shift
+  (RAW=1 complete_words "$@") >"$tmp/raw"
+  printf "$want" | cmp -s - "$tmp/raw" || fail "completing '$*': got $(od -c "$tmp/raw" | head -3)"
+}
+expect_raw 'two\nlines.csv\0' tallimon import tw
+expect_raw 'two\nlines.csv\0' tallimon import march.csv --rules tw
+expect_raw 'new\nbooks\0' tallimon -C ne
+expect_raw 'new\nbooks\0' tallimon import march.csv -C n
 
 [ "$status" -eq 0 ] && echo "every kind of word completes"
 exit "$status"
