@@ -71,6 +71,13 @@ deb $mirror bookworm-updates main
 deb $security bookworm-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificate authorities this machine adds to the system's own (a
+# network whose proxy inspects TLS has one): npm reaches its registry
+# through them here too. They go in when ca-certificates is installed.
+if compgen -G "/usr/local/share/ca-certificates/*.crt" >/dev/null; then
+  mkdir -p "$root/usr/local/share/ca-certificates"
+  cp /usr/local/share/ca-certificates/*.crt "$root/usr/local/share/ca-certificates/"
+fi
 chroot "$root" useradd --create-home --shell /bin/bash "$user"
 home=/home/$user
 mkdir "$root$home/tallimon"
