@@ -47,6 +47,8 @@ fi
 security=${mirror%/debian*}/debian-security
 
 root=${1:-$(mktemp -d /var/tmp/tallimon-fresh-root.XXXXXX)}
+mkdir -p "$root"
+chmod 755 "$root"  # the root of a system: every user walks through it (mktemp makes it 0700)
 keep=${TALLIMON_FRESH_ROOT_KEEP:-0}
 cleanup() {
   local status=$?
