@@ -114,6 +114,11 @@ TEST_F(HistoryWordsOnBooks, HistoryAndUndoSpeakInTheBooksTerms) {
   EXPECT_NE(out.str().find("P/E entry removed: 2 MAY, CITY POWER & LIGHT, account 35 Utilities, 212.18\n"),
             std::string::npos)
       << out.str();
+  // Titles that cannot be read leave the accounts their numbers.
+  WriteBytes(t.dir.Path() / "ACCTNAME.TMD", "\"only one\"\r\n");
+  ASSERT_EQ(Run({"history"}), 0) << err.str();
+  EXPECT_NE(out.str().find("P/E entry added: 2 MAY, CITY POWER & LIGHT, account 35, 212.18\n"), std::string::npos)
+      << out.str();
 }
 
 }  // namespace
