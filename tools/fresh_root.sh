@@ -55,7 +55,7 @@ cleanup() {
   if [ "$keep" = 1 ]; then
     echo "fresh root: kept in $root"
   else
-    rm -rf --one-file-system "$root"
+    rm -rf --one-file-system "$root" "$root.debootstrap.log"
   fi
   exit "$status"
 }
