@@ -206,7 +206,13 @@ std::string MonthsChart(const YearFigures& f, bool narrow) {
     const char* cls;
     const char* text;
   };
-  std::vector<Key> keys = {{"inc", "Income"}, {"exp", "Expenses"}, {"gain", "Profit"}, {"loss", "Loss"}};
+  std::vector<Key> keys = {{"inc", "Income"}, {"exp", "Expenses"}, {"gain", "Profit"}};
+  // Loss is keyed only when a month's bar shows one.
+  for (int m = 1; m <= 12; ++m)
+    if (f.month[3][static_cast<std::size_t>(m)] < 0) {
+      keys.push_back({"loss", "Loss"});
+      break;
+    }
   if (last) keys.push_back({"ly", "Last year"});
   const double wideX[] = {0, 76, 166, 230, 286};
   for (std::size_t k = 0; k < keys.size(); ++k) {

@@ -42,5 +42,16 @@ while IFS= read -r line; do
     status=1
   fi
 done < <("$bin" print --help | awk '/^Reports/ { on = 1; next } on && /^$/ { exit } on' | tr -s ' ')
+# Each command's heading stands on one line, at any width it fits in.
+for width in 60 80 120; do
+  groff -man -Tascii -P-cbou -rLL=${width}n "$page" 2>/dev/null |
+    grep -qE '^ +history \[n\] \[--month mon\] \[--since yyyy-mm-dd\]$' ||
+    { echo "FAIL: the history entry's heading breaks at $width columns"; status=1; }
+done
+# The synopsis names every option of import that its --help gives.
+synopsis=$(sed -n '/^SYNOPSIS/,/^DESCRIPTION/p' <<<"$text" | tr -s ' \n' ' ')
+for option in $("$bin" import --help | grep -oE '^  --[a-z-]+'); do
+  grep -qF -- "[$option" <<<"$synopsis" || { echo "FAIL: the synopsis of import lacks $option"; status=1; }
+done
 [ "$status" -eq 0 ] && echo "the manual renders cleanly and covers $(wc -w <<<"$reports") reports"
 exit "$status"
