@@ -31,7 +31,15 @@ constexpr const char* kLatinAscii[192] = {
 // The nearest ASCII of a character that is no ASCII, "?" when none.
 std::string NearestAscii(char32_t c) {
   if (c >= 0xC0 && c <= 0x17F) return kLatinAscii[c - 0xC0];
+  // Accents written after their letter (as some systems decompose "U"):
+  // the letter alone is its nearest ASCII.
+  if (c >= 0x300 && c <= 0x36F) return "";
   switch (c) {
+    case 0x218: return "S";  // the comma below of Romanian
+    case 0x219: return "s";
+    case 0x21A: return "T";
+    case 0x21B: return "t";
+    case 0x1E9E: return "SS";
     case 0xA0: case 0x2002: case 0x2003: case 0x2009: case 0x202F: return " ";
     case 0x2018: case 0x2019: case 0x201A: case 0x2032: case 0xB4: case 0x60: return "'";
     case 0x201C: case 0x201D: case 0x201E: case 0x2033: case 0xAB: case 0xBB: return "'";
@@ -118,7 +126,10 @@ std::vector<char32_t> CodePoints(std::string_view s) {
   return out;
 }
 
-std::string FieldBytes(std::string_view utf8, int width, bool cp437) {
+namespace {
+
+// A statement text as an entry field holds it, before it is cut or padded.
+std::string FieldText(std::string_view utf8, bool cp437) {
   std::string out;
   auto add = [&](char c) {
     if (c == ' ' && (out.empty() || out.back() == ' ')) return;
@@ -141,6 +152,13 @@ std::string FieldBytes(std::string_view utf8, int width, bool cp437) {
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::string FieldBytes(std::string_view utf8, int width, bool cp437) {
+  std::string out = FieldText(utf8, cp437);
   out.resize(static_cast<std::size_t>(width), ' ');
   return out;
 }
@@ -166,6 +184,13 @@ std::string PayeeKey(std::string_view cp437Bytes) {
   }
   while (!key.empty() && key.back() == ' ') key.pop_back();
   return key;
+}
+
+std::string FoldedText(std::string_view utf8) {
+  std::string out = FieldText(utf8, false);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
 }
 
 bool PayeeKeysMeet(std::string_view a, std::string_view b) {
