@@ -46,6 +46,8 @@ void ChooseAccounts(const Statement& statement, const ImportRules& rules, const 
       plan.source = "learned";
     } else {
       plan.state = RowState::NeedsAccount;
+      plan.between = choice.between;
+      plan.betweenAsIs = learned.Exact(plan.merchantKey) != nullptr || learned.Exact(plan.learnKey) != nullptr;
       if (!choice.between.empty()) {
         // The books hold the payee under several accounts and neither the
         // amounts nor a clear majority tell which: the user says.

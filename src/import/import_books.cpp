@@ -152,7 +152,7 @@ LearnedChoice ChooseLearned(const LearnedAccounts& history, EntryKind kind, long
     // How far the amount lies from an account's amounts, as a ratio: 1
     // within them, 2 at twice the largest or half the smallest. A loan's
     // 642.50 and its interest's 80.00 are told apart so; two accounts of
-    // like amounts are not.
+    // like amounts are not, nor an amount far from all the books hold.
     std::vector<std::pair<double, int>> far;
     for (const auto& [account, use] : accounts) {
       if (use->cents.empty()) continue;
@@ -162,7 +162,7 @@ LearnedChoice ChooseLearned(const LearnedAccounts& history, EntryKind kind, long
       far.emplace_back(std::max({low / c, c / high, 1.0}), account);
     }
     std::sort(far.begin(), far.end());
-    if (far.size() == accounts.size() && far[1].first >= 2 * far[0].first) {
+    if (far.size() == accounts.size() && far[0].first <= 2 && far[1].first >= 2 * far[0].first) {
       choice.account = far[0].second;
       return choice;
     }

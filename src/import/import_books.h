@@ -86,7 +86,7 @@ void LearnFrom(const LedgerState& month, Learned& learned);
 // The account the books' history of a payee gives an entry of this kind
 // and amount: the payee's only account; else the one account whose
 // amounts hold this amount; else the one whose amounts lie clearly nearest
-// it; else the account of a clear majority of its entries. When none of
+// it (within twice or half of them); else the account of a clear majority of its entries. When none of
 // these tells, account is 0 and between lists the accounts to choose from.
 struct LearnedChoice {
   int account = 0;

@@ -39,6 +39,12 @@ struct RowPlan {
   // holds its last characters: it tells only within the days a posting
   // takes, as "1000001" and "2000001" share what the field holds.
   bool checkCut = false;
+  // NeedsAccount: the accounts the books hold the payee under, when its
+  // amounts did not choose one.
+  std::vector<int> between;
+  // ... and the books hold this very payee, not a longer or shorter name
+  // of it: a payee rule would send every row of it to one account.
+  bool betweenAsIs = false;
   const BookEntry* match = nullptr;
 };
 

@@ -1,6 +1,7 @@
 // The preview's listing.
 #include "import/import_show.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -34,8 +35,54 @@ std::string Column(const std::string& utf8, std::size_t n) {
   return out;
 }
 
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 std::string Right(const std::string& text, std::size_t n) {
   return text.size() >= n ? text : std::string(n - text.size(), ' ') + text;
+}
+
+// The words of a payee rule that would take the row: the merchant's, when
+// the rules (which see the bank's whole text) would find them there, else
+// the whole text's.
+std::string RuleWords(const RowPlan& p) {
+  const std::string padded = " " + p.ruleKey + " ";
+  if (!p.merchantKey.empty() && padded.find(" " + p.merchantKey + " ") != std::string::npos) return p.merchantKey;
+  return p.ruleKey;
+}
+
+// A rule line ready to edit for each payee without an account. A payee
+// the books hold as it is under several accounts gets none, as a rule
+// would send each of its rows to one account: such a row is named for the
+// user to enter.
+void ShowRulesToWrite(const Statement& statement, const std::vector<RowPlan>& plans, const LedgerState& state,
+                      std::ostream& out) {
+  std::vector<std::string> rules, byHand;
+  for (std::size_t r = 0; r < plans.size(); ++r) {
+    const RowPlan& p = plans[r];
+    if (p.state != RowState::NeedsAccount) continue;
+    const std::string words = RuleWords(p);
+    if (p.betweenAsIs) {
+      std::string line = Utf8FromCp437(std::string(TrimBlanks(p.record.PaidTo)));
+      line = Capitalized(statement.where) + " " + std::to_string(statement.rows[r].line) + " (" + line + ", " +
+             GroupedCentsText(statement.rows[r].cents) + "): ";
+      for (std::size_t k = 0; k < p.between.size(); ++k)
+        line += (k == 0 ? "" : k + 1 == p.between.size() ? " or " : ", ") + AccountText(state, p.kind, p.between[k]);
+      byHand.push_back(line + ", which its amount does not tell; enter it by hand and import with --skip-unknown.");
+      continue;
+    }
+    if ((!p.reason.empty() && p.between.empty()) || words.empty()) continue;
+    const std::string line = "payee " + words + (p.kind == EntryKind::PE ? " => P/E ?" : " => S/I ?");
+    if (std::find(rules.begin(), rules.end(), line) == rules.end()) rules.push_back(line);
+  }
+  if (!rules.empty()) {
+    out << "\nRules ready to edit into import.rules (tallimon accounts lists the accounts):\n";
+    for (const std::string& line : rules) out << line << "\n";
+  }
+  if (!byHand.empty()) out << "\n";
+  for (const std::string& line : byHand) out << line << "\n";
 }
 
 }  // namespace
@@ -105,6 +152,7 @@ void ShowPreview(const ShownSources& sources, const Statement& statement, const 
       out << line;
     }
   }
+  ShowRulesToWrite(statement, plans, state, out);
 }
 
 }  // namespace tallimon

@@ -1,9 +1,11 @@
 // Statement texts: decoding, the characters an entry may hold, payee keys.
 #include "import/import_text.h"
-#include "text/utf8.h"
+
+#include <cstring>
 
 #include "command/books_access.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tallimon {
 
@@ -128,6 +130,49 @@ std::vector<char32_t> CodePoints(std::string_view s) {
 
 namespace {
 
+// A letter and the accent written after it ("u" and U+0308, as macOS and
+// some banks' systems write "ü") as the one character, for the accents of
+// the Latin letters an entry may hold.
+struct Composition {
+  char32_t mark;
+  const char* bases;
+  char16_t letters[24];
+};
+constexpr Composition kCompositions[] = {
+    {0x300, "AEIOUaeiou", {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9}},
+    {0x301, "AEIOUYaeiouyCcNnSsZz", {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD,
+                                     0x106, 0x107, 0x143, 0x144, 0x15A, 0x15B, 0x179, 0x17A}},
+    {0x302, "AEIOUaeiou", {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB}},
+    {0x303, "ANOano", {0xC3, 0xD1, 0xD5, 0xE3, 0xF1, 0xF5}},
+    {0x308, "AEIOUaeiouyY", {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF, 0x178}},
+    {0x30A, "AaUu", {0xC5, 0xE5, 0x16E, 0x16F}},
+    {0x30C, "CcSsZzEeRrNn", {0x10C, 0x10D, 0x160, 0x161, 0x17D, 0x17E, 0x11A, 0x11B, 0x158, 0x159, 0x147, 0x148}},
+    {0x327, "CcSsTt", {0xC7, 0xE7, 0x15E, 0x15F, 0x162, 0x163}},
+};
+
+std::vector<char32_t> Composed(std::vector<char32_t> text) {
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (to > 0 && c >= 0x300 && c <= 0x36F && text[to - 1] < 128) {
+      bool done = false;
+      for (const Composition& k : kCompositions) {
+        if (k.mark != c) continue;
+        const char* at = std::strchr(k.bases, static_cast<char>(text[to - 1]));
+        if (at != nullptr && text[to - 1] != 0) {
+          text[to - 1] = k.letters[at - k.bases];
+          done = true;
+        }
+        break;
+      }
+      if (done) continue;
+    }
+    text[to++] = c;
+  }
+  text.resize(to);
+  return text;
+}
+
 // A statement text as an entry field holds it, before it is cut or padded.
 std::string FieldText(std::string_view utf8, bool cp437) {
   std::string out;
@@ -135,7 +180,7 @@ std::string FieldText(std::string_view utf8, bool cp437) {
     if (c == ' ' && (out.empty() || out.back() == ' ')) return;
     out += c;
   };
-  for (char32_t c : CodePoints(utf8)) {
+  for (char32_t c : Composed(CodePoints(utf8))) {
     if (c == '"') {
       add('\'');
     } else if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0)) {
