@@ -1,6 +1,7 @@
 // Statement texts: decoding, the characters an entry may hold, payee keys.
 #include "import/import_text.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "command/books_access.h"
@@ -232,7 +233,11 @@ std::string PayeeKey(std::string_view cp437Bytes) {
 }
 
 std::string FoldedText(std::string_view utf8) {
-  std::string out = FieldText(utf8, false);
+  // Most of a statement is plain ASCII: lower case is all it needs.
+  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    return c > ' ' && c < 127 && c != '"';
+  });
+  std::string out = plain ? std::string(utf8) : FieldText(utf8, false);
   for (char& c : out)
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return out;

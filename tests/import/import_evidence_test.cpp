@@ -110,18 +110,40 @@ TEST(ImportAgainstTheDemoBooks, ASecondImportAddsNothing) {
       "Date,Description,Amount\n2026-09-26,SHELL OIL 5733,-129.27\n2026-09-25,SHELL OIL 5732,-129.27\n"
       "2026-09-26,VALLEY MILLS TX,-129.27\n",
   };
-  for (const char* csv : statements) {
+  // The same from an OFX statement, each row with its FITID.
+  const std::string ofx = R"(OFXHEADER:100
+DATA:OFXSGML
+VERSION:102
+SECURITY:NONE
+ENCODING:USASCII
+CHARSET:1252
+COMPRESSION:NONE
+OLDFILEUID:NONE
+NEWFILEUID:NONE
+
+<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS><DTSERVER>20261001<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1>
+<BANKMSGSRSV1><STMTTRNRS><TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>USD
+<BANKACCTFROM><BANKID>1<ACCTID>12345<ACCTTYPE>CHECKING</BANKACCTFROM>
+<BANKTRANLIST><DTSTART>20260901<DTEND>20260930
+<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260925<TRNAMT>-129.27<FITID>A1<NAME>SHELL OIL 5732</STMTTRN>
+<STMTTRN><TRNTYPE>DEBIT<DTPOSTED>20260925<TRNAMT>-129.27<FITID>A2<NAME>VALLEY MILLS</STMTTRN>
+</BANKTRANLIST><LEDGERBAL><BALAMT>100.00<DTASOF>20260930</LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>
+)";
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const char* csv : statements) files.emplace_back("sep.csv", csv);
+  files.emplace_back("sep.ofx", ofx);
+  for (const auto& [name, csv] : files) {
     DemoBooks books;
-    const DemoBooks::Run first = books.Import("sep.csv", csv, true);
+    const DemoBooks::Run first = books.Import(name, csv, true);
     ASSERT_EQ(first.status, 0) << first.out;
     const std::vector<Entry> written = books.Entries("SEP");
     ASSERT_EQ(written.size(), 1u) << first.out;
     EXPECT_EQ(written[0].paidTo, written[0].day == 25 ? "VALLEY MILLS" : "VALLEY MILLS TX");
     books.ExpectCheckAgrees();
     const auto before = books.Files();
-    const DemoBooks::Run preview = books.Import("sep.csv", csv, false, false);
+    const DemoBooks::Run preview = books.Import(name, csv, false, false);
     EXPECT_NE(preview.out.find("already in the books"), std::string::npos);
-    const DemoBooks::Run second = books.Import("sep.csv", csv, true);
+    const DemoBooks::Run second = books.Import(name, csv, true);
     EXPECT_EQ(second.status, 0) << second.out;
     EXPECT_NE(second.out.find("Nothing new: the books were not changed."), std::string::npos) << second.out;
     EXPECT_EQ(books.Files(), before) << csv << second.out;
