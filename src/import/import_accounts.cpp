@@ -4,9 +4,9 @@
 
 namespace tallimon {
 
-LearnedAccounts PayeeHistory(const Learned& learned, const RowPlan& plan) {
-  LearnedAccounts history = learned.For(plan.merchantKey);
-  if (history.empty() && plan.learnKey != plan.merchantKey) history = learned.For(plan.learnKey);
+const LearnedAccounts& PayeeHistory(const Learned& learned, const RowPlan& plan) {
+  const LearnedAccounts& history = learned.For(plan.merchantKey);
+  if (history.empty() && plan.learnKey != plan.merchantKey) return learned.For(plan.learnKey);
   return history;
 }
 

@@ -75,6 +75,14 @@ void AddAccounts(LearnedAccounts& into, const LearnedAccounts& from) {
 
 }  // namespace
 
+namespace {
+
+// The merchant, as the import stores it: a payee typed or imported with
+// the bank's words around it is learned without them.
+std::string LearnedKey(const EntryRecord& e) { return PayeeKey(PlainPayee(TrimBlanks(e.PaidTo))); }
+
+}  // namespace
+
 void Learned::Add(const std::string& key, EntryKind kind, int account, long long cents, int entries) {
   const auto [at, added] = payees_.try_emplace(key);
   if (added) {
@@ -86,6 +94,7 @@ void Learned::Add(const std::string& key, EntryKind kind, int account, long long
       if (found->second.empty() || found->second.back() != learned) found->second.push_back(learned);
     });
   }
+  summed_.clear();
   LearnedUse& use = at->second[{kind, account}];
   use.entries += entries;
   // A refund (an entry below zero) tells nothing of what a payment costs.
@@ -112,9 +121,10 @@ LearnedAccounts Learned::Meeting(const std::string& key) const {
   return out;
 }
 
-LearnedAccounts Learned::For(const std::string& key) const {
+const LearnedAccounts& Learned::For(const std::string& key) const {
   if (const LearnedAccounts* exact = Exact(key)) return *exact;
-  return Meeting(key);
+  if (const auto at = summed_.find(key); at != summed_.end()) return at->second;
+  return summed_.emplace(key, Meeting(key)).first->second;
 }
 
 void LearnFrom(const LedgerState& month, Learned& learned) {
@@ -122,9 +132,7 @@ void LearnFrom(const LedgerState& month, Learned& learned) {
     const EntryTable& table = month.Entries(kind);
     for (int slot = 1; slot <= table.Count; ++slot) {
       const EntryRecord& e = table(slot);
-      // The merchant, as the import stores it: a payee typed or imported
-      // with the bank's words around it is learned without them.
-      const std::string key = PayeeKey(PlainPayee(TrimBlanks(e.PaidTo)));
+      const std::string key = LearnedKey(e);
       if (!key.empty()) learned.Add(key, kind, e.Account, Cents(e.Amount));
     }
   }
@@ -194,10 +202,12 @@ BooksView ReadBooksView(const LedgerState& state, const std::filesystem::path& b
         const EntryRecord& e = table(slot);
         view.entries.push_back(BookEntry{m, kind, slot, DayNumber(c.year, c.month, std::min<int>(e.Day, c.days)),
                                          Cents(e.Amount), IsCheckNumber(e.Check) ? CheckKey(e.Check) : std::string(),
-                                         PayeeKey(PlainPayee(TrimBlanks(e.PaidTo)))});
+                                         LearnedKey(e)});
+        // The year's entries are learned from as LearnFrom learns.
+        if (!view.entries.back().payee.empty())
+          view.learned.Add(view.entries.back().payee, kind, e.Account, view.entries.back().cents);
       }
     }
-    LearnFrom(*month, view.learned);
   }
   // Kept years: every subfolder with books in it ("2025/").
   std::error_code ec;

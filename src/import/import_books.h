@@ -59,7 +59,8 @@ class Learned {
   LearnedAccounts Meeting(const std::string& key) const;
   // The key's own accounts when the books hold it, else those of the keys
   // that meet it: how the payee's history is found wherever it is asked.
-  LearnedAccounts For(const std::string& key) const;
+  // Valid until the next Add.
+  const LearnedAccounts& For(const std::string& key) const;
   bool Empty() const { return payees_.empty(); }
 
  private:
@@ -67,6 +68,9 @@ class Learned {
   // Every run of whole words of at least four letters of a learned key ->
   // the learned keys holding it.
   std::map<std::string, std::vector<const std::string*>, std::less<>> runs_;
+  // For's answers of summed accounts, as one statement asks of a payee
+  // for its account and again for its sign.
+  mutable std::map<std::string, LearnedAccounts> summed_;
 };
 
 struct BooksView {

@@ -66,7 +66,7 @@ void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entrie
 
 // What the books did with a row's payee: the merchant's accounts, else
 // those of the bank's whole text without the statement's own words.
-LearnedAccounts PayeeHistory(const Learned& learned, const RowPlan& plan);
+const LearnedAccounts& PayeeHistory(const Learned& learned, const RowPlan& plan);
 
 // The accounts of the New rows: a payee rule, else what the books learned
 // (ChooseLearned); rows with neither become NeedsAccount, with a reason

@@ -44,7 +44,7 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
     const auto ruleWidth = static_cast<int>(std::min<std::size_t>(400, 2 * row.payee.size() + 8));
     plan.ruleKey = PayeeKey(FieldBytes(row.payee, ruleWidth, true));
     plan.merchantKey = PayeeKey(plan.record.PaidTo);
-    plan.learnKey = PayeeKey(FieldBytes(own, ruleWidth, true));
+    plan.learnKey = own == row.payee ? plan.ruleKey : PayeeKey(FieldBytes(own, ruleWidth, true));
     plan.record.Comment = FieldBytes(row.memo.empty() && cut && !row.fee ? row.payee : row.memo, kCommentWidth, true);
     // A check number wider than the field keeps its last characters, those
     // that tell one check of a book from the next.

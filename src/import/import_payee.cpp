@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 #include <set>
 #include <cctype>
 #include <vector>
@@ -157,7 +158,7 @@ bool HoldsAWord(std::string_view text) {
 StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) {
   // How many rows hold each word (once a row).
   std::vector<std::vector<std::string>> words(texts.size());
-  std::map<std::string, std::size_t, std::less<>> rowsHolding;
+  std::unordered_map<std::string, std::size_t> rowsHolding;
   std::size_t rows = 0;
   for (std::size_t r = 0; r < texts.size(); ++r) {
     for (std::string_view token : Tokens(texts[r])) words[r].push_back(FoldedText(token));

@@ -250,8 +250,10 @@ bool PayeeKeysMeet(std::string_view a, std::string_view b) {
   std::size_t letters = 0;
   for (char c : a) letters += c != ' ';
   if (letters < 4) return false;
-  const std::string longer = " " + std::string(b) + " ";
-  return longer.find(" " + std::string(a) + " ") != std::string::npos;
+  // a as whole words of b: where it starts and ends, a blank or b's end.
+  for (std::size_t at = b.find(a); at != std::string_view::npos; at = b.find(a, at + 1))
+    if ((at == 0 || b[at - 1] == ' ') && (at + a.size() == b.size() || b[at + a.size()] == ' ')) return true;
+  return false;
 }
 
 }  // namespace tallimon
