@@ -12,78 +12,116 @@ namespace tallimon {
 
 namespace {
 
-// How strongly a row and an entry are one payment, the strongest first.
-enum PairClass { kSameCheck = 0, kSamePayee = 1, kOtherPayee = 2 };
-
-struct Pair {
-  int cls;
-  long distance;  // days between the two dates
-  std::size_t row;
-  const BookEntry* entry;
-};
-
 bool SamePayee(const RowPlan& plan, const BookEntry& entry) {
   return PayeeKeysMeet(entry.payee, plan.merchantKey) || PayeeKeysMeet(entry.payee, plan.learnKey);
+}
+
+bool EntryOrder(const BookEntry* a, const BookEntry* b) {
+  return std::tie(a->month, a->slot) < std::tie(b->month, b->slot);
+}
+
+// A row's check number as compared, or empty when it has none.
+std::string RowCheck(const RowPlan& plan) {
+  return IsCheckNumber(plan.record.Check) ? CheckKey(plan.record.Check) : std::string();
+}
+
+void Take(RowPlan& plan, const BookEntry* entry) {
+  plan.state = RowState::InBooks;
+  plan.match = entry;
 }
 
 }  // namespace
 
 void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entries, std::vector<RowPlan>& plans) {
-  // Entries by kind and amount, in the order of their dates, so that a
-  // row meets only those of its amount within the days of posting; and by
-  // check number too, which tells whatever the dates.
-  std::map<std::pair<EntryKind, long long>, std::vector<const BookEntry*>> byAmount;
-  std::map<std::tuple<EntryKind, long long, std::string>, std::vector<const BookEntry*>> byCheck;
-  for (const BookEntry& e : entries) {
-    byAmount[{e.kind, e.cents}].push_back(&e);
-    if (!e.check.empty()) byCheck[{e.kind, e.cents, e.check}].push_back(&e);
-  }
-  for (auto& [amount, list] : byAmount)
-    std::stable_sort(list.begin(), list.end(), [](const BookEntry* a, const BookEntry* b) { return a->day < b->day; });
+  std::vector<std::string> checks(plans.size());
+  for (std::size_t r = 0; r < plans.size(); ++r)
+    if (plans[r].state == RowState::New) checks[r] = RowCheck(plans[r]);
+  const auto cents = [&](std::size_t r) { return std::llabs(statement.rows[r].cents); };
 
-  std::vector<Pair> pairs;
+  // A check number that agrees makes one check of a row and an entry,
+  // whatever the dates (a number cut to the field's width only within the
+  // days of posting): those pairs first, the nearest dates first, then
+  // the statement's order. Few entries share a check number and an
+  // amount, so the pairs are few.
+  std::map<std::tuple<EntryKind, long long, std::string>, std::vector<const BookEntry*>> byCheck;
+  for (const BookEntry& e : entries)
+    if (!e.check.empty()) byCheck[{e.kind, e.cents, e.check}].push_back(&e);
+  struct CheckPair {
+    long distance;
+    std::size_t row;
+    const BookEntry* entry;
+  };
+  std::vector<CheckPair> pairs;
   for (std::size_t r = 0; r < plans.size(); ++r) {
-    const RowPlan& plan = plans[r];
-    if (plan.state != RowState::New) continue;
-    const long long cents = std::llabs(statement.rows[r].cents);
-    const std::string check = IsCheckNumber(plan.record.Check) ? CheckKey(plan.record.Check) : std::string();
-    const auto near = [&](const BookEntry& e) {
-      const long before = plan.day - e.day;  // the entry's date before the statement's
-      return before <= kDaysBeforePosting && before >= -kDaysAfterPosting;
-    };
-    if (!check.empty()) {
-      // Both carry a check number and it agrees: one check, whatever the
-      // dates; a number cut to the field's width only within the days of
-      // posting.
-      if (const auto at = byCheck.find({plan.kind, cents, check}); at != byCheck.end())
-        for (const BookEntry* e : at->second)
-          if (!plan.checkCut || near(*e)) pairs.push_back({kSameCheck, std::labs(e->day - plan.day), r, e});
-    }
-    const auto at = byAmount.find({plan.kind, cents});
-    if (at == byAmount.end()) continue;
-    const auto from = std::lower_bound(at->second.begin(), at->second.end(), plan.day - kDaysBeforePosting,
-                                       [](const BookEntry* e, long day) { return e->day < day; });
-    for (auto e = from; e != at->second.end() && (*e)->day <= plan.day + kDaysAfterPosting; ++e) {
-      // Two check numbers that differ are two checks.
-      if (!check.empty() && !(*e)->check.empty()) continue;
-      pairs.push_back({SamePayee(plan, **e) ? kSamePayee : kOtherPayee, std::labs(plan.day - (*e)->day), r, *e});
+    if (checks[r].empty()) continue;
+    const auto at = byCheck.find({plans[r].kind, cents(r), checks[r]});
+    if (at == byCheck.end()) continue;
+    for (const BookEntry* e : at->second) {
+      const long before = plans[r].day - e->day;  // the entry's date before the statement's
+      if (!plans[r].checkCut || (before <= kDaysBeforePosting && before >= -kDaysAfterPosting))
+        pairs.push_back({std::labs(before), r, e});
     }
   }
-  // Every pair of the same payee is settled before any of another payee's:
-  // a row whose payee differs from an entry's takes it only when no row of
-  // that payee is left for it. Within a class the nearest dates first,
-  // then the statement's order.
-  std::sort(pairs.begin(), pairs.end(), [](const Pair& a, const Pair& b) {
-    return std::tie(a.cls, a.distance, a.row, a.entry->month, a.entry->slot) <
-           std::tie(b.cls, b.distance, b.row, b.entry->month, b.entry->slot);
+  std::sort(pairs.begin(), pairs.end(), [](const CheckPair& a, const CheckPair& b) {
+    return std::tie(a.distance, a.row) < std::tie(b.distance, b.row) ||
+           (std::tie(a.distance, a.row) == std::tie(b.distance, b.row) && EntryOrder(a.entry, b.entry));
   });
   std::vector<char> taken(entries.size(), 0);
-  for (const Pair& p : pairs) {
-    char& entryTaken = taken[static_cast<std::size_t>(p.entry - entries.data())];
-    if (plans[p.row].state != RowState::New || entryTaken) continue;
-    plans[p.row].state = RowState::InBooks;
-    plans[p.row].match = p.entry;
-    entryTaken = 1;
+  const auto index = [&](const BookEntry* e) { return static_cast<std::size_t>(e - entries.data()); };
+  for (const CheckPair& p : pairs) {
+    if (plans[p.row].state != RowState::New || taken[index(p.entry)]) continue;
+    Take(plans[p.row], p.entry);
+    taken[index(p.entry)] = 1;
+  }
+
+  // Then by date: an entry of the kind and amount dated from the days of
+  // posting before the row to a day after it. Every row of the entry's
+  // payee is served before any row of another payee, so a row whose payee
+  // differs from an entry's takes it only when no row of that payee is
+  // left for it; each payee's rows the nearest dates first, then the
+  // statement's order, then the entries' order. The entries wait by day,
+  // each list in the entries' order, and leave it when taken: no row is
+  // compared with more than the entries of the few days around it.
+  using Days = std::map<long, std::vector<const BookEntry*>>;
+  std::map<std::pair<EntryKind, long long>, Days> byAmount;
+  for (const BookEntry& e : entries)
+    if (!taken[index(&e)]) byAmount[{e.kind, e.cents}][e.day].push_back(&e);
+  for (auto& [amount, days] : byAmount)
+    for (auto& [day, list] : days) std::sort(list.begin(), list.end(), EntryOrder);
+  std::vector<Days*> rowDays(plans.size(), nullptr);
+  for (std::size_t r = 0; r < plans.size(); ++r)
+    if (plans[r].state == RowState::New)
+      if (const auto at = byAmount.find({plans[r].kind, cents(r)}); at != byAmount.end()) rowDays[r] = &at->second;
+  const long farthest = std::max(kDaysBeforePosting, kDaysAfterPosting);
+  for (const bool samePayee : {true, false}) {
+    for (long distance = 0; distance <= farthest; ++distance) {
+      for (std::size_t r = 0; r < plans.size(); ++r) {
+        RowPlan& plan = plans[r];
+        if (plan.state != RowState::New || rowDays[r] == nullptr) continue;
+        std::vector<const BookEntry*>* bestList = nullptr;
+        std::size_t bestAt = 0;
+        // The entry dated distance days before the row's date, or after it.
+        const long sides[2] = {distance, -distance};
+        for (int side = 0; side < (distance == 0 ? 1 : 2); ++side) {
+          const long before = sides[side];
+          if (before > kDaysBeforePosting || before < -kDaysAfterPosting) continue;
+          const auto at = rowDays[r]->find(plan.day - before);
+          if (at == rowDays[r]->end()) continue;
+          std::vector<const BookEntry*>& list = at->second;
+          for (std::size_t k = 0; k < list.size(); ++k) {
+            const BookEntry& e = *list[k];
+            // Two check numbers that differ are two checks.
+            if (!checks[r].empty() && !e.check.empty()) continue;
+            if (SamePayee(plan, e) != samePayee) continue;
+            if (bestList == nullptr || EntryOrder(&e, (*bestList)[bestAt])) bestList = &list, bestAt = k;
+            break;  // the list is in the entries' order: the first that fits
+          }
+        }
+        if (bestList == nullptr) continue;
+        Take(plan, (*bestList)[bestAt]);
+        bestList->erase(bestList->begin() + static_cast<std::ptrdiff_t>(bestAt));
+      }
+    }
   }
 }
 
