@@ -2,10 +2,10 @@
 #include "import/import_payee.h"
 
 #include <algorithm>
-#include <map>
-#include <unordered_map>
-#include <set>
 #include <cctype>
+#include <map>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "command/command_text.h"
@@ -186,7 +186,8 @@ StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) 
     std::string key;
     if (HoldsAWord(rest)) {
       const std::string merchant = PlainPayee(rest);
-      for (std::string_view token : Tokens(PayeeKey(FieldBytes(merchant, 2 * static_cast<int>(merchant.size()) + 8, true))))
+      const std::string merchantKey = PayeeKey(FieldBytes(merchant, 2 * static_cast<int>(merchant.size()) + 8, true));
+      for (std::string_view token : Tokens(merchantKey))
         if (token.size() >= 3) key += std::string(key.empty() ? "" : " ") + std::string(token);
     }
     if (key.empty()) continue;

@@ -46,7 +46,8 @@ class DemoBooks {
  public:
   DemoBooks() {
     std::filesystem::create_directory(Books());
-    for (const auto& file : std::filesystem::directory_iterator(std::filesystem::path(TALLIMON_SOURCE_DIR) / "data/demo"))
+    for (const auto& file :
+         std::filesystem::directory_iterator(std::filesystem::path(TALLIMON_SOURCE_DIR) / "data/demo"))
       std::filesystem::copy_file(file.path(), Books() / file.path().filename());
   }
   std::filesystem::path Books() const { return dir_.Path() / "books"; }
@@ -178,15 +179,14 @@ TEST(ImportAgainstTheDemoBooks, CardChargesWithTheirTownsShowTheSigns) {
 
 TEST(ImportAgainstTheDemoBooks, TheBanksOwnWordsAreNoPayee) {
   DemoBooks books;
-  const DemoBooks::Run run =
-      books.Import("oct.csv",
-                   "Date,Description,Amount\n"
-                   "2026-10-03,COMPRA CON TARJETA CONTACTLESS EN DAIRY FRESH CO,-118.40\n"
-                   "2026-10-05,COMPRA CON TARJETA CONTACTLESS EN VALLEY MILLS,-240.00\n"
-                   "2026-10-08,COMPRA CON TARJETA CONTACTLESS EN ROAST HOUSE COFFEE,-56.10\n"
-                   "2026-10-09,COMPRA CON TARJETA CONTACTLESS EN BOXCRAFT SUPPLY,-19.75\n"
-                   "2026-10-12,COMPRA CON TARJETA CONTACTLESS EN DAIRY FRESH CO,-97.30\n",
-                   true);
+  const DemoBooks::Run run = books.Import("oct.csv",
+                                          "Date,Description,Amount\n"
+                                          "2026-10-03,COMPRA CON TARJETA CONTACTLESS EN DAIRY FRESH CO,-118.40\n"
+                                          "2026-10-05,COMPRA CON TARJETA CONTACTLESS EN VALLEY MILLS,-240.00\n"
+                                          "2026-10-08,COMPRA CON TARJETA CONTACTLESS EN ROAST HOUSE COFFEE,-56.10\n"
+                                          "2026-10-09,COMPRA CON TARJETA CONTACTLESS EN BOXCRAFT SUPPLY,-19.75\n"
+                                          "2026-10-12,COMPRA CON TARJETA CONTACTLESS EN DAIRY FRESH CO,-97.30\n",
+                                          true);
   ASSERT_EQ(run.status, 0) << run.out;
   const std::vector<Entry> expected = {{"P/E", 3, "DAIRY FRESH CO", 26, 11840},
                                        {"P/E", 5, "VALLEY MILLS", 26, 24000},
@@ -195,17 +195,25 @@ TEST(ImportAgainstTheDemoBooks, TheBanksOwnWordsAreNoPayee) {
                                        {"P/E", 12, "DAIRY FRESH CO", 26, 9730}};
   EXPECT_EQ(books.Entries("OCT"), expected);
   books.ExpectCheckAgrees();
+  // Found again under the merchant's name, even in a statement too short
+  // to tell the bank's words.
+  EXPECT_NE(books
+                .Import("again.csv",
+                        "Date,Description,Amount\n"
+                        "2026-10-03,COMPRA CON TARJETA CONTACTLESS EN DAIRY FRESH CO,-118.40\n",
+                        true)
+                .out.find("Nothing new: the books were not changed."),
+            std::string::npos);
   // A shop the books do not know, in the same bank's words, is not given
   // the account of the shops before it.
-  const DemoBooks::Run next =
-      books.Import("nov.csv",
-                   "Date,Description,Amount\n"
-                   "2026-11-02,COMPRA CON TARJETA CONTACTLESS EN FERRETERIA SOL,-45.00\n"
-                   "2026-11-03,COMPRA CON TARJETA CONTACTLESS EN VALLEY MILLS,-210.00\n"
-                   "2026-11-04,COMPRA CON TARJETA CONTACTLESS EN DAIRY FRESH CO,-99.00\n"
-                   "2026-11-05,COMPRA CON TARJETA CONTACTLESS EN ROAST HOUSE COFFEE,-60.00\n"
-                   "2026-11-06,COMPRA CON TARJETA CONTACTLESS EN BOXCRAFT SUPPLY,-12.00\n",
-                   false, false);
+  const DemoBooks::Run next = books.Import("nov.csv",
+                                           "Date,Description,Amount\n"
+                                           "2026-11-02,COMPRA CON TARJETA CONTACTLESS EN FERRETERIA SOL,-45.00\n"
+                                           "2026-11-03,COMPRA CON TARJETA CONTACTLESS EN VALLEY MILLS,-210.00\n"
+                                           "2026-11-04,COMPRA CON TARJETA CONTACTLESS EN DAIRY FRESH CO,-99.00\n"
+                                           "2026-11-05,COMPRA CON TARJETA CONTACTLESS EN ROAST HOUSE COFFEE,-60.00\n"
+                                           "2026-11-06,COMPRA CON TARJETA CONTACTLESS EN BOXCRAFT SUPPLY,-12.00\n",
+                                           false, false);
   EXPECT_EQ(next.status, exit_status::kBooksDisagree);
   EXPECT_NE(next.out.find("no account     NOV  2      FERRETERIA SOL"), std::string::npos) << next.out;
   EXPECT_NE(next.out.find("payee FERRETERIA SOL => P/E ?"), std::string::npos) << next.out;
@@ -302,9 +310,9 @@ TEST(ImportMatching, EachEntryToTheRowOfItsPayeeFirst) {
 }
 
 TEST(ImportMatching, ChecksAreCheckNumbersOnly) {
-  const std::pair<const char*, bool> cells[] = {{"1042", true},    {"#1043", true},      {" 0001044 ", true},
+  const std::pair<const char*, bool> cells[] = {{"1042", true},     {"#1043", true},      {" 0001044 ", true},
                                                 {"12345678", true}, {"123456789", false}, {"TXN-8841", false},
-                                                {"EFT", false},     {"", false},           {"10 42", false}};
+                                                {"EFT", false},     {"", false},          {"10 42", false}};
   for (const auto& [cell, check] : cells) EXPECT_EQ(IsCheckNumber(cell), check) << cell;
   // A column of references: the check's row keeps its number, the card
   // payment's reference is no check, so a date and an amount find its
@@ -329,8 +337,7 @@ TEST(ImportPayees, TheStatementsOwnWords) {
       // A phrase before every merchant, in whatever language, with the
       // card's number.
       {{"Kartenzahlung girocard 4711 DAIRY FRESH CO", "Kartenzahlung girocard 4711 VALLEY MILLS",
-        "KARTENZAHLUNG GIROCARD 4711 Corner Grocer", "Kartenzahlung girocard 4711 ROAST HOUSE",
-        "Gutschrift PAYROLL"},
+        "KARTENZAHLUNG GIROCARD 4711 Corner Grocer", "Kartenzahlung girocard 4711 ROAST HOUSE", "Gutschrift PAYROLL"},
        {"4711", "girocard", "kartenzahlung"}},
       // One payee in most rows keeps its name.
       {{"DAIRY FRESH CO 0405", "DAIRY FRESH CO 0412", "DAIRY FRESH CO 0419", "DAIRY FRESH CO 0426", "VALLEY MILLS",
@@ -393,15 +400,17 @@ TEST(ImportText, AccentsComparedWithoutCase) {
   EXPECT_EQ(FoldedText("U\u0308berweisung"), "uberweisung");  // the accent written after its letter
   EXPECT_EQ(FieldBytes("CAFE\u0301 MU\u0308LLER", 11, true), "CAF\x90 M\x9aLLER");
   EXPECT_EQ(FoldedText("\u0218TEFAN \u0162"), "stefan t");
-  EXPECT_EQ(PayeeKey(FieldBytes("M\u00fcller Stra\u00dfe", 40, true)), PayeeKey(FieldBytes("MU\u0308LLER STRASSE", 40, true)));
+  EXPECT_EQ(PayeeKey(FieldBytes("M\u00fcller Stra\u00dfe", 40, true)),
+            PayeeKey(FieldBytes("MU\u0308LLER STRASSE", 40, true)));
 
   TempDir dir;
   const std::filesystem::path file = dir.Path() / "import.rules";
   WriteBytes(file, "skip rows matching \u00dcberweisung\npayee caf\u00e9 m\u00fcller => P/E 26\n");
   const ImportRules rules = ReadImportRules(file);
-  const Statement s = ReadCsvStatement("Date,Description,Amount\n2026-03-02,\u00dcBERWEISUNG MIETE,-1850.00\n"
-                                       "2026-03-03,CAF\u00c9 MU\u0308LLER,-12.50\n",
-                                       "s.csv", rules);
+  const Statement s = ReadCsvStatement(
+      "Date,Description,Amount\n2026-03-02,\u00dcBERWEISUNG MIETE,-1850.00\n"
+      "2026-03-03,CAF\u00c9 MU\u0308LLER,-12.50\n",
+      "s.csv", rules);
   ASSERT_EQ(s.rows.size(), 1u);
   EXPECT_EQ(s.rows[0].line, 3);
   std::vector<RowPlan> plans = PlanEntries(s, Year2026());
