@@ -1,4 +1,6 @@
 // The accounts of the new rows.
+#include <algorithm>
+
 #include "import/import_decide.h"
 #include "import/import_text.h"
 
@@ -40,8 +42,15 @@ void ChooseAccounts(const Statement& statement, const ImportRules& rules, const 
     } else if (const PayeeRule* rule = RuleForPayee(rules, ruleKey, plan.kind); rule && !rule->skip) {
       plan.record.Account = static_cast<std::int16_t>(rule->account);
       plan.source = "rule, line " + std::to_string(rule->line);
-    } else if (const LearnedChoice choice = ChooseLearned(PayeeHistory(learned, plan), plan.kind, plan.cents);
-               choice.account != 0) {
+    } else if (const LearnedAccounts& history = PayeeHistory(learned, plan);
+               !history.empty() && std::none_of(history.begin(), history.end(),
+                                                [&](const auto& use) { return use.first.first == plan.kind; })) {
+      // Money in from a payee the books know only as money out (or the
+      // other way): a refund, or a statement of inverted signs. Neither a
+      // guess nor a rule for the payee is safe; the user says.
+      plan.state = RowState::NeedsAccount;
+      plan.reason = plan.kind == EntryKind::PE ? "an S/I payee in the books" : "a P/E payee in the books";
+    } else if (const LearnedChoice choice = ChooseLearned(history, plan.kind, plan.cents); choice.account != 0) {
       plan.record.Account = static_cast<std::int16_t>(choice.account);
       plan.source = "learned";
     } else {

@@ -174,6 +174,9 @@ TEST(ImportAgainstTheDemoBooks, CardChargesWithTheirTownsShowTheSigns) {
                                           true);
   EXPECT_EQ(run.status, exit_status::kBooksDisagree) << run.out;
   EXPECT_NE(run.out.find("The signs look inverted: 2 rows"), std::string::npos) << run.out;
+  // No rule is offered that would enter the charges as income.
+  EXPECT_NE(run.out.find("a P/E payee in the books"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("=> S/I ?"), std::string::npos) << run.out;
   EXPECT_EQ(books.Files(), before);
 }
 
