@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "command/command_text.h"
 #include "import/import_text.h"
@@ -44,27 +45,41 @@ std::string Right(const std::string& text, std::size_t n) {
   return text.size() >= n ? text : std::string(n - text.size(), ' ') + text;
 }
 
-// The words of a payee rule that would take the row: the merchant's, when
-// the rules (which see the bank's whole text) would find them there, else
-// the whole text's.
-std::string RuleWords(const RowPlan& p) {
-  const std::string padded = " " + p.ruleKey + " ";
-  if (!p.merchantKey.empty() && padded.find(" " + p.merchantKey + " ") != std::string::npos) return p.merchantKey;
-  return p.ruleKey;
+// True when words stand as whole words in a payee's key.
+bool HoldsWords(const std::string& key, const std::string& words) {
+  const std::string padded = " " + key + " ";
+  return padded.find(" " + words + " ") != std::string::npos;
 }
 
-// A rule line ready to edit for each payee without an account. A payee
-// the books hold as it is under several accounts gets none, as a rule
-// would send each of its rows to one account: such a row is named for the
-// user to enter.
+// The words of a payee rule that would take the row: the merchant's, when
+// the rules (which see the bank's whole text) find them there and they
+// would not take a row of the statement that has its account already;
+// else the bank's whole text.
+std::string RuleWords(const std::vector<RowPlan>& plans, const RowPlan& p) {
+  if (p.merchantKey.empty() || !HoldsWords(p.ruleKey, p.merchantKey)) return p.ruleKey;
+  for (const RowPlan& q : plans)
+    if (q.state == RowState::New && q.kind == p.kind && HoldsWords(q.ruleKey, p.merchantKey)) return p.ruleKey;
+  return p.merchantKey;
+}
+
+// A rule line ready to edit for each payee without an account (the first
+// few of a long statement). A payee the books hold as it is under several
+// accounts gets none, as a rule would send each of its rows to one
+// account: such a row is named for the user to enter.
 void ShowRulesToWrite(const Statement& statement, const std::vector<RowPlan>& plans, const LedgerState& state,
                       std::ostream& out) {
+  constexpr std::size_t kShown = 20;
   std::vector<std::string> rules, byHand;
+  std::size_t moreRules = 0, moreByHand = 0;
+  std::set<std::pair<EntryKind, std::string>> payees;
   for (std::size_t r = 0; r < plans.size(); ++r) {
     const RowPlan& p = plans[r];
     if (p.state != RowState::NeedsAccount) continue;
-    const std::string words = RuleWords(p);
     if (p.betweenAsIs) {
+      if (byHand.size() == kShown) {
+        ++moreByHand;
+        continue;
+      }
       std::string line = Utf8FromCp437(std::string(TrimBlanks(p.record.PaidTo)));
       line = Capitalized(statement.where) + " " + std::to_string(statement.rows[r].line) + " (" + line + ", " +
              GroupedCentsText(statement.rows[r].cents) + "): ";
@@ -73,16 +88,23 @@ void ShowRulesToWrite(const Statement& statement, const std::vector<RowPlan>& pl
       byHand.push_back(line + ", which its amount does not tell; enter it by hand and import with --skip-unknown.");
       continue;
     }
-    if ((!p.reason.empty() && p.between.empty()) || words.empty()) continue;
-    const std::string line = "payee " + words + (p.kind == EntryKind::PE ? " => P/E ?" : " => S/I ?");
+    if ((!p.reason.empty() && p.between.empty()) || p.ruleKey.empty()) continue;
+    if (!payees.insert({p.kind, p.merchantKey.empty() ? p.ruleKey : p.merchantKey}).second) continue;
+    if (rules.size() == kShown) {
+      ++moreRules;
+      continue;
+    }
+    const std::string line = "payee " + RuleWords(plans, p) + (p.kind == EntryKind::PE ? " => P/E ?" : " => S/I ?");
     if (std::find(rules.begin(), rules.end(), line) == rules.end()) rules.push_back(line);
   }
   if (!rules.empty()) {
     out << "\nRules ready to edit into import.rules (tallimon accounts lists the accounts):\n";
     for (const std::string& line : rules) out << line << "\n";
+    if (moreRules > 0) out << "... and " << moreRules << " payees more.\n";
   }
   if (!byHand.empty()) out << "\n";
   for (const std::string& line : byHand) out << line << "\n";
+  if (moreByHand > 0) out << "... and " << moreByHand << " rows more.\n";
 }
 
 }  // namespace
