@@ -54,12 +54,18 @@ bool HoldsWords(const std::string& key, const std::string& words) {
 // The words of a payee rule that would take the row: the merchant's, when
 // the rules (which see the bank's whole text) find them there and they
 // would not take a row of the statement that has its account already;
-// else the bank's whole text.
-std::string RuleWords(const std::vector<RowPlan>& plans, const RowPlan& p) {
-  if (p.merchantKey.empty() || !HoldsWords(p.ruleKey, p.merchantKey)) return p.ruleKey;
-  for (const RowPlan& q : plans)
-    if (q.state == RowState::New && q.kind == p.kind && HoldsWords(q.ruleKey, p.merchantKey)) return p.ruleKey;
-  return p.merchantKey;
+// else the bank's whole text. taken is the first such row the words
+// would take still, or plans.size().
+std::string RuleWords(const std::vector<RowPlan>& plans, const RowPlan& p, std::size_t& taken) {
+  const auto takes = [&](const std::string& words) {
+    for (std::size_t q = 0; q < plans.size(); ++q)
+      if (plans[q].state == RowState::New && plans[q].kind == p.kind && HoldsWords(plans[q].ruleKey, words)) return q;
+    return plans.size();
+  };
+  if (!p.merchantKey.empty() && HoldsWords(p.ruleKey, p.merchantKey) && (taken = takes(p.merchantKey)) == plans.size())
+    return p.merchantKey;
+  taken = takes(p.ruleKey);
+  return p.ruleKey;
 }
 
 // A rule line ready to edit for each payee without an account (the first
@@ -94,7 +100,14 @@ void ShowRulesToWrite(const Statement& statement, const std::vector<RowPlan>& pl
       ++moreRules;
       continue;
     }
-    const std::string line = "payee " + RuleWords(plans, p) + (p.kind == EntryKind::PE ? " => P/E ?" : " => S/I ?");
+    std::size_t taken = plans.size();
+    const std::string words = RuleWords(plans, p, taken);
+    std::string line;
+    if (taken < plans.size())
+      line = "# this rule takes " + statement.where + " " + std::to_string(statement.rows[taken].line) + " too (" +
+             Utf8FromCp437(std::string(TrimBlanks(plans[taken].record.PaidTo))) + ", now " +
+             AccountText(state, p.kind, plans[taken].record.Account) + "): a rule for it goes first\n";
+    line += "payee " + words + (p.kind == EntryKind::PE ? " => P/E ?" : " => S/I ?");
     if (std::find(rules.begin(), rules.end(), line) == rules.end()) rules.push_back(line);
   }
   if (!rules.empty()) {

@@ -257,6 +257,26 @@ TEST(ImportAgainstTheDemoBooks, APayeeOfTwoAccountsByItsAmountsOrAsked) {
   books.ExpectCheckAgrees();
 }
 
+TEST(ImportAgainstTheDemoBooks, TheRulesOfferedSayWhatElseTheyTake) {
+  DemoBooks books;
+  const DemoBooks::Run run = books.Import("oct.csv",
+                                          "Date,Description,Amount\n"
+                                          "2026-10-03,VALLEY MILLS BAKERY SUPPLY,-118.40\n"
+                                          "2026-10-04,BAKERY SUPPLY,-18.40\n"
+                                          "2026-10-05,POS 4431 SHELL OIL 5732,-40.00\n"
+                                          "2026-10-06,POS 4431 SHELL OIL 5733,-41.00\n",
+                                          false, false);
+  EXPECT_EQ(run.status, exit_status::kBooksDisagree);
+  // One line a payee, in the words the rules compare.
+  EXPECT_NE(run.out.find("Rules ready to edit into import.rules (tallimon accounts lists the accounts):\n"
+                         "# this rule takes line 2 too (VALLEY MILLS BAKERY SUPPLY, now P/E 26 Ingredients): a rule "
+                         "for it goes first\n"
+                         "payee BAKERY SUPPLY => P/E ?\n"
+                         "payee SHELL OIL => P/E ?\n\n"),
+            std::string::npos)
+      << run.out;
+}
+
 // The stages on their own.
 
 std::array<CalendarMonth, 13> Year2026() {
