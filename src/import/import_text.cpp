@@ -31,9 +31,28 @@ constexpr const char* kLatinAscii[192] = {
     "s", "S", "s", "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u", "U",
     "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s"};
 
+// The Greek and Cyrillic letters in Latin ones (ISO 843 and the common
+// passport forms), the capitals from U+0391 and U+0410; "" where a letter
+// has no sound of its own.
+constexpr const char* kGreekAscii[25] = {"A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K", "L", "M", "N",
+                                         "X", "O", "P", "R", "S", "S", "T", "Y", "F", "CH", "PS", "O"};
+constexpr const char* kCyrillicAscii[32] = {"A", "B", "V", "G",  "D",  "E",    "ZH", "Z", "I", "Y", "K",
+                                            "L", "M", "N", "O",  "P",  "R",    "S",  "T", "U", "F", "KH",
+                                            "TS", "CH", "SH", "SHCH", "", "Y", "", "E", "YU", "YA"};
+
+std::string Lowered(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return text;
+}
+
 // The nearest ASCII of a character that is no ASCII, "?" when none.
 std::string NearestAscii(char32_t c) {
   if (c >= 0xC0 && c <= 0x17F) return kLatinAscii[c - 0xC0];
+  if (c >= 0x391 && c <= 0x3A9) return kGreekAscii[c - 0x391];
+  if (c >= 0x3B1 && c <= 0x3C9) return Lowered(kGreekAscii[c - 0x3B1]);
+  if (c >= 0x410 && c <= 0x42F) return kCyrillicAscii[c - 0x410];
+  if (c >= 0x430 && c <= 0x44F) return Lowered(kCyrillicAscii[c - 0x430]);
   // Accents written after their letter (as some systems decompose "U"):
   // the letter alone is its nearest ASCII.
   if (c >= 0x300 && c <= 0x36F) return "";
@@ -43,6 +62,27 @@ std::string NearestAscii(char32_t c) {
     case 0x21A: return "T";
     case 0x21B: return "t";
     case 0x1E9E: return "SS";
+    // Greek with its accent, and the letters Cyrillic adds for Ukrainian.
+    case 0x386: return "A";
+    case 0x388: return "E";
+    case 0x389: case 0x38A: return "I";
+    case 0x38C: case 0x38F: return "O";
+    case 0x38E: return "Y";
+    case 0x3AC: return "a";
+    case 0x3AD: return "e";
+    case 0x3AE: case 0x3AF: case 0x390: case 0x3CA: return "i";
+    case 0x3CC: case 0x3CE: return "o";
+    case 0x3CD: case 0x3CB: case 0x3B0: return "y";
+    case 0x401: return "YO";
+    case 0x451: return "yo";
+    case 0x404: return "YE";
+    case 0x454: return "ye";
+    case 0x406: return "I";
+    case 0x456: return "i";
+    case 0x407: return "YI";
+    case 0x457: return "yi";
+    case 0x490: return "G";
+    case 0x491: return "g";
     case 0xA0: case 0x2002: case 0x2003: case 0x2009: case 0x202F: return " ";
     case 0x2018: case 0x2019: case 0x201A: case 0x2032: case 0xB4: case 0x60: return "'";
     case 0x201C: case 0x201D: case 0x201E: case 0x2033: case 0xAB: case 0xBB: return "'";

@@ -426,6 +426,13 @@ TEST(ImportText, AccentsComparedWithoutCase) {
   EXPECT_EQ(PayeeKey(FieldBytes("M\u00fcller Stra\u00dfe", 40, true)),
             PayeeKey(FieldBytes("MU\u0308LLER STRASSE", 40, true)));
 
+  // Greek and Cyrillic as their Latin letters, in either case.
+  const auto key = [](const char* text) { return PayeeKey(FieldBytes(text, 60, true)); };
+  EXPECT_EQ(key("Καφέ Αθήνα"), "KAFE ATHINA");
+  EXPECT_EQ(key("ΚΑΦΈ ΑΘΉΝΑ"), "KAFE ATHINA");
+  EXPECT_EQ(key("Магазин Жук"), "MAGAZIN ZHUK");
+  EXPECT_EQ(key("МАГАЗИН ЖУК"), "MAGAZIN ZHUK");
+
   TempDir dir;
   const std::filesystem::path file = dir.Path() / "import.rules";
   WriteBytes(file, "skip rows matching \u00dcberweisung\npayee caf\u00e9 m\u00fcller => P/E 26\n");
