@@ -73,10 +73,6 @@ void AddAccounts(LearnedAccounts& into, const LearnedAccounts& from) {
   }
 }
 
-}  // namespace
-
-namespace {
-
 // The merchant, as the import stores it: a payee typed or imported with
 // the bank's words around it is learned without them.
 std::string LearnedKey(const EntryRecord& e) { return PayeeKey(PlainPayee(TrimBlanks(e.PaidTo))); }
