@@ -39,8 +39,9 @@ bool IsCheckNumber(std::string_view text) {
   text = TrimBlanks(text);
   if (text.starts_with('#')) text = TrimBlanks(text.substr(1));
   if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  // No check is numbered 0: a bank writes zeros for "no check".
   const std::size_t first = text.find_first_not_of('0');
-  return first == std::string_view::npos || text.size() - first <= 8;
+  return first != std::string_view::npos && text.size() - first <= 8;
 }
 
 namespace {

@@ -35,8 +35,8 @@ struct BookEntry {
 };
 
 // True when a check field or a statement's cell is a check number: digits
-// alone (after a "#"), at most eight of them past leading zeros. A
-// reference ("TXN-8841", "POS", a 16-digit trace) is none.
+// alone (after a "#"), not all zeros, at most eight of them past leading
+// zeros. A reference ("TXN-8841", "POS", a 16-digit trace) is none.
 bool IsCheckNumber(std::string_view text);
 
 // What the books did with a payee under one account: how many entries,

@@ -335,7 +335,8 @@ TEST(ImportMatching, EachEntryToTheRowOfItsPayeeFirst) {
 TEST(ImportMatching, ChecksAreCheckNumbersOnly) {
   const std::pair<const char*, bool> cells[] = {{"1042", true},     {"#1043", true},      {" 0001044 ", true},
                                                 {"12345678", true}, {"123456789", false}, {"TXN-8841", false},
-                                                {"EFT", false},     {"", false},          {"10 42", false}};
+                                                {"EFT", false},     {"", false},          {"10 42", false},
+                                                {"0000", false}};
   for (const auto& [cell, check] : cells) EXPECT_EQ(IsCheckNumber(cell), check) << cell;
   // A column of references: the check's row keeps its number, the card
   // payment's reference is no check, so a date and an amount find its
