@@ -72,6 +72,10 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     out.flush();
     return exit_status::kBooksDisagree;
   }
+  if (!options.apply && newRows == 0) {
+    out << "A preview: nothing new to write.\n";
+    return exit_status::kOk;
+  }
   if (!options.apply) {
     out << "A preview: nothing was written. --apply writes the " << newRows << " new "
         << (newRows == 1 ? "entry" : "entries") << ".\n";
