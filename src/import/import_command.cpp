@@ -45,10 +45,16 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   const ImportPlan plan = MakePlan(plans, view.used);
   // Signs that look inverted are for a rule to settle, never for a guess.
   std::vector<std::string> refusals = statement.refusals;
+  // Where the statement itself tells the signs, turning them would go
+  // against it: the rows are for a person to look at, not for a rule.
   if (const SignCheck signs = CheckSigns(statement, rules, view.learned, plans); signs.Inverted() && !rules.negate)
     refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
-                       "know go the other way (" + std::to_string(signs.agree) + " agree): say which way the "
-                       "amounts go with 'amounts negate' or 'amounts as written' in the rules.");
+                       "know go the other way (" + std::to_string(signs.agree) + " agree)" +
+                       (statement.signsBy.empty()
+                            ? ": say which way the amounts go with 'amounts negate' or 'amounts as written' in the "
+                              "rules."
+                            : ", but " + statement.signsBy + " says they go as read: look at those rows; no rule "
+                              "turning the signs fits this statement."));
 
   ShowPreview({options.statement.string(), rulesFile.string()}, statement, rules, plans, plan, state, out);
   CheckSlots(plan, state);

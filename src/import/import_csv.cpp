@@ -2,14 +2,18 @@
 // rules), and the rows' cells made plain.
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "import/import_csv.h"
 #include "import/import_csv_rows.h"
 #include "import/import_dates.h"
+#include "import/import_encoding.h"
+#include "import/import_evidence.h"
 #include "import/import_layout.h"
 #include "import/import_plain.h"
+#include "import/import_qif.h"
 #include "import/import_statement.h"
 #include "import/import_text.h"
 
@@ -43,17 +47,52 @@ std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const st
 
 
 // The records and their layout: each separator allowed is tried, and the
-// one whose header is recognised best wins; without a header anywhere, the
-// columns may be plain from their cells.
+// one whose header is recognised best wins; a separator whose records do
+// not keep one width is no separator of the file. Without a header that
+// tells, the columns are told by their cells.
 struct FoundLayout {
   std::vector<CsvRecord> records;
   Layout layout;
   char separator = 0;
 };
 
+// Where the table starts: the first record (of the first 40) from which
+// most records have its width, and that width; 0 width when none has two
+// cells or more.
+std::pair<std::size_t, std::size_t> TableStart(const std::vector<CsvRecord>& records) {
+  std::map<std::size_t, int> widths;
+  for (const CsvRecord& r : records) ++widths[r.fields.size()];
+  std::size_t modal = 0;
+  int most = 0;
+  for (const auto& [w, n] : widths)
+    if (n > most || (n == most && w > modal)) modal = w, most = n;
+  if (modal < 2) return {0, 0};
+  for (std::size_t r = 0; r < records.size() && r < 40; ++r)
+    if (records[r].fields.size() == modal) return {r, modal};
+  return {0, 0};
+}
+
+// A record whose cells hold no date and no amount: a header.
+bool AllWords(const CsvRecord& record) {
+  for (const std::string& field : record.fields) {
+    long long cents = 0;
+    if (LooksLikeDate(field) || ParseAmountCell(field, '.', cents) || ParseAmountCell(field, ',', cents)) return false;
+  }
+  return true;
+}
+
+// The header that a transaction was taken for (columns named by number
+// without 'header no'): its date and amount cells read as such.
+bool HeaderIsATransaction(const CsvRecord& header, const Layout& layout) {
+  long long cents = 0;
+  const std::string amount = Cell(header, layout, layout.columns.count("amount") ? "amount" : "debit");
+  return LooksLikeDate(Cell(header, layout, "date")) &&
+         (ParseAmountCell(amount, '.', cents) || ParseAmountCell(amount, ',', cents));
+}
+
 FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& rules, const std::string& fileName) {
   const std::vector<char> separators =
-      rules.separator != 0 ? std::vector<char>{rules.separator} : std::vector<char>{',', ';', '\t'};
+      rules.separator != 0 ? std::vector<char>{rules.separator} : std::vector<char>{',', ';', '\t', '|'};
   std::vector<CsvRecord> records;
   Layout layout;
   char separator = 0;
@@ -86,6 +125,15 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
       if (HeaderLayout(tried[r], rules, found)) {
         header = true;
         found.firstRow = r + 1;
+        if (HeaderIsATransaction(tried[r], found)) {
+          // Columns named by number, and the first record a transaction:
+          // there is no header, whatever the rules forgot to say.
+          found.headerLine = 0;
+          found.headers.clear();
+          found.firstRow = r;
+          found.notes.push_back("no header: line " + std::to_string(tried[r].line) +
+                                " is a transaction (a date and an amount)");
+        }
         if (separator == 0 || found.recognised > layout.recognised) {
           layout = found, records = tried, separator = candidate;
         }
@@ -93,19 +141,48 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
     }
     split.emplace_back(candidate, std::move(tried));
   }
-  // No header with any separator: the columns may be plain from their
-  // cells, as in the exports that start with the first row.
-  if (separator == 0 && rules.header && rules.columns.empty()) {
+  // No header that tells with any separator: the columns may be told by
+  // their cells, under a header of words the lists do not hold or none.
+  std::string missing;
+  std::string toEdit;
+  if (separator == 0 && rules.header) {
+    std::size_t bestWidth = 0;
     for (auto& [candidate, tried] : split) {
+      const auto [start, width] = TableStart(tried);
+      if (width < 2 || width <= bestWidth) continue;
       Layout found;
-      if (ContentLayout(tried, 0, found) && (separator == 0 || found.recognised > layout.recognised))
-        layout = found, records = tried, separator = candidate;
+      std::size_t from = start;
+      if (AllWords(tried[start]) && start + 1 < tried.size()) {
+        // A header of words: those the lists know are taken, the rest told
+        // by the cells.
+        HeaderLayout(tried[start], rules, found);
+        for (const auto& [field, name] : rules.columns)
+          if (!found.columns.count(field)) found = Layout();
+        found.headerLine = tried[start].line;
+        for (const auto& [field, column] : found.columns)
+          found.headers[field] = tried[start].fields[static_cast<std::size_t>(column)];
+        from = start + 1;
+      }
+      found.firstRow = from;
+      if (LayoutFromCells(tried, from, found)) {
+        found.fromContents = true;
+        found.recognised = static_cast<int>(found.columns.size());
+        layout = found, records = tried, separator = candidate, bestWidth = width;
+      } else if (missing.empty()) {
+        missing = found.missing;
+        toEdit = ColumnsToEdit(tried, from, found);
+      }
     }
   }
   if (separator == 0) {
-    if (!firstError.empty()) throw CommandFailure(firstError);
+    const bool wide = std::any_of(split.begin(), split.end(), [](const auto& t) { return TableStart(t.second).second > 1; });
+    if (!firstError.empty() && !wide) throw CommandFailure(firstError);
     if (!rules.header)
       throw CommandFailure(fileName + ": no rows of several columns; check the separator in the rules");
+    if (!missing.empty())
+      throw CommandFailure(fileName + ": the " + missing + " column cannot be told from the header or the cells; "
+                           "name it in a rules file ('column FIELD N' by number, with 'header no' where there is no header; see man "
+                           "tallimon, IMPORT RULES).\n" + toEdit);
     throw CommandFailure(fileName +
                          ": no header with a date and an amount (or debit and credit) column was found, and the "
                          "columns are not plain from their cells; name them in a rules file with 'header no' and "
@@ -116,6 +193,17 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
                         !(layout.columns.count("amount") || layout.columns.count("debit") ||
                           layout.columns.count("credit"))))
     throw CommandFailure(rules.fileName + ": with 'header no' the rules name a date and an amount column");
+  if (!layout.fromContents && rules.columns.empty()) {
+    // The header's words are hints: its columns are checked against their
+    // cells, and what they lack (a balance, a payee) is told by them.
+    Layout checked = layout;
+    if (!LayoutFromCells(records, layout.firstRow, checked))
+      throw CommandFailure(fileName + ": the " + checked.missing + " column cannot be told from the header or "
+                           "the cells; name it in a rules file ('column FIELD N' by number, with 'header no' where there is no "
+                           "header; see man tallimon, IMPORT RULES).\n" +
+                           ColumnsToEdit(records, layout.firstRow, checked));
+    layout = checked;
+  }
   return {std::move(records), std::move(layout), separator};
 }
 
@@ -126,15 +214,6 @@ struct SortedRecords {
   std::vector<const CsvRecord*> around;
   std::vector<std::string> leftOut;
 };
-
-std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout) {
-  std::vector<std::string> cells;
-  for (const char* f : {"amount", "debit", "credit", "net"}) {
-    const std::string c = Cell(record, layout, f);
-    if (!c.empty()) cells.push_back(c);
-  }
-  return cells;
-}
 
 // A row of a different width than its header: with more cells (a
 // thousands separator in an unquoted amount, "1,500.00") or fewer but
@@ -197,9 +276,32 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
       break;
     }
   std::string stoppedBy;  // a "skip rows from" rule met: every row from there on
+  std::string notBooked;  // a heading of pending rows met: the rows under it
+  const CsvRecord* header = layout.headerLine && layout.firstRow > 0 ? &records[layout.firstRow - 1] : nullptr;
   for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     std::string skipped = stoppedBy;
+    if (header && skipped.empty() && record.fields == header->fields) {
+      // The header again: a second statement follows, whose rows may be
+      // the first's. Reading on would enter them twice.
+      const std::string plain = fileName + ", line " + std::to_string(record.line) + ": the header of line " +
+                                std::to_string(header->line) + " again: a second statement starts here";
+      std::string first;
+      for (const std::string& field : record.fields)
+        if (first.empty() && !TrimBlanks(field).empty()) first = std::string(TrimBlanks(field));
+      throw AdviceFailure(plain + "; import each statement from a file of its own, or read only the first with "
+                                  "'skip rows from " + first + "' in the rules",
+                          plain + "; import each statement from a file of its own",
+                          "skip rows from " + first);
+    }
+    // A heading without a date or an amount opens a section: rows under a
+    // heading of pending or reserved rows are not booked, and never entered.
+    if (skipped.empty() && !LooksLikeDate(Cell(record, layout, "date")) && AmountCells(record, layout).empty()) {
+      std::string text;
+      for (const std::string& field : record.fields) text += field + " ";
+      notBooked = NotBookedWords(text) ? "not booked: under line " + std::to_string(record.line) : "";
+    }
+    if (skipped.empty()) skipped = notBooked;
     const auto holds = [&](const TextRule& rule) {
       for (const std::string& field : record.fields) {
         std::string lower = FieldBytes(field, 1000, false);
@@ -257,11 +359,40 @@ std::string ColumnsText(const Layout& layout, bool direction) {
 
 }  // namespace
 
-Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
-  bool latin1 = false;
-  const std::string text = StatementUtf8(bytes, rules.encoding, fileName, &latin1);
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-    throw CommandFailure(fileName + ": the statement is empty");
+namespace {
+
+// What the running balance says of the signs, when no rule does: the
+// amounts as written, negated, or a refusal when the account's kind
+// would decide and nothing tells it.
+void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& statement) {
+  if (layout.balanceRuns == 0 || rules.negate.has_value() || !layout.columns.count("amount")) return;
+  statement.signsBy = "the running balance";
+  bool negate = false;
+  if (layout.cardWords) {
+    // A card's balance is what is owed: it rises with every charge.
+    // Shown above 0 and moving with the amounts, the charges are the
+    // positive amounts.
+    negate = layout.balanceRuns > 0 && layout.balancePositive;
+    statement.description.push_back(std::string("signs: a card's statement (its header), whose balance ") +
+                                    (negate ? "rises with the positive amounts: they are charges, negated"
+                                            : "is what is owed: the amounts as written"));
+  } else if (layout.balanceRuns < 0) {
+    statement.signsBy.clear();
+    statement.refusals.push_back(
+        "The balance falls where the amounts rise: either a card's balance (what is owed), the amounts as written, "
+        "or an account whose money out is written as positive: say which with 'amounts as written' or "
+        "'amounts negate' in the rules.");
+    return;
+  } else {
+    statement.description.push_back("signs: the balance moves with the amounts as written");
+  }
+  if (negate)
+    for (StatementRow& row : statement.rows) row.cents = -row.cents;
+  if (layout.newestFirst) statement.description.push_back("rows: newest first, as the balance runs");
+}
+
+Statement ReadCsvText(const std::string& text, const std::string& fileName, const ImportRules& rules,
+                      const std::string& encoding) {
   int firstLine = 1;
   const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
   const FoundLayout found = FindLayout(body, firstLine, rules, fileName);
@@ -288,7 +419,7 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   statement.where = "line";
   if (!dates.refusal.empty()) statement.refusals.push_back(dates.refusal);
   statement.description.push_back(
-      "CSV in " + std::string(latin1 ? "Latin-1" : "UTF-8") + ", separator " + SeparatorText(found.separator) + ", " +
+      "CSV in " + encoding + ", separator " + SeparatorText(found.separator) + ", " +
       (layout.headerLine     ? "header on line " + std::to_string(layout.headerLine)
        : layout.fromContents ? "no header (columns told by their cells)"
                              : "no header") +
@@ -297,14 +428,60 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
   const bool direction = DirectionInUse(rows, layout, rules);
   statement.description.push_back(ColumnsText(layout, direction));
+  for (const std::string& note : layout.notes) statement.description.push_back("  " + note);
+  if (layout.columns.count("direction"))
+    statement.signsBy = "the column \"" +
+                        std::string(TrimBlanks(layout.headers.count("direction") ? layout.headers.at("direction")
+                                                                                 : std::string("direction"))) +
+                        "\"";
 
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
   const CsvReading reading{layout, rules, decimal, dates.order, direction};
   if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())
     statement.refusals.push_back(inverted);
   AppendRows(rows, reading, fileName, statement);
+  if (!direction) SignsByBalance(layout, rules, statement);
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
+  // Rows there were, and none read: that is no success.
+  if (statement.rows.empty() && found.records.size() > layout.firstRow)
+    statement.refusals.push_back("No row of the statement was read: each was left out (the lines above say "
+                                 "why); if that is wrong, the rules can name the columns (man tallimon, IMPORT "
+                                 "RULES).");
   return statement;
+}
+
+// The statement read; a message that suggests a rule is given only when
+// the statement, read again with the rule, reads without a contradiction.
+Statement ReadCsvTried(const std::string& text, const std::string& fileName, const ImportRules& rules,
+                       const std::string& encoding, int depth) {
+  try {
+    return ReadCsvText(text, fileName, rules, encoding);
+  } catch (const AdviceFailure& failure) {
+    if (depth >= 3) throw;
+    ImportRules tried = rules;
+    try {
+      ApplyImportRule(tried, failure.rule, 0);
+      FinishImportRules(tried);
+      ReadCsvTried(text, fileName, tried, encoding, depth + 1);
+    } catch (const AdviceFailure&) {
+      // A further rule is needed after it: the advice stands.
+    } catch (const CommandFailure& error) {
+      throw CommandFailure(failure.plain + "; no rule reads the statement as it stands (with '" + failure.rule +
+                           "': " + error.what() + "): correct the file, or enter the row by hand");
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
+  std::string encoding;
+  const std::string text = StatementText(bytes, rules, fileName, encoding);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw CommandFailure(fileName + ": the statement is empty");
+  if (LooksLikeQif(text)) return ReadQifStatement(text, fileName, rules, encoding);
+  return ReadCsvTried(text, fileName, rules, encoding, 0);
 }
 
 }  // namespace tallimon

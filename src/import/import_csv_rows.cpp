@@ -68,6 +68,28 @@ long long RowCents(const CsvRecord& record, const CsvReading& reading, const Fai
 
 }  // namespace
 
+std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout) {
+  std::vector<std::string> cells;
+  for (const char* f : {"amount", "debit", "credit", "net"}) {
+    const std::string c = Cell(record, layout, f);
+    if (!c.empty()) cells.push_back(c);
+  }
+  return cells;
+}
+
+bool NotBookedWords(std::string_view text) {
+  static const char* kWords[] = {
+      "pending",  "vorgemerkt", "vormerkung", "vormerkungen", "reserved", "reservation", "reserviert",
+      "authorisation", "authorization", "authorisations", "authorizations", "not yet booked", "noch nicht gebucht",
+      "nicht gebucht", "en attente", "a venir", "in afwachting", "pendiente", "pendientes", "in sospeso",
+      "uncleared", "unposted", "not posted", "declined", "reverted", "failed", "cancelled", "canceled",
+      "abgelehnt", "storniert", "in bearbeitung"};
+  const std::string words = " " + HeaderWords(text) + " ";
+  for (const char* w : kWords)
+    if (words.find(" " + std::string(w) + " ") != std::string::npos) return true;
+  return false;
+}
+
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
   // A direction column: named by the rules or by a header that means one,
   // or a "Type" column whose every word is a direction, over amounts that
@@ -135,12 +157,16 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
     std::vector<std::string> statuses;
     for (const CsvRecord* record : rows) {
       const std::string s = Cell(*record, layout, "status");
-      if (std::find(statuses.begin(), statuses.end(), s) == statuses.end()) statuses.push_back(s);
+      // Rows not booked are never entered: they need no rule.
+      if (!NotBookedWords(s) && std::find(statuses.begin(), statuses.end(), s) == statuses.end())
+        statuses.push_back(s);
     }
-    if (statuses.size() > 1)
-      throw CommandFailure(fileName + ": " + ColumnText(layout, "status") + " holds " + statuses[0] + " and " +
-                           statuses[1] +
-                           " rows; say which to take with 'status " + statuses[0] + "' in the rules");
+    if (statuses.size() > 1) {
+      const std::string plain =
+          fileName + ": " + ColumnText(layout, "status") + " holds " + statuses[0] + " and " + statuses[1] + " rows";
+      throw AdviceFailure(plain + "; say which to take with 'status " + statuses[0] + "' in the rules",
+                          plain + ", and no status rule reads the statement", "status " + statuses[0]);
+    }
   }
   // A currency column: an entry holds an amount in the books' one
   // currency, so a statement of several takes one of them by a rule.
@@ -151,10 +177,13 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
       for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (!c.empty() && std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
     }
-    if (codes.size() > 1)
-      throw CommandFailure(fileName + ": " + ColumnText(layout, "currency") + " holds " + codes[0] + " and " +
-                           codes[1] + " rows, and an entry holds one currency; take one with 'currency " + codes[0] +
-                           "' in the rules (the others are left out, conversions among them)");
+    if (codes.size() > 1) {
+      const std::string plain = fileName + ": " + ColumnText(layout, "currency") + " holds " + codes[0] + " and " +
+                                codes[1] + " rows, and an entry holds one currency";
+      throw AdviceFailure(plain + "; take one with 'currency " + codes[0] +
+                              "' in the rules (the others are left out, conversions among them)",
+                          plain, "currency " + codes[0]);
+    }
   }
   // A fee column: which amount is meant is for the rules to say.
   const bool fees = layout.columns.count("fee") > 0;
@@ -184,11 +213,17 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
   const char decimal = reading.decimal;
   const DateOrder order = reading.order;
   const bool fees = layout.columns.count("fee") > 0;
+  std::size_t sinceTotal = statement.rows.size();  // the first row a total would sum
   for (const CsvRecord* recordAt : rows) {
     const CsvRecord& record = *recordAt;
     const auto fail = [&](const std::string& what) {
       throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + what);
     };
+    if (layout.columns.count("status") && NotBookedWords(Cell(record, layout, "status"))) {
+      statement.description.push_back("line " + std::to_string(record.line) + " left out (not booked: status \"" +
+                                      Cell(record, layout, "status") + "\")");
+      continue;
+    }
     if (!rules.statusTaken.empty() && layout.columns.count("status")) {
       std::string status = Cell(record, layout, "status");
       for (char& c : status) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -210,13 +245,42 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
     StatementRow row;
     row.line = record.line;
     const std::string date = Cell(record, layout, "date");
-    if (date.empty()) fail("no date");
-    if (!ParseDateCell(date, order, row.date)) {
-      // Words where a date belongs ("Pending") mark rows a rule leaves out.
-      const bool words = std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
-      fail("'" + date + "' is no date in the order " + OrderText(order) +
-           (words ? "; leave such rows out with 'skip rows matching " + date + "' in the rules" : ""));
+    const bool words = std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (words) {
+      // A row with an amount and no date: a total of the rows above (since
+      // the last total) is left out; anything else is for a rule.
+      long long cents = 0, sum = 0, out = 0, in = 0;
+      for (std::size_t k = sinceTotal; k < statement.rows.size(); ++k) {
+        const long long c = statement.rows[k].cents;
+        sum += c;
+        (c < 0 ? out : in) += c;
+      }
+      bool total = false;
+      for (const std::string& cell : AmountCells(record, layout))
+        if (statement.rows.size() >= sinceTotal + 2 && ParseAmountCell(cell, decimal, cents) && cents != 0 &&
+            (cents == sum || cents == -sum || cents == out || cents == -out || cents == in))
+          total = true;
+      if (total) {
+        statement.description.push_back("line " + std::to_string(record.line) +
+                                        " left out (a total of the rows above)");
+        sinceTotal = statement.rows.size();
+        continue;
+      }
+      std::string text = date;
+      for (const std::string& field : record.fields)
+        if (text.empty() && std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+          text = std::string(TrimBlanks(field));
+      const std::string plain = fileName + ", line " + std::to_string(record.line) + ": " +
+                                (date.empty() ? std::string("no date") : "'" + date + "' is no date");
+      if (text.empty()) throw CommandFailure(plain);
+      // A heading or a total: the rows after it may be another section
+      // (pending, another account), so the rule to name leaves them out.
+      throw AdviceFailure(plain + "; a total or a section heading? leave it and the rows after it out with 'skip "
+                                  "rows from " + text + "', or it alone with 'skip rows matching " + text +
+                                  "' in the rules",
+                          plain, "skip rows from " + text);
     }
+    if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
     row.cents = RowCents(record, reading, fail);
     row.payee = Cell(record, layout, "payee");
     row.memo = Cell(record, layout, "memo");

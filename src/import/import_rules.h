@@ -8,10 +8,10 @@
 //   separator ;             "," ";" or "tab"
 //   decimal ,               the decimal mark, "." or ","
 //   dates DMY               YMD, DMY or MDY
-//   encoding latin-1        utf-8 or latin-1
+//   encoding NAME           utf-8, latin-1, windows-1250, shift_jis, ...
 //   column FIELD NAME       FIELD is date, payee, amount, debit, credit,
-//                           check, memo, direction, status, fee, net or
-//                           currency;
+//                           check, memo, direction, status, fee, net,
+//                           currency or balance;
 //                           NAME a header's text or the column's number
 //                           (1 is the first)
 //   amounts negate          the statement writes money out as positive
@@ -73,6 +73,7 @@ struct ImportRules {
   char decimal = 0;    // 0: guessed
   DateOrder dates = DateOrder::Guess;
   StatementEncoding encoding = StatementEncoding::Guess;
+  std::string encodingName;  // lower case, another encoding by name (iconv's); empty: none
   std::map<std::string, ColumnName> columns;  // field -> column
   std::vector<PayeeRule> payees;
   std::optional<bool> negate;  // amounts negate (true) or as written (false)
@@ -91,11 +92,27 @@ struct ImportRules {
 // The fields a column can be named for, in the order the preview shows them.
 inline constexpr const char* kStatementFields[] = {"date",   "payee",     "amount", "debit", "credit", "check",
                                                    "memo",   "direction", "status", "fee",   "net",
-                                                   "currency"};
+                                                   "currency", "balance"};
 
 // Reads a rules file. Throws CommandFailure "FILE, line N: ..." for a
 // wrong rule, and naming the file when it cannot be read.
 ImportRules ReadImportRules(const std::filesystem::path& file);
+
+// One rule line applied to rules (ReadImportRules reads each line so);
+// throws CommandFailure "FILE, line N: ..." for a wrong rule. The program
+// tries the rules it would suggest with it before it suggests them.
+void ApplyImportRule(ImportRules& rules, std::string_view line, int lineNumber);
+
+// The checks of the rules as a whole, once every line is read, and the
+// payees' index.
+void FinishImportRules(ImportRules& rules);
+
+// The rules' keywords with their lines of help, in the table's order.
+struct ImportRuleHelp {
+  std::string keyword;
+  std::string help;
+};
+std::vector<ImportRuleHelp> ImportRuleKeywords();
 
 // Builds payeeIndex from payees (ReadImportRules does it).
 void IndexPayeeRules(ImportRules& rules);
