@@ -53,8 +53,8 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
                        (statement.signsBy.empty()
                             ? ": say which way the amounts go with 'amounts negate' or 'amounts as written' in the "
                               "rules."
-                            : ", but " + statement.signsBy + " says they go as read: look at those rows; no rule "
-                              "turning the signs fits this statement."));
+                            : "; here " + statement.signsBy + " tells the signs, not a rule: settle what is asked "
+                              "of it, and look at those rows."));
 
   ShowPreview({options.statement.string(), rulesFile.string()}, statement, rules, plans, plan, state, out);
   CheckSlots(plan, state);

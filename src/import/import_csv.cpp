@@ -365,7 +365,17 @@ namespace {
 // amounts as written, negated, or a refusal when the account's kind
 // would decide and nothing tells it.
 void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& statement) {
-  if (layout.balanceRuns == 0 || rules.negate.has_value() || !layout.columns.count("amount")) return;
+  if (rules.negate.has_value() || !layout.columns.count("amount")) return;
+  if (layout.balanceRuns == 0 && layout.cardWords && statement.signsBy.empty()) {
+    // Card issuers write charges either way, and without a balance or a
+    // type column nothing in the statement tells which.
+    statement.refusals.push_back(
+        "A card's statement (its header names the card) with neither a balance nor a type of each row: whether "
+        "it writes charges as positive or as negative amounts it does not tell: say which with 'amounts negate' "
+        "(charges positive) or 'amounts as written' in the rules.");
+    return;
+  }
+  if (layout.balanceRuns == 0) return;
   statement.signsBy = "the running balance";
   bool negate = false;
   if (layout.cardWords) {
@@ -435,6 +445,9 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
                                                                                  : std::string("direction"))) +
                         "\"";
 
+  if (direction && rules.negate.value_or(false))
+    throw CommandFailure(rules.fileName + ": 'amounts negate' would turn the signs that " + statement.signsBy +
+                         " gives each row; leave the rule out for this statement");
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
   const CsvReading reading{layout, rules, decimal, dates.order, direction};
   if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())

@@ -79,7 +79,7 @@ std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layo
 
 bool NotBookedWords(std::string_view text) {
   static const char* kWords[] = {
-      "pending",  "vorgemerkt", "vormerkung", "vormerkungen", "reserved", "reservation", "reserviert",
+      "pending",  "vorgemerkt", "vorgemerkte", "vormerkung", "vormerkungen", "reserved", "reservation", "reserviert",
       "authorisation", "authorization", "authorisations", "authorizations", "not yet booked", "noch nicht gebucht",
       "nicht gebucht", "en attente", "a venir", "in afwachting", "pendiente", "pendientes", "in sospeso",
       "uncleared", "unposted", "not posted", "declined", "reverted", "failed", "cancelled", "canceled",
@@ -111,7 +111,7 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
 
 std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading) {
   const Layout& layout = reading.layout;
-  if (reading.direction || !layout.columns.count("direction") || reading.rules.negate.has_value()) return {};
+  if (reading.direction || !layout.columns.count("direction")) return {};
   // A "Type" column beside signed amounts is no direction column, but its
   // words still tell which way the money went: a card issuer's "Sale" on a
   // positive amount and "Return" on a negative one mean that the
@@ -143,7 +143,7 @@ std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, con
     return "'" + unknownWord + "' on line " + std::to_string(unknownLine) + " in " + ColumnText(layout, "direction") +
            " is neither money out nor in, and the amounts have no signs: say which with 'direction out " +
            unknownWord + "' or 'direction in " + unknownWord + "' in the rules.";
-  if (disagree == 0 || disagree <= agree) return {};
+  if (disagree == 0 || disagree <= agree || reading.rules.negate.has_value()) return {};
   return "The signs look inverted: " + ColumnText(layout, "direction") + " goes the other way than the amount on " +
          std::to_string(disagree) + " rows (" + std::to_string(agree) + " agree; " + example +
          "): say which way the amounts go with 'amounts negate' or 'amounts as written' in the rules.";

@@ -2,6 +2,7 @@
 #include "import/import_evidence.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <map>
 #include <set>
 
@@ -40,6 +41,40 @@ std::string Name(const Layout& layout, const std::vector<CsvRecord>& records, st
 bool Used(const Layout& layout, int column) {
   for (const auto& [field, c] : layout.columns)
     if (c == column) return true;
+  return false;
+}
+
+// Two columns of unsigned numbers of which each row fills one, and a
+// third that runs as the balance of their difference: the one that lowers
+// the balance is the debit (money out of an account; on a card's
+// statement, whose balance is what is owed, the other way round).
+template <typename FindBalance, typename Cents>
+bool DebitAndCredit(const std::vector<ColumnCells>& columns, Layout& layout, const FindBalance& findBalance,
+                    const Cents& cents) {
+  const auto numeric = [&](std::size_t c) {
+    return !Used(layout, static_cast<int>(c)) && columns[c].filled > 0 && columns[c].amounts == columns[c].filled &&
+           !columns[c].Dates();
+  };
+  for (std::size_t x = 0; x < columns.size(); ++x)
+    for (std::size_t y = x + 1; y < columns.size(); ++y) {
+      if (!numeric(x) || !numeric(y)) continue;
+      bool complementary = true;
+      for (std::size_t r = 0; r < columns[x].cells.size() && complementary; ++r)
+        complementary = columns[x].cells[r].empty() != columns[y].cells[r].empty();
+      std::vector<long long> a, b;
+      if (!complementary || !cents(static_cast<int>(x), a) || !cents(static_cast<int>(y), b)) continue;
+      std::vector<long long> difference(a.size());
+      for (std::size_t r = 0; r < a.size(); ++r) difference[r] = std::llabs(b[r]) - std::llabs(a[r]);
+      if (findBalance(difference, -1) < 0) continue;
+      if (layout.columns.at("balance") == static_cast<int>(x) || layout.columns.at("balance") == static_cast<int>(y))
+        continue;
+      // y raises the balance: money in, unless the balance is owed.
+      const bool yIn = (layout.balanceRuns > 0) != layout.cardWords;
+      layout.columns["debit"] = static_cast<int>(yIn ? x : y);
+      layout.columns["credit"] = static_cast<int>(yIn ? y : x);
+      layout.balanceRuns = 0;  // the signs are the columns'
+      return true;
+    }
   return false;
 }
 
@@ -143,8 +178,12 @@ bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, La
       layout.columns.count("amount") || layout.columns.count("debit") || layout.columns.count("credit");
   // A running balance proves itself against the amounts.
   const auto findBalance = [&](const std::vector<long long>& amounts, int skip) {
-    for (int b : numbers) {
-      if (b == skip) continue;
+    // A balance may be written without a mark ("9955"): any column of
+    // numbers may be it.
+    for (std::size_t column = 0; column < width; ++column) {
+      const int b = static_cast<int>(column);
+      const ColumnCells& col = columns[column];
+      if (b == skip || Used(layout, b) || col.filled == 0 || col.amounts * 10 < col.filled * 9) continue;
       std::vector<long long> balances;
       if (!cents(b, balances)) continue;
       if (const int runs = BalanceRuns(amounts, balances, layout.newestFirst); runs != 0) {
@@ -171,6 +210,11 @@ bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, La
       layout.columns["amount"] = amount;
       layout.notes.push_back("amount: " + Name(layout, records, from, amount) + ", as " +
                              Name(layout, records, from, balance) + " runs as its balance");
+    } else if (DebitAndCredit(columns, layout, findBalance, cents)) {
+      layout.notes.push_back("debit: " + Name(layout, records, from, layout.columns.at("debit")) + ", credit: " +
+                             Name(layout, records, from, layout.columns.at("credit")) + ", as " +
+                             Name(layout, records, from, layout.columns.at("balance")) +
+                             " runs as their balance, each row holding one of them");
     } else if (numbers.size() == 1) {
       layout.columns["amount"] = numbers[0];
       layout.notes.push_back("amount: " + Name(layout, records, from, numbers[0]) + ", the one column of amounts");
