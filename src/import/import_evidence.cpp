@@ -199,6 +199,10 @@ bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, La
   if (!haveAmount) {
     int amount = -1, balance = -1;
     for (int a : numbers) {
+      // An amount stands on every row: a column with gaps is a debit or a
+      // credit, whose gaps would read as rows of nothing.
+      if (columns[static_cast<std::size_t>(a)].filled < static_cast<int>(columns[static_cast<std::size_t>(a)].cells.size()))
+        continue;
       std::vector<long long> amounts;
       if (!cents(a, amounts)) continue;
       if ((balance = findBalance(amounts, a)) >= 0) {
