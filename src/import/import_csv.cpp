@@ -146,28 +146,43 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
   std::string missing;
   std::string toEdit;
   if (separator == 0 && rules.header) {
-    std::size_t bestWidth = 0;
-    for (auto& [candidate, tried] : split) {
+    // The separator under which most records, from the table's start,
+    // keep its width is tried first (then the wider); the first that
+    // tells the columns wins.
+    const auto kept = [](const std::vector<CsvRecord>& tried) {
       const auto [start, width] = TableStart(tried);
-      if (width < 2 || width <= bestWidth) continue;
+      std::size_t n = 0;
+      for (std::size_t r = start; r < tried.size(); ++r) n += tried[r].fields.size() == width;
+      return std::pair<std::size_t, std::size_t>(width < 2 ? 0 : n, width);
+    };
+    std::stable_sort(split.begin(), split.end(), [&](const auto& a, const auto& b) { return kept(a.second) > kept(b.second); });
+    for (auto& [candidate, tried] : split) {
+      if (separator != 0) break;
+      const auto [start, width] = TableStart(tried);
+      if (width < 2) continue;
       Layout found;
       std::size_t from = start;
       if (AllWords(tried[start]) && start + 1 < tried.size()) {
         // A header of words: those the lists know are taken, the rest told
         // by the cells.
         HeaderLayout(tried[start], rules, found);
+        bool named = true;
         for (const auto& [field, name] : rules.columns)
-          if (!found.columns.count(field)) found = Layout();
+          if (!found.columns.count(field) && name.number == 0) named = false;
+        if (!named) continue;  // the rules name a header this one lacks
         found.headerLine = tried[start].line;
         for (const auto& [field, column] : found.columns)
           found.headers[field] = tried[start].fields[static_cast<std::size_t>(column)];
         from = start + 1;
       }
       found.firstRow = from;
+      if (from == start && std::any_of(rules.columns.begin(), rules.columns.end(),
+                                       [](const auto& column) { return column.second.number == 0; }))
+        continue;  // no header, so none the rules name
       if (LayoutFromCells(tried, from, found)) {
         found.fromContents = true;
         found.recognised = static_cast<int>(found.columns.size());
-        layout = found, records = tried, separator = candidate, bestWidth = width;
+        layout = found, records = tried, separator = candidate;
       } else if (missing.empty()) {
         missing = found.missing;
         toEdit = ColumnsToEdit(tried, from, found);
@@ -179,6 +194,12 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
     if (!firstError.empty() && !wide) throw CommandFailure(firstError);
     if (!rules.header)
       throw CommandFailure(fileName + ": no rows of several columns; check the separator in the rules");
+    std::string named;
+    for (const auto& [field, name] : rules.columns)
+      if (name.number == 0) named += std::string(named.empty() ? "" : ", ") + "'column " + field + " " + name.header + "'";
+    if (!named.empty())
+      throw CommandFailure(fileName + ": no line of the first 40 is a header with the columns the rules name (" +
+                           named + " in " + rules.fileName + ")");
     if (!missing.empty())
       throw CommandFailure(fileName + ": the " + missing + " column cannot be told from the header or the cells; "
                            "name it in a rules file ('column FIELD N' by number, with 'header no' where there is no header; see man "
@@ -448,6 +469,10 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
   if (direction && rules.negate.value_or(false))
     throw CommandFailure(rules.fileName + ": 'amounts negate' would turn the signs that " + statement.signsBy +
                          " gives each row; leave the rule out for this statement");
+  if (!layout.payeeElsewhere.empty() && !rules.columns.count("payee"))
+    statement.refusals.push_back("The payee column holds one text on every row, and the column \"" +
+                                 layout.payeeElsewhere + "\" varied texts: if the payees stand there, say so with "
+                                 "'column payee " + layout.payeeElsewhere + "' in the rules.");
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
   const CsvReading reading{layout, rules, decimal, dates.order, direction};
   if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())

@@ -264,6 +264,23 @@ bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, La
                              "another column, name it with 'column payee NAME')");
     }
   }
+  // A payee column of one text on every row while another column varies
+  // (a UK bank's "Memo"): the payees are likely there, for a rule to say.
+  if (const auto payee = layout.columns.find("payee");
+      payee != layout.columns.end() && static_cast<std::size_t>(payee->second) < width) {
+    const ColumnCells& taken = columns[static_cast<std::size_t>(payee->second)];
+    if (taken.distinct.size() <= 1 && taken.cells.size() >= 3)
+      for (std::size_t c = 0; c < width; ++c) {
+        const ColumnCells& col = columns[c];
+        if (static_cast<int>(c) == payee->second || col.Dates() || col.Amounts() || col.amounts == col.filled ||
+            col.distinct.size() * 2 < col.cells.size())
+          continue;
+        std::string name = Name(layout, records, from, static_cast<int>(c));
+        layout.payeeElsewhere = name.starts_with("\"") ? name.substr(1, name.find('"', 1) - 1)
+                                                        : std::to_string(c + 1);
+        break;
+      }
+  }
   for (const auto& [field, column] : layout.columns)
     if (!layout.headers.count(field) && from > 0 && layout.headerLine != 0 &&
         static_cast<std::size_t>(column) < records[from - 1].fields.size())
@@ -280,8 +297,7 @@ std::string ColumnsToEdit(const std::vector<CsvRecord>& records, std::size_t fro
     for (std::size_t r = from; r < records.size() && first.empty(); ++r)
       if (c < records[r].fields.size()) first = std::string(TrimBlanks(records[r].fields[c]));
     if (first.size() > 30) first = first.substr(0, 30) + "...";
-    out += "  " + std::to_string(c + 1) + " " + Name(layout, records, from, static_cast<int>(c)) + ": \"" + first +
-           "\"\n";
+    out += "  " + Name(layout, records, from, static_cast<int>(c)) + ": \"" + first + "\"\n";
   }
   out += "A rules file to edit (import.rules in the books folder, or --rules FILE):\n";
   if (layout.headerLine == 0) out += "  header no\n";

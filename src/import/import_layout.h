@@ -27,6 +27,7 @@ struct Layout {
   int balanceRuns = 0;             // see BalanceRuns: +1, -1, or 0 without a running balance
   bool newestFirst = false;
   bool balancePositive = false;  // most balances above 0
+  std::string payeeElsewhere;    // the column the payees seem to stand in, when not the payee's
   bool cardWords = false;  // a header names a card ("Card", "Karte", "Carte", "Tarjeta")
 };
 

@@ -212,6 +212,22 @@ TEST(ImportEvidence, EncodingsWorkbooksAndQif) {
   EXPECT_NE(Failure("!Type:Invst\nD5/4'26\nT-1.00\n^\n").find("not of an account's transactions"), std::string::npos);
 }
 
+TEST(ImportEvidence, MessagesNameTheMissingRoleAndTheColumn) {
+  // Two columns of amounts, neither the other's balance: the role is
+  // named, the columns listed with their first cells, a rules file given.
+  const std::string role = Failure("When;What;X;Y\n2026-05-04;SHOP;-1,00;7,00\n2026-05-05;CAFE;-2,00;3,00\n");
+  for (const char* words : {"the amount (2 columns hold amounts", "\"X\" (3): \"-1,00\"", "column amount ?",
+                            "column date 1"})
+    EXPECT_NE(role.find(words), std::string::npos) << words << "\n" << role;
+  // The payees in a column the header did not give them.
+  const Statement memo = ReadCsvStatement(
+      "Date,Name,Amount,Memo\n2026-06-04,CARD PAYMENT,-45.20,DAIRY FRESH CO\n"
+      "2026-06-05,CARD PAYMENT,-5.20,VALLEY MILLS\n2026-06-06,CARD PAYMENT,-15.20,SHELL OIL\n",
+      "m.csv", ImportRules());
+  ASSERT_EQ(memo.refusals.size(), 1u);
+  EXPECT_NE(memo.refusals[0].find("'column payee Memo'"), std::string::npos) << memo.refusals[0];
+}
+
 // The import command on a copy of the demo books.
 struct Outcome {
   int status;
