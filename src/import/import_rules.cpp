@@ -270,7 +270,9 @@ void ApplyImportRule(ImportRules& rules, std::string_view line, int lineNumber) 
     kind.parse(rules, RuleText{value, Lower(value), lineNumber, failAt});
     return;
   }
-  fail("no rule is named '" + lower.substr(0, lower.find_first_of(" \t")) + "'");
+  std::string known;
+  for (const RuleKind& kind : kRuleKinds) known += std::string(known.empty() ? "" : ", ") + kind.keyword;
+  fail("no rule is named '" + lower.substr(0, lower.find_first_of(" \t")) + "' (the rules: " + known + ")");
 }
 
 void FinishImportRules(ImportRules& rules) {

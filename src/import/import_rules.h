@@ -2,32 +2,9 @@
 // not enough, and which account a payee goes to.
 //
 // One setting per line; a line starting with "#" is a comment, blank lines
-// are ignored:
-//   skip N                  lines before the header (or before the rows)
-//   header no               the statement has no header row
-//   separator ;             "," ";" or "tab"
-//   decimal ,               the decimal mark, "." or ","
-//   dates DMY               YMD, DMY or MDY
-//   encoding NAME           utf-8, latin-1, windows-1250, shift_jis, ...
-//   column FIELD NAME       FIELD is date, payee, amount, debit, credit,
-//                           check, memo, direction, status, fee, net,
-//                           currency or balance;
-//                           NAME a header's text or the column's number
-//                           (1 is the first)
-//   amounts negate          the statement writes money out as positive
-//   amounts as written      it does not (either settles a sign warning)
-//   direction out WORDS     the direction column's words for money out
-//   direction in WORDS      and for money in (blanks or commas between)
-//   skip rows matching TEXT rows with TEXT in a cell are left out
-//   skip rows from TEXT     the first row with TEXT and all after it
-//   status WORDS            only rows whose status is one of these
-//   currency CODE           only rows of this currency (a currency column)
-//   amount gross            a processor's gross amount, its fee entered
-//   amount net              on its own; or the net amount alone
-//   fee => P/E N            the account of those fees
-//   payee WORDS => P/E N    a payee holding these words goes to account N
-//   payee WORDS => S/I N    (money out to P/E, money in to S/I)
-//   payee WORDS => skip     rows of such a payee are left out
+// are ignored. The rules are one table in import_rules.cpp (keyword,
+// parser, line of help), which the manual's IMPORT RULES describes; a
+// test keeps the two together.
 #pragma once
 
 #include <filesystem>
