@@ -80,6 +80,24 @@ bool DebitAndCredit(const std::vector<ColumnCells>& columns, Layout& layout, con
 
 }  // namespace
 
+std::vector<std::size_t> BalanceGaps(const std::vector<long long>& amounts, const std::vector<long long>& balances) {
+  // The way of running that most pairs of rows keep, and the pairs that
+  // do not keep it.
+  std::vector<std::size_t> best;
+  std::size_t bestHeld = 0;
+  for (const bool newest : {false, true})
+    for (const int sign : {1, -1}) {
+      std::vector<std::size_t> gaps;
+      for (std::size_t i = 1; i < amounts.size() && i < balances.size(); ++i) {
+        const long long moved = newest ? balances[i - 1] - balances[i] : balances[i] - balances[i - 1];
+        if (moved != sign * (newest ? amounts[i - 1] : amounts[i])) gaps.push_back(i);
+      }
+      const std::size_t held = amounts.size() - 1 - gaps.size();
+      if (held > bestHeld) bestHeld = held, best = gaps;
+    }
+  return best;
+}
+
 int BalanceRuns(const std::vector<long long>& amounts, const std::vector<long long>& balances, bool& newestFirst) {
   if (amounts.size() < 3 || amounts.size() != balances.size()) return 0;
   for (const bool newest : {false, true})
@@ -237,6 +255,14 @@ bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, La
     std::vector<long long> amounts, balances;
     if (cents(layout.columns["amount"], amounts) && cents(layout.columns["balance"], balances)) {
       layout.balanceRuns = BalanceRuns(amounts, balances, layout.newestFirst);
+      // A balance that runs but for a step or two: a row may be missing
+      // there (or the statement starts a new page's balance).
+      const std::vector<std::size_t> gaps = BalanceGaps(amounts, balances);
+      if (!gaps.empty() && gaps.size() <= 2 && amounts.size() >= gaps.size() + 4)
+        for (const std::size_t gap : gaps)
+          layout.notes.push_back("balance: from line " + std::to_string(records[from + gap - 1].line) + " to line " +
+                                 std::to_string(records[from + gap].line) +
+                                 " it does not move by a row's amount: is a row missing between them?");
       layout.balancePositive = std::count_if(balances.begin(), balances.end(), [](long long v) { return v > 0; }) * 2 >
                                static_cast<long>(balances.size());
     }

@@ -26,6 +26,10 @@ bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, La
 // balance of them. newestFirst tells the rows' order.
 int BalanceRuns(const std::vector<long long>& amounts, const std::vector<long long>& balances, bool& newestFirst);
 
+// The pairs of rows (the index of the second) between which the balance
+// does not move by the amount in the way most pairs keep.
+std::vector<std::size_t> BalanceGaps(const std::vector<long long>& amounts, const std::vector<long long>& balances);
+
 // The columns with their first cells, and a rules file to edit, for a
 // message that a role cannot be told.
 std::string ColumnsToEdit(const std::vector<CsvRecord>& records, std::size_t from, const Layout& layout);

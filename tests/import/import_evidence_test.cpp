@@ -97,6 +97,12 @@ TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
       "f.csv", ImportRules());
   ASSERT_EQ(s.refusals.size(), 1u);
   EXPECT_NE(s.refusals[0].find("'amounts negate'"), std::string::npos);
+  // A balance that runs but for one step: a row is likely missing there.
+  const Statement gap = ReadCsvStatement(
+      "Date,Description,Amount,Balance\n2026-05-06,A,-1.00,99.00\n2026-05-07,B,-2.00,97.00\n"
+      "2026-05-08,C,-3.00,94.00\n2026-05-10,E,-5.00,85.00\n2026-05-11,F,-6.00,79.00\n2026-05-12,G,-7.00,72.00\n",
+      "g.csv", ImportRules());
+  EXPECT_TRUE(Describes(gap, "from line 4 to line 5 it does not move by a row's amount")) << gap.description[2];
   // A card named, no balance, no type: asked too.
   const Statement card = ReadCsvStatement(
       "Date,Description,Card Member,Amount\n05/06/2026,A,J SMITH,45.20\n05/16/2026,B,J SMITH,10.00\n", "c.csv",
