@@ -45,9 +45,18 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   const ImportPlan plan = MakePlan(plans, view.used);
   // Signs that look inverted are for a rule to settle, never for a guess.
   std::vector<std::string> refusals = statement.refusals;
-  // Where the statement itself tells the signs, turning them would go
-  // against it: the rows are for a person to look at, not for a rule.
-  if (const SignCheck signs = CheckSigns(statement, rules, view.learned, plans); signs.Inverted() && !rules.negate)
+  // Where the statement cannot tell which way its amounts go, the payees
+  // the books know point to the rule; where it tells them itself, turning
+  // them would go against it: the rows are for a person to look at.
+  const SignCheck signs = CheckSigns(statement, rules, view.learned, plans);
+  if (!statement.signsAsked.empty() && !rules.negate)
+    refusals.push_back(statement.signsAsked + (signs.disagree > signs.agree ? " The payees the books know say "
+                                                   "they are turned: put 'amounts negate' in the rules."
+                                               : signs.agree > signs.disagree ? " The payees the books know say "
+                                                   "they are not: put 'amounts as written' in the rules."
+                                               : " Say which with 'amounts negate' (charges positive) or 'amounts "
+                                                 "as written' in the rules."));
+  else if (signs.Inverted() && !rules.negate)
     refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
                        "know go the other way (" + std::to_string(signs.agree) + " agree)" +
                        (statement.signsBy.empty()

@@ -200,10 +200,9 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
   if (layout.balanceRuns == 0 && layout.cardWords && statement.signsBy.empty()) {
     // Card issuers write charges either way, and without a balance or a
     // type column nothing in the statement tells which.
-    statement.refusals.push_back(
-        "A card's statement (its header names the card) with neither a balance nor a type of each row: whether "
-        "it writes charges as positive or as negative amounts it does not tell: say which with 'amounts negate' "
-        "(charges positive) or 'amounts as written' in the rules.");
+    statement.signsAsked =
+        "A card's statement (its header names the card) with neither a balance nor a type of each row does not "
+        "tell whether it writes charges as positive or as negative amounts.";
     return;
   }
   if (layout.balanceRuns == 0) return;
@@ -219,10 +218,9 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
                                             : "is what is owed: the amounts as written"));
   } else if (layout.balanceRuns < 0) {
     statement.signsBy.clear();
-    statement.refusals.push_back(
+    statement.signsAsked =
         "The balance falls where the amounts rise: either a card's balance (what is owed), the amounts as written, "
-        "or an account whose money out is written as positive: say which with 'amounts as written' or "
-        "'amounts negate' in the rules.");
+        "or an account whose money out is written as positive.";
     return;
   } else {
     statement.description.push_back("signs: the balance moves with the amounts as written");

@@ -54,6 +54,10 @@ struct Statement {
   // column, the running balance), so that no rule turning the signs is
   // suggested against it; empty when nothing does.
   std::string signsBy;
+  // A sentence asking which way the amounts go, where the statement does
+  // not tell and only the books' payees can (the import names the rule
+  // they point to); empty otherwise.
+  std::string signsAsked;
 };
 
 // Reads the statement; OFX when the file starts like one (after blanks)

@@ -86,7 +86,7 @@ TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
     const Statement s = ReadCsvStatement(c.text, "b.csv", ImportRules());
     ASSERT_EQ(s.rows.size(), c.cents.size()) << c.name;
     for (std::size_t i = 0; i < c.cents.size(); ++i) EXPECT_EQ(s.rows[i].cents, c.cents[i]) << c.name << " row " << i;
-    EXPECT_TRUE(s.refusals.empty()) << c.name << ": " << (s.refusals.empty() ? "" : s.refusals[0]);
+    EXPECT_TRUE(s.refusals.empty() && s.signsAsked.empty()) << c.name;
     EXPECT_EQ(Describes(s, "newest first"), c.newestFirst) << c.name;
   }
   // A balance that falls as the amounts rise, and no card named: which
@@ -95,8 +95,7 @@ TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
       "Date,Description,Amount,Balance\n2026-05-06,A,45.20,954.80\n2026-05-07,B,10.00,944.80\n"
       "2026-05-08,C,-5.00,949.80\n",
       "f.csv", ImportRules());
-  ASSERT_EQ(s.refusals.size(), 1u);
-  EXPECT_NE(s.refusals[0].find("'amounts negate'"), std::string::npos);
+  EXPECT_NE(s.signsAsked.find("The balance falls where the amounts rise"), std::string::npos);
   // A balance that runs but for one step: a row is likely missing there.
   const Statement gap = ReadCsvStatement(
       "Date,Description,Amount,Balance\n2026-05-06,A,-1.00,99.00\n2026-05-07,B,-2.00,97.00\n"
@@ -107,8 +106,7 @@ TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
   const Statement card = ReadCsvStatement(
       "Date,Description,Card Member,Amount\n05/06/2026,A,J SMITH,45.20\n05/16/2026,B,J SMITH,10.00\n", "c.csv",
       ImportRules());
-  ASSERT_EQ(card.refusals.size(), 1u);
-  EXPECT_NE(card.refusals[0].find("'amounts as written'"), std::string::npos);
+  EXPECT_NE(card.signsAsked.find("does not tell whether it writes charges as positive"), std::string::npos);
 }
 
 TEST(ImportEvidence, DatesByTheRowsOrderAndByMonthNames) {

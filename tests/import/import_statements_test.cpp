@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cli/command_line.h"
+#include "import/import_rules.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
@@ -89,6 +90,24 @@ bool Same(const Entry& written, const Entry& due) {
           due.payee.starts_with(written.payee));
 }
 
+// The rules a message suggests: each quoted text that starts with a
+// rule's keyword.
+std::vector<std::string> Suggested(const std::string& out) {
+  std::vector<std::string> rules;
+  std::size_t at = 0;
+  while ((at = out.find('\'', at)) != std::string::npos) {
+    const std::size_t end = out.find('\'', at + 1);
+    if (end == std::string::npos) break;
+    const std::string quoted = out.substr(at + 1, end - at - 1);
+    for (const ImportRuleHelp& rule : ImportRuleKeywords())
+      if (quoted.starts_with(rule.keyword + " ") && quoted.find_first_of("?N") == std::string::npos &&
+          std::find(rules.begin(), rules.end(), quoted) == rules.end())
+        rules.push_back(quoted);
+    at = end + 1;
+  }
+  return rules;
+}
+
 TEST(ImportStatements, EachCountrysLayoutWithoutRules) {
   const fs::path here = fs::path(TALLIMON_SOURCE_DIR) / "tests" / "import" / "statements";
   std::vector<fs::path> statements;
@@ -116,6 +135,25 @@ TEST(ImportStatements, EachCountrysLayoutWithoutRules) {
       EXPECT_TRUE(inStatement) << "written but not in the statement: " << entry.date << " " << entry.kind << " "
                                << entry.amount << " " << entry.payee << "\n" << out;
       rightHere += inStatement;
+    }
+    // Each rule the refusal suggests, followed: still no entry that the
+    // statement does not hold.
+    for (const std::string& rule : status == 0 ? std::vector<std::string>() : Suggested(out)) {
+      SCOPED_TRACE(rule);
+      TempDir again;
+      const fs::path copy = again.Path() / "books";
+      fs::copy(fs::path(TALLIMON_SOURCE_DIR) / "data" / "demo", copy);
+      WriteBytes(again.Path() / "suggested.rules", rule + "\n");
+      std::string followed;
+      Tallimon({"-C", copy.string(), "import", statement.string(), "--apply", "--skip-unknown", "--rules",
+                (again.Path() / "suggested.rules").string()},
+               &followed);
+      std::vector<Entry> after = Entries(copy);
+      after.erase(after.begin(), after.begin() + static_cast<long>(std::min(before.size(), after.size())));
+      for (const Entry& entry : after)
+        EXPECT_TRUE(std::any_of(expected.begin(), expected.end(), [&](const Entry& e) { return Same(entry, e); }))
+            << "with the suggested '" << rule << "': " << entry.date << " " << entry.kind << " " << entry.amount
+            << " " << entry.payee << "\n" << followed;
     }
     due += static_cast<int>(expected.size());
     right += rightHere;
