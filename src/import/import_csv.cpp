@@ -211,8 +211,18 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
   if (layout.cardWords) {
     // A card's balance is what is owed: it rises with every charge.
     // Shown above 0 and moving with the amounts, the charges are the
-    // positive amounts.
+    // positive amounts, and most rows of a card are charges. A bank's
+    // export with a card's column would have most rows negative: asked.
+    int positive = 0;
+    for (const StatementRow& row : statement.rows) positive += row.cents > 0;
     negate = layout.balanceRuns > 0 && layout.balancePositive;
+    if (negate && positive * 2 <= static_cast<int>(statement.rows.size())) {
+      statement.signsBy.clear();
+      statement.signsAsked = "The header names a card, and the balance rises with the positive amounts, but most "
+                             "amounts are negative: whether this is a card's balance (charges positive) or an "
+                             "account's the statement does not tell.";
+      return;
+    }
     statement.description.push_back(std::string("signs: a card's statement (its header), whose balance ") +
                                     (negate ? "rises with the positive amounts: they are charges, negated"
                                             : "is what is owed: the amounts as written"));

@@ -102,6 +102,14 @@ TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
       "2026-05-08,C,-3.00,94.00\n2026-05-10,E,-5.00,85.00\n2026-05-11,F,-6.00,79.00\n2026-05-12,G,-7.00,72.00\n",
       "g.csv", ImportRules());
   EXPECT_TRUE(Describes(gap, "from line 4 to line 5 it does not move by a row's amount")) << gap.description[2];
+  // A card's column in an account's export: most amounts negative under a
+  // rising balance is no card's statement; asked, not turned.
+  const Statement account = ReadCsvStatement(
+      "Date,Card Number,Description,Amount,Balance\n2026-05-06,XX12,A,-4.00,96.00\n2026-05-07,XX12,B,-6.00,90.00\n"
+      "2026-05-08,XX12,C,-10.00,80.00\n2026-05-09,XX12,D,50.00,130.00\n",
+      "k.csv", ImportRules());
+  EXPECT_EQ(account.rows[0].cents, -400);
+  EXPECT_NE(account.signsAsked.find("most amounts are negative"), std::string::npos);
   // A card named, no balance, no type: asked too.
   const Statement card = ReadCsvStatement(
       "Date,Description,Card Member,Amount\n05/06/2026,A,J SMITH,45.20\n05/16/2026,B,J SMITH,10.00\n", "c.csv",
