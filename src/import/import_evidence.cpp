@@ -44,40 +44,6 @@ bool Used(const Layout& layout, int column) {
   return false;
 }
 
-// Two columns of unsigned numbers of which each row fills one, and a
-// third that runs as the balance of their difference: the one that lowers
-// the balance is the debit (money out of an account; on a card's
-// statement, whose balance is what is owed, the other way round).
-template <typename FindBalance, typename Cents>
-bool DebitAndCredit(const std::vector<ColumnCells>& columns, Layout& layout, const FindBalance& findBalance,
-                    const Cents& cents) {
-  const auto numeric = [&](std::size_t c) {
-    return !Used(layout, static_cast<int>(c)) && columns[c].filled > 0 && columns[c].amounts == columns[c].filled &&
-           !columns[c].Dates();
-  };
-  for (std::size_t x = 0; x < columns.size(); ++x)
-    for (std::size_t y = x + 1; y < columns.size(); ++y) {
-      if (!numeric(x) || !numeric(y)) continue;
-      bool complementary = true;
-      for (std::size_t r = 0; r < columns[x].cells.size() && complementary; ++r)
-        complementary = columns[x].cells[r].empty() != columns[y].cells[r].empty();
-      std::vector<long long> a, b;
-      if (!complementary || !cents(static_cast<int>(x), a) || !cents(static_cast<int>(y), b)) continue;
-      std::vector<long long> difference(a.size());
-      for (std::size_t r = 0; r < a.size(); ++r) difference[r] = std::llabs(b[r]) - std::llabs(a[r]);
-      if (findBalance(difference, -1) < 0) continue;
-      if (layout.columns.at("balance") == static_cast<int>(x) || layout.columns.at("balance") == static_cast<int>(y))
-        continue;
-      // y raises the balance: money in, unless the balance is owed.
-      const bool yIn = (layout.balanceRuns > 0) != layout.cardWords;
-      layout.columns["debit"] = static_cast<int>(yIn ? x : y);
-      layout.columns["credit"] = static_cast<int>(yIn ? y : x);
-      layout.balanceRuns = 0;  // the signs are the columns'
-      return true;
-    }
-  return false;
-}
-
 }  // namespace
 
 std::vector<std::size_t> BalanceGaps(const std::vector<long long>& amounts, const std::vector<long long>& balances) {
@@ -115,14 +81,43 @@ int BalanceRuns(const std::vector<long long>& amounts, const std::vector<long lo
   return 0;
 }
 
-bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, Layout& layout) {
-  std::size_t width = 0;
-  for (std::size_t r = from; r < records.size(); ++r) width = std::max(width, records[r].fields.size());
-  std::vector<ColumnCells> columns(width);
-  for (std::size_t c = 0; c < width; ++c) {
-    ColumnCells& col = columns[c];
-    for (std::size_t r = from; r < records.size(); ++r) {
-      std::string cell = c < records[r].fields.size() ? std::string(TrimBlanks(records[r].fields[c])) : "";
+namespace {
+
+// The cells of records[from..] column by column, and the layout they fill.
+class CellsReading {
+ public:
+  CellsReading(const std::vector<CsvRecord>& records, std::size_t from, Layout& layout)
+      : records_(records), from_(from), layout_(layout) {
+    for (std::size_t r = from; r < records.size(); ++r) width_ = std::max(width_, records[r].fields.size());
+    columns_.resize(width_);
+    for (std::size_t c = 0; c < width_; ++c) ReadColumn(c);
+  }
+
+  bool Fill() {
+    UnseatHeaderGuesses();
+    if (!TakeDate()) return false;
+    const bool haveAmount =
+        layout_.columns.count("amount") || layout_.columns.count("debit") || layout_.columns.count("credit");
+    if (!haveAmount && !TakeAmount()) return false;
+    if (haveAmount && !layout_.columns.count("balance") && layout_.columns.count("amount")) {
+      std::vector<long long> amounts;
+      if (Cents(layout_.columns["amount"], amounts)) FindBalance(amounts, layout_.columns["amount"]);
+    }
+    CheckNamedBalance();
+    TakePayee();
+    FindPayeeElsewhere();
+    for (const auto& [field, column] : layout_.columns)
+      if (!layout_.headers.count(field) && from_ > 0 && layout_.headerLine != 0 &&
+          static_cast<std::size_t>(column) < records_[from_ - 1].fields.size())
+        layout_.headers[field] = records_[from_ - 1].fields[static_cast<std::size_t>(column)];
+    return true;
+  }
+
+ private:
+  void ReadColumn(std::size_t c) {
+    ColumnCells& col = columns_[c];
+    for (std::size_t r = from_; r < records_.size(); ++r) {
+      std::string cell = c < records_[r].fields.size() ? std::string(TrimBlanks(records_[r].fields[c])) : "";
       if (!cell.empty()) {
         ++col.filled;
         col.distinct.insert(cell);
@@ -132,186 +127,230 @@ bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, La
       }
       col.cells.push_back(std::move(cell));
     }
-    std::vector<std::string> filled;
-    for (const std::string& cell : col.cells)
-      if (!cell.empty()) filled.push_back(cell);
-    const char decimal = GuessDecimal(filled);
-    for (const std::string& cell : filled) {
+    const char decimal = Decimal(c);
+    for (const std::string& cell : col.cells) {
       long long cents = 0;
-      if (ParseAmountCell(cell, decimal, cents) && !AnyDate(cell)) ++col.amounts;
+      if (!cell.empty() && ParseAmountCell(cell, decimal, cents) && !AnyDate(cell)) ++col.amounts;
     }
   }
-  const auto cents = [&](int c, std::vector<long long>& out) {
+
+  char Decimal(std::size_t c) const {
     std::vector<std::string> filled;
-    for (const std::string& cell : columns[c].cells)
+    for (const std::string& cell : columns_[c].cells)
       if (!cell.empty()) filled.push_back(cell);
-    const char decimal = GuessDecimal(filled);
+    return GuessDecimal(filled);
+  }
+
+  // The column's cells in cents (0 where empty); false when one is no amount.
+  bool Cents(int c, std::vector<long long>& out) const {
+    const char decimal = Decimal(static_cast<std::size_t>(c));
     out.clear();
-    for (const std::string& cell : columns[c].cells) {
+    for (const std::string& cell : columns_[static_cast<std::size_t>(c)].cells) {
       long long v = 0;
       if (!cell.empty() && !ParseAmountCell(cell, decimal, v)) return false;
       out.push_back(v);
     }
     return true;
-  };
-  // A header's word is a hint: a column so named whose cells are no dates
-  // (a currency called "Valuta") or no amounts is not taken for them.
-  for (const char* field : {"date", "amount", "debit", "credit", "balance"}) {
-    const auto at = layout.columns.find(field);
-    if (at == layout.columns.end() || static_cast<std::size_t>(at->second) >= width) continue;
-    const ColumnCells& col = columns[static_cast<std::size_t>(at->second)];
-    const bool date = std::string_view(field) == "date";
-    const bool fits = date ? col.dates * 2 >= col.filled : col.amounts * 2 >= col.filled;
-    // Only another column that can take the role unseats the header's:
-    // else a wrong cell is named on its line.
-    bool other = false;
-    for (std::size_t c = 0; c < width; ++c)
-      if (!Used(layout, static_cast<int>(c)) && (date ? columns[c].Dates() : columns[c].Amounts())) other = true;
-    if (fits || !other) continue;
-    layout.notes.push_back(std::string(field) + ": not " + Name(layout, records, from, at->second) +
-                           ", whose cells are no " + (std::string_view(field) == "date" ? "dates" : "amounts"));
-    layout.columns.erase(at);
-    layout.headers.erase(field);
   }
+
+  std::string Name(int c) const { return tallimon::Name(layout_, records_, from_, c); }
+  bool Free(std::size_t c) const { return !Used(layout_, static_cast<int>(c)); }
+  bool Text(const ColumnCells& col) const { return !col.Dates() && !col.Amounts() && col.amounts != col.filled; }
+
+  // A header's word is a hint: a column so named whose cells are no dates
+  // (a currency called "Valuta") or no amounts is not taken for them, when
+  // another column can take the role (else a wrong cell is named on its
+  // line).
+  void UnseatHeaderGuesses() {
+    for (const char* field : {"date", "amount", "debit", "credit", "balance"}) {
+      const auto at = layout_.columns.find(field);
+      if (at == layout_.columns.end() || static_cast<std::size_t>(at->second) >= width_) continue;
+      const ColumnCells& col = columns_[static_cast<std::size_t>(at->second)];
+      const bool date = std::string_view(field) == "date";
+      const bool fits = date ? col.dates * 2 >= col.filled : col.amounts * 2 >= col.filled;
+      bool other = false;
+      for (std::size_t c = 0; c < width_; ++c)
+        if (Free(c) && (date ? columns_[c].Dates() : columns_[c].Amounts())) other = true;
+      if (fits || !other) continue;
+      layout_.notes.push_back(std::string(field) + ": not " + Name(at->second) + ", whose cells are no " +
+                              (date ? "dates" : "amounts"));
+      layout_.columns.erase(at);
+      layout_.headers.erase(field);
+    }
+  }
+
   // The date: the first column of dates; a second (a value date) is named.
-  if (!layout.columns.count("date")) {
+  bool TakeDate() {
+    if (layout_.columns.count("date")) return true;
     std::vector<int> dates;
-    for (std::size_t c = 0; c < width; ++c)
-      if (!Used(layout, static_cast<int>(c)) && columns[c].Dates()) dates.push_back(static_cast<int>(c));
+    for (std::size_t c = 0; c < width_; ++c)
+      if (Free(c) && columns_[c].Dates()) dates.push_back(static_cast<int>(c));
     if (dates.empty()) {
-      layout.missing = "date";
+      layout_.missing = "date";
       return false;
     }
-    layout.columns["date"] = dates[0];
-    layout.notes.push_back("date: " + Name(layout, records, from, dates[0]) + ", its cells are dates" +
-                           (dates.size() > 1 ? " (the first of " + std::to_string(dates.size()) +
-                                                   " such columns; " + Name(layout, records, from, dates[1]) +
-                                                   " not taken)"
-                                             : ""));
+    layout_.columns["date"] = dates[0];
+    layout_.notes.push_back("date: " + Name(dates[0]) + ", its cells are dates" +
+                            (dates.size() > 1 ? " (the first of " + std::to_string(dates.size()) +
+                                                    " such columns; " + Name(dates[1]) + " not taken)"
+                                              : ""));
+    return true;
   }
-  std::vector<int> numbers;
-  for (std::size_t c = 0; c < width; ++c)
-    if (!Used(layout, static_cast<int>(c)) && columns[c].Amounts()) numbers.push_back(static_cast<int>(c));
-  const bool haveAmount =
-      layout.columns.count("amount") || layout.columns.count("debit") || layout.columns.count("credit");
-  // A running balance proves itself against the amounts.
-  const auto findBalance = [&](const std::vector<long long>& amounts, int skip) {
-    // A balance may be written without a mark ("9955"): any column of
-    // numbers may be it.
-    for (std::size_t column = 0; column < width; ++column) {
+
+  void NoteBalance(const std::vector<long long>& balances) {
+    layout_.balancePositive = std::count_if(balances.begin(), balances.end(), [](long long v) { return v > 0; }) * 2 >
+                              static_cast<long>(balances.size());
+  }
+
+  // A running balance proves itself against the amounts; a balance may be
+  // written without a mark ("9955"), so any column of numbers may be it.
+  int FindBalance(const std::vector<long long>& amounts, int skip) {
+    for (std::size_t column = 0; column < width_; ++column) {
       const int b = static_cast<int>(column);
-      const ColumnCells& col = columns[column];
-      if (b == skip || Used(layout, b) || col.filled == 0 || col.amounts * 10 < col.filled * 9) continue;
+      const ColumnCells& col = columns_[column];
+      if (b == skip || !Free(column) || col.filled == 0 || col.amounts * 10 < col.filled * 9) continue;
       std::vector<long long> balances;
-      if (!cents(b, balances)) continue;
-      if (const int runs = BalanceRuns(amounts, balances, layout.newestFirst); runs != 0) {
-        layout.columns["balance"] = b;
-        layout.balanceRuns = runs;
-        layout.balancePositive = std::count_if(balances.begin(), balances.end(), [](long long v) { return v > 0; }) * 2 >
-                                 static_cast<long>(balances.size());
+      if (!Cents(b, balances)) continue;
+      if (const int runs = BalanceRuns(amounts, balances, layout_.newestFirst); runs != 0) {
+        layout_.columns["balance"] = b;
+        layout_.balanceRuns = runs;
+        NoteBalance(balances);
         return b;
       }
     }
     return -1;
-  };
-  if (!haveAmount) {
-    int amount = -1, balance = -1;
+  }
+
+  // The amount: the column of amounts that a balance runs with, else a
+  // debit and a credit that one runs with, else the one column of amounts.
+  bool TakeAmount() {
+    std::vector<int> numbers;
+    for (std::size_t c = 0; c < width_; ++c)
+      if (Free(c) && columns_[c].Amounts()) numbers.push_back(static_cast<int>(c));
     for (int a : numbers) {
       // An amount stands on every row: a column with gaps is a debit or a
       // credit, whose gaps would read as rows of nothing.
-      if (columns[static_cast<std::size_t>(a)].filled < static_cast<int>(columns[static_cast<std::size_t>(a)].cells.size()))
-        continue;
+      const ColumnCells& col = columns_[static_cast<std::size_t>(a)];
       std::vector<long long> amounts;
-      if (!cents(a, amounts)) continue;
-      if ((balance = findBalance(amounts, a)) >= 0) {
-        amount = a;
-        break;
+      if (col.filled < static_cast<int>(col.cells.size()) || !Cents(a, amounts)) continue;
+      if (const int balance = FindBalance(amounts, a); balance >= 0) {
+        layout_.columns["amount"] = a;
+        layout_.notes.push_back("amount: " + Name(a) + ", as " + Name(balance) + " runs as its balance");
+        return true;
       }
     }
-    if (amount >= 0) {
-      layout.columns["amount"] = amount;
-      layout.notes.push_back("amount: " + Name(layout, records, from, amount) + ", as " +
-                             Name(layout, records, from, balance) + " runs as its balance");
-    } else if (DebitAndCredit(columns, layout, findBalance, cents)) {
-      layout.notes.push_back("debit: " + Name(layout, records, from, layout.columns.at("debit")) + ", credit: " +
-                             Name(layout, records, from, layout.columns.at("credit")) + ", as " +
-                             Name(layout, records, from, layout.columns.at("balance")) +
-                             " runs as their balance, each row holding one of them");
-    } else if (numbers.size() == 1) {
-      layout.columns["amount"] = numbers[0];
-      layout.notes.push_back("amount: " + Name(layout, records, from, numbers[0]) + ", the one column of amounts");
-    } else {
-      layout.missing = numbers.empty() ? "amount" : "amount (" + std::to_string(numbers.size()) +
-                                                        " columns hold amounts, and none runs as the balance "
-                                                        "of another)";
-      return false;
+    if (DebitAndCredit()) {
+      layout_.notes.push_back("debit: " + Name(layout_.columns.at("debit")) + ", credit: " +
+                              Name(layout_.columns.at("credit")) + ", as " + Name(layout_.columns.at("balance")) +
+                              " runs as their balance, each row holding one of them");
+      return true;
     }
-  } else if (!layout.columns.count("balance") && layout.columns.count("amount")) {
-    std::vector<long long> amounts;
-    if (cents(layout.columns["amount"], amounts)) findBalance(amounts, layout.columns["amount"]);
+    if (numbers.size() == 1) {
+      layout_.columns["amount"] = numbers[0];
+      layout_.notes.push_back("amount: " + Name(numbers[0]) + ", the one column of amounts");
+      return true;
+    }
+    layout_.missing = numbers.empty() ? "amount"
+                                      : "amount (" + std::to_string(numbers.size()) +
+                                            " columns hold amounts, and none runs as the balance of another)";
+    return false;
   }
-  if (layout.columns.count("balance") && layout.balanceRuns == 0 && layout.columns.count("amount")) {
-    // A balance named by its header: does it run?
+
+  // Two columns of unsigned numbers of which each row fills one, and a
+  // third that runs as the balance of their difference: the one that
+  // lowers the balance is the debit (money out of an account; on a card's
+  // statement, whose balance is what is owed, the other way round).
+  bool DebitAndCredit() {
+    const auto numeric = [&](std::size_t c) {
+      const ColumnCells& col = columns_[c];
+      return Free(c) && col.filled > 0 && col.amounts == col.filled && !col.Dates();
+    };
+    for (std::size_t x = 0; x < width_; ++x)
+      for (std::size_t y = x + 1; y < width_; ++y) {
+        if (!numeric(x) || !numeric(y)) continue;
+        bool complementary = true;
+        for (std::size_t r = 0; r < columns_[x].cells.size() && complementary; ++r)
+          complementary = columns_[x].cells[r].empty() != columns_[y].cells[r].empty();
+        std::vector<long long> a, b;
+        if (!complementary || !Cents(static_cast<int>(x), a) || !Cents(static_cast<int>(y), b)) continue;
+        std::vector<long long> difference(a.size());
+        for (std::size_t r = 0; r < a.size(); ++r) difference[r] = std::llabs(b[r]) - std::llabs(a[r]);
+        const int balance = FindBalance(difference, -1);
+        if (balance < 0 || balance == static_cast<int>(x) || balance == static_cast<int>(y)) continue;
+        const bool yIn = (layout_.balanceRuns > 0) != layout_.cardWords;  // y raises the balance
+        layout_.columns["debit"] = static_cast<int>(yIn ? x : y);
+        layout_.columns["credit"] = static_cast<int>(yIn ? y : x);
+        layout_.balanceRuns = 0;  // the signs are the columns'
+        return true;
+      }
+    return false;
+  }
+
+  // A balance named by its header: whether it runs, and where a row may be
+  // missing (it runs but for a step or two).
+  void CheckNamedBalance() {
+    if (!layout_.columns.count("balance") || layout_.balanceRuns != 0 || !layout_.columns.count("amount")) return;
     std::vector<long long> amounts, balances;
-    if (cents(layout.columns["amount"], amounts) && cents(layout.columns["balance"], balances)) {
-      layout.balanceRuns = BalanceRuns(amounts, balances, layout.newestFirst);
-      // A balance that runs but for a step or two: a row may be missing
-      // there (or the statement starts a new page's balance).
-      const std::vector<std::size_t> gaps = BalanceGaps(amounts, balances);
-      if (!gaps.empty() && gaps.size() <= 2 && amounts.size() >= gaps.size() + 4)
-        for (const std::size_t gap : gaps)
-          layout.notes.push_back("balance: from line " + std::to_string(records[from + gap - 1].line) + " to line " +
-                                 std::to_string(records[from + gap].line) +
-                                 " it does not move by a row's amount: is a row missing between them?");
-      layout.balancePositive = std::count_if(balances.begin(), balances.end(), [](long long v) { return v > 0; }) * 2 >
-                               static_cast<long>(balances.size());
-    }
+    if (!Cents(layout_.columns["amount"], amounts) || !Cents(layout_.columns["balance"], balances)) return;
+    layout_.balanceRuns = BalanceRuns(amounts, balances, layout_.newestFirst);
+    const std::vector<std::size_t> gaps = BalanceGaps(amounts, balances);
+    if (!gaps.empty() && gaps.size() <= 2 && amounts.size() >= gaps.size() + 4)
+      for (const std::size_t gap : gaps)
+        layout_.notes.push_back("balance: from line " + std::to_string(records_[from_ + gap - 1].line) +
+                                " to line " + std::to_string(records_[from_ + gap].line) +
+                                " it does not move by a row's amount: is a row missing between them?");
+    NoteBalance(balances);
   }
+
   // The payee: the longest varied text of the columns left, the memo's
   // among them (a UK bank's "Memo" holds the payee).
-  if (!layout.columns.count("payee")) {
+  void TakePayee() {
+    if (layout_.columns.count("payee")) return;
     int best = -1;
     std::size_t longest = 0;
-    const int memo = layout.columns.count("memo") ? layout.columns.at("memo") : -1;
-    for (std::size_t c = 0; c < width; ++c) {
-      const ColumnCells& col = columns[c];
-      if ((Used(layout, static_cast<int>(c)) && static_cast<int>(c) != memo) || col.Dates() || col.Amounts() ||
-          col.amounts == col.filled)
+    const int memo = layout_.columns.count("memo") ? layout_.columns.at("memo") : -1;
+    for (std::size_t c = 0; c < width_; ++c) {
+      const ColumnCells& col = columns_[c];
+      if ((!Free(c) && static_cast<int>(c) != memo) || !Text(col) || (col.distinct.size() < 2 && col.filled > 1))
         continue;
-      if (col.distinct.size() < 2 && col.filled > 1) continue;
       if (col.length > longest) longest = col.length, best = static_cast<int>(c);
     }
-    if (best >= 0) {
-      if (best == memo) layout.columns.erase("memo"), layout.headers.erase("memo");
-      layout.columns["payee"] = best;
-      layout.headers.erase("payee");
-      layout.notes.push_back("payee: " + Name(layout, records, from, best) +
-                             ", the longest varied text (no header names the payee; if the payees stand in "
-                             "another column, name it with 'column payee NAME')");
+    if (best < 0) return;
+    if (best == memo) layout_.columns.erase("memo"), layout_.headers.erase("memo");
+    layout_.columns["payee"] = best;
+    layout_.headers.erase("payee");
+    layout_.notes.push_back("payee: " + Name(best) +
+                            ", the longest varied text (no header names the payee; if the payees stand in "
+                            "another column, name it with 'column payee NAME')");
+  }
+
+  // A payee column of one text on every row while another column varies:
+  // the payees are likely there, for a rule to say.
+  void FindPayeeElsewhere() {
+    const auto payee = layout_.columns.find("payee");
+    if (payee == layout_.columns.end() || static_cast<std::size_t>(payee->second) >= width_) return;
+    const ColumnCells& taken = columns_[static_cast<std::size_t>(payee->second)];
+    if (taken.distinct.size() > 1 || taken.cells.size() < 3) return;
+    for (std::size_t c = 0; c < width_; ++c) {
+      const ColumnCells& col = columns_[c];
+      if (static_cast<int>(c) == payee->second || !Text(col) || col.distinct.size() * 2 < col.cells.size()) continue;
+      const std::string name = Name(static_cast<int>(c));
+      layout_.payeeElsewhere = name.starts_with("\"") ? name.substr(1, name.find('"', 1) - 1) : std::to_string(c + 1);
+      return;
     }
   }
-  // A payee column of one text on every row while another column varies
-  // (a UK bank's "Memo"): the payees are likely there, for a rule to say.
-  if (const auto payee = layout.columns.find("payee");
-      payee != layout.columns.end() && static_cast<std::size_t>(payee->second) < width) {
-    const ColumnCells& taken = columns[static_cast<std::size_t>(payee->second)];
-    if (taken.distinct.size() <= 1 && taken.cells.size() >= 3)
-      for (std::size_t c = 0; c < width; ++c) {
-        const ColumnCells& col = columns[c];
-        if (static_cast<int>(c) == payee->second || col.Dates() || col.Amounts() || col.amounts == col.filled ||
-            col.distinct.size() * 2 < col.cells.size())
-          continue;
-        std::string name = Name(layout, records, from, static_cast<int>(c));
-        layout.payeeElsewhere = name.starts_with("\"") ? name.substr(1, name.find('"', 1) - 1)
-                                                        : std::to_string(c + 1);
-        break;
-      }
-  }
-  for (const auto& [field, column] : layout.columns)
-    if (!layout.headers.count(field) && from > 0 && layout.headerLine != 0 &&
-        static_cast<std::size_t>(column) < records[from - 1].fields.size())
-      layout.headers[field] = records[from - 1].fields[static_cast<std::size_t>(column)];
-  return true;
+
+  const std::vector<CsvRecord>& records_;
+  std::size_t from_;
+  Layout& layout_;
+  std::size_t width_ = 0;
+  std::vector<ColumnCells> columns_;
+};
+
+}  // namespace
+
+bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, Layout& layout) {
+  return CellsReading(records, from, layout).Fill();
 }
 
 std::string ColumnsToEdit(const std::vector<CsvRecord>& records, std::size_t from, const Layout& layout) {
