@@ -79,6 +79,19 @@ void CheckWidth(const CsvRecord& record, std::size_t width, int firstLine, const
                          "'skip rows matching' and enter it by hand");
 }
 
+// The header again: a second statement follows, whose rows may be the
+// first's. Reading on would enter them twice.
+[[noreturn]] void RefuseSecondHeader(const CsvRecord& record, const CsvRecord& header, const std::string& fileName) {
+  const std::string plain = fileName + ", line " + std::to_string(record.line) + ": the header of line " +
+                            std::to_string(header.line) + " again: a second statement starts here";
+  std::string first;
+  for (const std::string& field : record.fields)
+    if (first.empty() && !TrimBlanks(field).empty()) first = std::string(TrimBlanks(field));
+  throw AdviceFailure(plain + "; import each statement from a file of its own, or read only the first with "
+                              "'skip rows from " + first + "' in the rules",
+                      plain + "; import each statement from a file of its own", "skip rows from " + first);
+}
+
 SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& layout, const ImportRules& rules,
                           const std::string& fileName) {
   // The header's width up to its last named column (a separator may end
@@ -112,19 +125,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
   for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     std::string skipped = stoppedBy;
-    if (header && skipped.empty() && record.fields == header->fields) {
-      // The header again: a second statement follows, whose rows may be
-      // the first's. Reading on would enter them twice.
-      const std::string plain = fileName + ", line " + std::to_string(record.line) + ": the header of line " +
-                                std::to_string(header->line) + " again: a second statement starts here";
-      std::string first;
-      for (const std::string& field : record.fields)
-        if (first.empty() && !TrimBlanks(field).empty()) first = std::string(TrimBlanks(field));
-      throw AdviceFailure(plain + "; import each statement from a file of its own, or read only the first with "
-                                  "'skip rows from " + first + "' in the rules",
-                          plain + "; import each statement from a file of its own",
-                          "skip rows from " + first);
-    }
+    if (header && skipped.empty() && record.fields == header->fields) RefuseSecondHeader(record, *header, fileName);
     // A heading without a date or an amount opens a section: rows under a
     // heading of pending or reserved rows are not booked, and never entered.
     if (skipped.empty() && !LooksLikeDate(Cell(record, layout, "date")) && AmountCells(record, layout).empty()) {

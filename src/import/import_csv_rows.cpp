@@ -66,6 +66,41 @@ long long RowCents(const CsvRecord& record, const CsvReading& reading, const Fai
   return cents;
 }
 
+// A row with an amount and words (or nothing) for its date: a total of
+// the rows since the last total (two or more) is left out with a line in
+// the description; anything else throws, naming the rules that leave it
+// and the rows after it out.
+void DatelessRow(const CsvRecord& record, const CsvReading& reading, const std::string& fileName,
+                 Statement& statement, std::size_t& sinceTotal) {
+  const std::string date = Cell(record, reading.layout, "date");
+  long long cents = 0, sum = 0, out = 0, in = 0;
+  for (std::size_t k = sinceTotal; k < statement.rows.size(); ++k) {
+    const long long c = statement.rows[k].cents;
+    sum += c;
+    (c < 0 ? out : in) += c;
+  }
+  for (const std::string& cell : AmountCells(record, reading.layout))
+    if (statement.rows.size() >= sinceTotal + 2 && ParseAmountCell(cell, reading.decimal, cents) && cents != 0 &&
+        (cents == sum || cents == -sum || cents == out || cents == -out || cents == in)) {
+      statement.description.push_back("line " + std::to_string(record.line) + " left out (a total of the rows above)");
+      sinceTotal = statement.rows.size();
+      return;
+    }
+  std::string text = date;
+  for (const std::string& field : record.fields)
+    if (text.empty() &&
+        std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      text = std::string(TrimBlanks(field));
+  const std::string plain = fileName + ", line " + std::to_string(record.line) + ": " +
+                            (date.empty() ? std::string("no date") : "'" + date + "' is no date");
+  if (text.empty()) throw CommandFailure(plain);
+  // A heading or a total: the rows after it may be another section
+  // (pending, another account), so the rule to name leaves them out.
+  throw AdviceFailure(plain + "; a total or a section heading? leave it and the rows after it out with 'skip rows "
+                              "from " + text + "', or it alone with 'skip rows matching " + text + "' in the rules",
+                      plain, "skip rows from " + text);
+}
+
 }  // namespace
 
 std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout) {
@@ -245,40 +280,11 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
     StatementRow row;
     row.line = record.line;
     const std::string date = Cell(record, layout, "date");
-    const bool words = std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (words) {
-      // A row with an amount and no date: a total of the rows above (since
-      // the last total) is left out; anything else is for a rule.
-      long long cents = 0, sum = 0, out = 0, in = 0;
-      for (std::size_t k = sinceTotal; k < statement.rows.size(); ++k) {
-        const long long c = statement.rows[k].cents;
-        sum += c;
-        (c < 0 ? out : in) += c;
-      }
-      bool total = false;
-      for (const std::string& cell : AmountCells(record, layout))
-        if (statement.rows.size() >= sinceTotal + 2 && ParseAmountCell(cell, decimal, cents) && cents != 0 &&
-            (cents == sum || cents == -sum || cents == out || cents == -out || cents == in))
-          total = true;
-      if (total) {
-        statement.description.push_back("line " + std::to_string(record.line) +
-                                        " left out (a total of the rows above)");
-        sinceTotal = statement.rows.size();
-        continue;
-      }
-      std::string text = date;
-      for (const std::string& field : record.fields)
-        if (text.empty() && std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
-          text = std::string(TrimBlanks(field));
-      const std::string plain = fileName + ", line " + std::to_string(record.line) + ": " +
-                                (date.empty() ? std::string("no date") : "'" + date + "' is no date");
-      if (text.empty()) throw CommandFailure(plain);
-      // A heading or a total: the rows after it may be another section
-      // (pending, another account), so the rule to name leaves them out.
-      throw AdviceFailure(plain + "; a total or a section heading? leave it and the rows after it out with 'skip "
-                                  "rows from " + text + "', or it alone with 'skip rows matching " + text +
-                                  "' in the rules",
-                          plain, "skip rows from " + text);
+    if (std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      // A row with an amount and no date: a total of the rows above, left
+      // out, or for a rule (DatelessRow throws).
+      DatelessRow(record, reading, fileName, statement, sinceTotal);
+      continue;
     }
     if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
     row.cents = RowCents(record, reading, fail);
