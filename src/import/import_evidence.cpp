@@ -25,6 +25,8 @@ struct ColumnCells {
   int filled = 0, dates = 0, amounts = 0, marked = 0;
   std::set<std::string> distinct;
   std::size_t length = 0;
+  std::vector<long long> cents;  // the cells in cents, once read
+  int centsRead = 0;             // 0 not yet, 1 read, -1 a cell is no amount
   bool Dates() const { return filled > 0 && dates * 10 >= filled * 9; }
   bool Amounts() const { return filled > 0 && amounts * 10 >= filled * 9 && marked > 0; }
 };
@@ -82,6 +84,10 @@ int BalanceRuns(const std::vector<long long>& amounts, const std::vector<long lo
 }
 
 namespace {
+
+// No statement has this many columns; beyond it the balance is not
+// looked for, as trying every pair of columns would cost the square of it.
+constexpr std::size_t kBalanceWidth = 64;
 
 // The cells of records[from..] column by column, and the layout they fill.
 class CellsReading {
@@ -141,15 +147,25 @@ class CellsReading {
     return GuessDecimal(filled);
   }
 
-  // The column's cells in cents (0 where empty); false when one is no amount.
-  bool Cents(int c, std::vector<long long>& out) const {
-    const char decimal = Decimal(static_cast<std::size_t>(c));
-    out.clear();
-    for (const std::string& cell : columns_[static_cast<std::size_t>(c)].cells) {
-      long long v = 0;
-      if (!cell.empty() && !ParseAmountCell(cell, decimal, v)) return false;
-      out.push_back(v);
+  // The column's cells in cents (0 where empty); false when one is no
+  // amount. Each column is read once: the balance is looked for against
+  // every column of amounts.
+  bool Cents(int c, std::vector<long long>& out) {
+    ColumnCells& col = columns_[static_cast<std::size_t>(c)];
+    if (col.centsRead == 0) {
+      const char decimal = Decimal(static_cast<std::size_t>(c));
+      col.centsRead = 1;
+      for (const std::string& cell : col.cells) {
+        long long v = 0;
+        if (!cell.empty() && !ParseAmountCell(cell, decimal, v)) {
+          col.centsRead = -1;
+          break;
+        }
+        col.cents.push_back(v);
+      }
     }
+    if (col.centsRead < 0) return false;
+    out = col.cents;
     return true;
   }
 
@@ -205,6 +221,7 @@ class CellsReading {
   // A running balance proves itself against the amounts; a balance may be
   // written without a mark ("9955"), so any column of numbers may be it.
   int FindBalance(const std::vector<long long>& amounts, int skip) {
+    if (width_ > kBalanceWidth) return -1;
     for (std::size_t column = 0; column < width_; ++column) {
       const int b = static_cast<int>(column);
       const ColumnCells& col = columns_[column];
@@ -261,6 +278,7 @@ class CellsReading {
   // lowers the balance is the debit (money out of an account; on a card's
   // statement, whose balance is what is owed, the other way round).
   bool DebitAndCredit() {
+    if (width_ > kBalanceWidth) return false;
     const auto numeric = [&](std::size_t c) {
       const ColumnCells& col = columns_[c];
       return Free(c) && col.filled > 0 && col.amounts == col.filled && !col.Dates();
