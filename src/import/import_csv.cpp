@@ -128,7 +128,8 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     if (header && skipped.empty() && record.fields == header->fields) RefuseSecondHeader(record, *header, fileName);
     // A heading without a date or an amount opens a section: rows under a
     // heading of pending or reserved rows are not booked, and never entered.
-    if (skipped.empty() && !LooksLikeDate(Cell(record, layout, "date")) && AmountCells(record, layout).empty()) {
+    const bool noAmount = amountCells(record).empty();
+    if (skipped.empty() && noAmount && !LooksLikeDate(Cell(record, layout, "date"))) {
       std::string text;
       for (const std::string& field : record.fields) text += field + " ";
       notBooked = NotBookedWords(text) ? "not booked: under line " + std::to_string(record.line) : "";
@@ -156,7 +157,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     if (skipped.empty() && r >= last && wordsForDate) {
       around.push_back(&record);
       skipped = "after the last transaction";
-    } else if (skipped.empty() && amountCells(record).empty()) {
+    } else if (skipped.empty() && noAmount) {
       skipped = "no amount";
     }
     if (skipped.empty() || skipped == "no amount") CheckWidth(record, width, layout.headerLine != 0 ? 0 : records[layout.firstRow].line, fileName);

@@ -120,7 +120,10 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
   char separator = 0;
   std::string firstError;
   std::vector<std::pair<char, std::vector<CsvRecord>>> split;  // the separators that split the text
+  // A separator that the text's first part never holds splits nothing.
+  const std::string_view head = body.substr(0, 16384);
   for (char candidate : separators) {
+    if (separators.size() > 1 && head.find(candidate) == std::string_view::npos) continue;
     std::vector<CsvRecord> tried;
     try {
       tried = SplitFrom(body, candidate, fileName, firstLine);

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <set>
+#include <unordered_set>
 
 #include "command/command_text.h"
 #include "import/import_plain.h"
@@ -13,18 +13,19 @@ namespace tallimon {
 
 namespace {
 
-bool AnyDate(const std::string& cell) {
+// A date in some order (one with the year first reads in either).
+bool AnyDate(std::string_view cell) {
   StatementDate d;
-  return ParseDateCell(cell, DateOrder::DMY, d) || ParseDateCell(cell, DateOrder::MDY, d) ||
-         ParseDateCell(cell, DateOrder::YMD, d);
+  return LooksLikeDate(cell) && (ParseDateCell(cell, DateOrder::DMY, d) || ParseDateCell(cell, DateOrder::MDY, d));
 }
 
 // One column's cells over the rows, and what they are.
 struct ColumnCells {
-  std::vector<std::string> cells;  // one per record, trimmed, "" where empty
+  std::vector<std::string_view> cells;  // one per record, trimmed, "" where empty
   int filled = 0, dates = 0, amounts = 0, marked = 0;
-  std::set<std::string> distinct;
+  std::size_t distinct = 0;  // different texts among the cells
   std::size_t length = 0;
+  char decimal = '.';
   std::vector<long long> cents;  // the cells in cents, once read
   int centsRead = 0;             // 0 not yet, 1 read, -1 a cell is no amount
   bool Dates() const { return filled > 0 && dates * 10 >= filled * 9; }
@@ -122,29 +123,28 @@ class CellsReading {
  private:
   void ReadColumn(std::size_t c) {
     ColumnCells& col = columns_[c];
+    std::vector<bool> date;
+    std::vector<std::string> filled;
+    std::unordered_set<std::string_view> texts;
     for (std::size_t r = from_; r < records_.size(); ++r) {
-      std::string cell = c < records_[r].fields.size() ? std::string(TrimBlanks(records_[r].fields[c])) : "";
+      const std::string_view cell = c < records_[r].fields.size() ? TrimBlanks(records_[r].fields[c]) : "";
+      date.push_back(!cell.empty() && AnyDate(cell));
       if (!cell.empty()) {
         ++col.filled;
-        col.distinct.insert(cell);
+        texts.insert(cell);
+        filled.emplace_back(cell);
         col.length += cell.size();
-        if (AnyDate(cell)) ++col.dates;
-        if (cell.find_first_of(".,-(+") != std::string::npos) ++col.marked;
+        col.dates += date.back();
+        if (cell.find_first_of(".,-(+") != std::string_view::npos) ++col.marked;
       }
-      col.cells.push_back(std::move(cell));
+      col.cells.push_back(cell);
     }
-    const char decimal = Decimal(c);
-    for (const std::string& cell : col.cells) {
+    col.distinct = texts.size();
+    col.decimal = GuessDecimal(filled);
+    for (std::size_t r = 0; r < col.cells.size(); ++r) {
       long long cents = 0;
-      if (!cell.empty() && ParseAmountCell(cell, decimal, cents) && !AnyDate(cell)) ++col.amounts;
+      if (!col.cells[r].empty() && !date[r] && ParseAmountCell(col.cells[r], col.decimal, cents)) ++col.amounts;
     }
-  }
-
-  char Decimal(std::size_t c) const {
-    std::vector<std::string> filled;
-    for (const std::string& cell : columns_[c].cells)
-      if (!cell.empty()) filled.push_back(cell);
-    return GuessDecimal(filled);
   }
 
   // The column's cells in cents (0 where empty); false when one is no
@@ -153,11 +153,10 @@ class CellsReading {
   bool Cents(int c, std::vector<long long>& out) {
     ColumnCells& col = columns_[static_cast<std::size_t>(c)];
     if (col.centsRead == 0) {
-      const char decimal = Decimal(static_cast<std::size_t>(c));
       col.centsRead = 1;
-      for (const std::string& cell : col.cells) {
+      for (const std::string_view cell : col.cells) {
         long long v = 0;
-        if (!cell.empty() && !ParseAmountCell(cell, decimal, v)) {
+        if (!cell.empty() && !ParseAmountCell(cell, col.decimal, v)) {
           col.centsRead = -1;
           break;
         }
@@ -329,7 +328,7 @@ class CellsReading {
     const int memo = layout_.columns.count("memo") ? layout_.columns.at("memo") : -1;
     for (std::size_t c = 0; c < width_; ++c) {
       const ColumnCells& col = columns_[c];
-      if ((!Free(c) && static_cast<int>(c) != memo) || !Text(col) || (col.distinct.size() < 2 && col.filled > 1))
+      if ((!Free(c) && static_cast<int>(c) != memo) || !Text(col) || (col.distinct < 2 && col.filled > 1))
         continue;
       if (col.length > longest) longest = col.length, best = static_cast<int>(c);
     }
@@ -348,10 +347,10 @@ class CellsReading {
     const auto payee = layout_.columns.find("payee");
     if (payee == layout_.columns.end() || static_cast<std::size_t>(payee->second) >= width_) return;
     const ColumnCells& taken = columns_[static_cast<std::size_t>(payee->second)];
-    if (taken.distinct.size() > 1 || taken.cells.size() < 3) return;
+    if (taken.distinct > 1 || taken.cells.size() < 3) return;
     for (std::size_t c = 0; c < width_; ++c) {
       const ColumnCells& col = columns_[c];
-      if (static_cast<int>(c) == payee->second || !Text(col) || col.distinct.size() * 2 < col.cells.size()) continue;
+      if (static_cast<int>(c) == payee->second || !Text(col) || col.distinct * 2 < col.cells.size()) continue;
       const std::string name = Name(static_cast<int>(c));
       layout_.payeeElsewhere = name.starts_with("\"") ? name.substr(1, name.find('"', 1) - 1) : std::to_string(c + 1);
       return;
