@@ -175,8 +175,9 @@ bool EncodingKnown(const std::string& name) { return FindPage(name) != nullptr; 
 std::string StatementText(std::string_view bytes, const ImportRules& rules, const std::string& fileName,
                           std::string& described) {
   if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"))
-    throw CommandFailure(fileName + " is an Excel workbook (.xlsx or .xls), not a CSV statement: open it in the "
-                                    "spreadsheet, save it as CSV (comma separated) and import that file");
+    throw CommandFailure(fileName + " is a spreadsheet's workbook (.xlsx, .xls or .ods), not a CSV statement: "
+                                    "open it in the spreadsheet, save it as CSV (comma separated) and import that "
+                                    "file");
   if (bytes.starts_with("\xFF\xFE") || bytes.starts_with("\xFE\xFF")) {
     const bool little = bytes[0] == '\xFF';
     described = little ? "UTF-16LE" : "UTF-16BE";

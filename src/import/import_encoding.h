@@ -18,8 +18,8 @@ bool EncodingKnown(const std::string& name);
 
 // The statement's text in UTF-8, and in described the encoding it was read
 // in ("UTF-8", "UTF-16LE", "windows-1250 (detected)"). Throws
-// CommandFailure naming the file for an Excel workbook (.xlsx or .xls, known
-// by its first bytes) or text that the named encoding does not hold.
+// CommandFailure naming the file for a spreadsheet workbook (.xlsx, .xls or
+// .ods, known by its first bytes) or UTF-16 cut short.
 std::string StatementText(std::string_view bytes, const ImportRules& rules, const std::string& fileName,
                           std::string& described);
 
