@@ -277,9 +277,12 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
       ", decimal " + (decimal == ',' ? "comma" : "point") + ", dates " + OrderText(dates.order) +
       (dates.refusal.empty() ? "" : " (not settled: no day above 12)"));
   if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
-  const bool direction = DirectionInUse(rows, layout, rules);
+  ImportRules ruled = rules;  // with the direction words the balance tells
+  const std::vector<std::string> told = DirectionWordsByBalance(rows, layout, decimal, ruled);
+  const bool direction = DirectionInUse(rows, layout, ruled);
   statement.description.push_back(ColumnsText(layout, direction));
   for (const std::string& note : layout.notes) statement.description.push_back("  " + note);
+  for (const std::string& note : told) statement.description.push_back("  " + note);
   if (layout.columns.count("direction"))
     statement.signsBy = "the column \"" +
                         std::string(TrimBlanks(layout.headers.count("direction") ? layout.headers.at("direction")
@@ -294,7 +297,7 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
                                  layout.payeeElsewhere + "\" varied texts: if the payees stand there, say so with "
                                  "'column payee " + layout.payeeElsewhere + "' in the rules.");
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
-  const CsvReading reading{layout, rules, decimal, dates.order, direction};
+  const CsvReading reading{layout, ruled, decimal, dates.order, direction};
   if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())
     statement.refusals.push_back(inverted);
   AppendRows(rows, reading, fileName, statement);

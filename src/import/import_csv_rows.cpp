@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
@@ -123,6 +124,61 @@ bool NotBookedWords(std::string_view text) {
   for (const char* w : kWords)
     if (words.find(" " + std::string(w) + " ") != std::string::npos) return true;
   return false;
+}
+
+std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+                                                 char decimal, ImportRules& rules) {
+  if (!layout.columns.count("direction") || !layout.columns.count("balance") || !layout.columns.count("amount") ||
+      rows.size() < 3)
+    return {};
+  std::vector<long long> amounts, balances;
+  for (const CsvRecord* record : rows) {
+    long long a = 0, b = 0;
+    const std::string amount = Cell(*record, layout, "amount");
+    if (!UnsignedAmount(amount) || !ParseAmountCell(amount, decimal, a) ||
+        !ParseAmountCell(Cell(*record, layout, "balance"), decimal, b))
+      return {};
+    amounts.push_back(a), balances.push_back(b);
+  }
+  // Each row's change of the balance, in the order that makes every
+  // change the row's amount (up to its sign): oldest first, or newest.
+  const std::size_t n = rows.size();
+  std::vector<int> way(n, 0);
+  for (const bool newest : {false, true}) {
+    bool holds = true;
+    for (std::size_t i = 0; i < n && holds; ++i) {
+      if (newest ? i + 1 >= n : i == 0) continue;
+      const long long change = newest ? balances[i] - balances[i + 1] : balances[i] - balances[i - 1];
+      holds = change == amounts[i] || change == -amounts[i];
+      way[i] = change > 0 ? 1 : change < 0 ? -1 : 0;
+    }
+    if (holds) break;
+    if (newest) return {};
+    way.assign(n, 0);
+  }
+  // A card's balance is what is owed: it rises with money out.
+  if (layout.cardWords)
+    for (int& w : way) w = -w;
+  // A word the lists do not know, whose every row the balance moves the
+  // same way, is that way.
+  std::map<std::string, int> words;  // word -> its way, 2 where its rows disagree
+  std::map<std::string, std::string> written;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string cell = Cell(*rows[i], layout, "direction");
+    const std::string w = HeaderWords(cell);
+    if (w.empty() || DirectionOfWord(w, rules) != 0 || way[i] == 0) continue;
+    written[w] = cell;
+    auto [at, fresh] = words.emplace(w, way[i]);
+    if (!fresh && at->second != way[i]) at->second = 2;
+  }
+  std::vector<std::string> told;
+  for (const auto& [w, direction] : words) {
+    if (direction == 2) continue;
+    (direction < 0 ? rules.outWords : rules.inWords).push_back(w);
+    told.push_back("direction: '" + written[w] + "' is money " + (direction < 0 ? "out" : "in") +
+                   ", as the balance " + (direction < 0 ? "falls" : "rises") + " with each such row");
+  }
+  return told;
 }
 
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {

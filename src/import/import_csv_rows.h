@@ -39,6 +39,13 @@ struct CsvReading {
   bool direction;  // the direction column gives the signs
 };
 
+// The words of a direction column that the lists do not know ("CHECK"),
+// told by a balance column: each row's change of the balance gives its
+// way. Adds each word told to rules' direction words and returns a line
+// for the preview for each.
+std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+                                                 char decimal, ImportRules& rules);
+
 // A direction column is in use when the rules or a header name one, or
 // when a "Type" column holds only direction words over unsigned amounts.
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules);

@@ -96,6 +96,16 @@ TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
       "2026-05-08,C,-5.00,949.80\n",
       "f.csv", ImportRules());
   EXPECT_NE(s.signsAsked.find("The balance falls where the amounts rise"), std::string::npos);
+  // A type the lists do not know ("CHECK") over unsigned amounts: the
+  // balance tells which way its rows go.
+  const Statement type = ReadCsvStatement(
+      "Date,Description,Type,Amount,Balance\n06/13/2026,A,DEBIT,45.20,954.80\n06/15/2026,B,CREDIT,80.00,1034.80\n"
+      "06/20/2026,CHECK 1077,CHECK,300.00,734.80\n06/22/2026,C,DEP,10.00,744.80\n",
+      "t.csv", ImportRules());
+  ASSERT_EQ(type.rows.size(), 4u);
+  EXPECT_EQ(type.rows[2].cents, -30000);
+  EXPECT_EQ(type.rows[3].cents, 1000);
+  EXPECT_TRUE(Describes(type, "'CHECK' is money out, as the balance falls"));
   // A balance that runs but for one step: a row is likely missing there.
   const Statement gap = ReadCsvStatement(
       "Date,Description,Amount,Balance\n2026-05-06,A,-1.00,99.00\n2026-05-07,B,-2.00,97.00\n"
