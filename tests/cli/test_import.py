@@ -321,10 +321,11 @@ def test_limits_and_errors(tmp):
         status, out, err = imp(books, statement, "--apply")
         if status != 2 or (statement + ", " + message) not in err or folder_digest(books) != before:
             fail("malformed %r: status %d, %r" % (rows, status, err))
-    # A row without an amount holds no transaction: left out, and said so.
+    # A row without an amount holds no transaction: left out, and said so;
+    # with no row left, nothing was done, and the status says so.
     statement = write(os.path.join(tmp, "noamount.csv"), head + "2026-01-02,Shop,\n")
     status, out, err = imp(books, statement, "--apply")
-    if status != 0 or "line 2 left out (no amount)" not in out or folder_digest(books) != before:
+    if status != 1 or "line 2 left out (no amount)" not in out or folder_digest(books) != before:
         fail("a row without an amount: status %d, %r %r" % (status, out, err))
     debit_credit = write(os.path.join(tmp, "dc.csv"), "Date,Payee,Debit,Credit\n2026-01-02,Shop,1.00,2.00\n")
     status, out, err = imp(books, debit_credit, "--apply")
