@@ -26,6 +26,7 @@
 #include "datafiles/file_io.h"
 #include "datafiles/record_lines.h"
 #include "history/history_file.h"
+#include "history_commands/history_words.h"
 #include "books/errors.h"
 
 namespace tallimon {
@@ -359,47 +360,6 @@ std::string Heading(const ChangeSet& set) {
   return std::to_string(set.number) + "  " + set.when + "  " + set.who + "  " + set.what;
 }
 
-// The six fields of an entry form, or none for a raw line.
-std::vector<std::string> FormFields(const std::string& form) {
-  static const std::regex fields(R"re(^(\S+) "([^"]*)" "([^"]*)" "([^"]*)" (\S+) (\S+)$)re");
-  std::smatch m;
-  if (!std::regex_match(form, m, fields)) return {};
-  return {m[1], m[2], m[3], m[4], m[5], m[6]};
-}
-
-// A change set's lines for people: an edit's pair told as the fields it
-// changed.
-std::vector<std::string> Told(const ChangeSet& set) {
-  static const char* kFields[6] = {"day", "paid to", "comment", "check", "account", "amount"};
-  std::vector<std::string> out;
-  for (std::size_t i = 0; i < set.lines.size(); ++i) {
-    const std::string& line = set.lines[i];
-    const std::size_t was = line.find(" was: ");
-    if (was != std::string::npos && i + 1 < set.lines.size()) {
-      const std::string& next = set.lines[i + 1];
-      const std::vector<std::string> a = FormFields(line.substr(was + 6));
-      const std::size_t now = next.find(" now: ");
-      const std::vector<std::string> b = now == std::string::npos ? std::vector<std::string>{} : FormFields(next.substr(now + 6));
-      if (!a.empty() && !b.empty() && next.compare(0, was, line, 0, was) == 0) {
-        std::string text = line.substr(0, was) + " changed:";
-        bool first = true;
-        for (std::size_t f = 0; f < 6; ++f) {
-          if (a[f] == b[f]) continue;
-          const bool quoted = f >= 1 && f <= 3;
-          text += std::string(first ? " " : ", ") + kFields[f] + " " + (quoted ? "\"" + a[f] + "\"" : a[f]) + " -> " +
-                  (quoted ? "\"" + b[f] + "\"" : b[f]);
-          first = false;
-        }
-        out.push_back(text);
-        ++i;
-        continue;
-      }
-    }
-    out.push_back(line);
-  }
-  return out;
-}
-
 bool TouchesMonth(const ChangeSet& set, const std::string& month) {
   for (const ChangeSet::File& file : set.files)
     if (file.name == month + ".TMD") return true;
@@ -417,6 +377,7 @@ std::string UpperCase(std::string text) {
 
 int ShowHistory(const std::filesystem::path& dir, const HistoryOptions& options, std::ostream& out) {
   const History history = ReadCommittedHistory(dir);
+  const AccountTitles titles = AccountTitles::Read(dir);
   std::string text;
   const std::string month = UpperCase(options.month);
   int shown = 0;
@@ -431,13 +392,14 @@ int ShowHistory(const std::filesystem::path& dir, const HistoryOptions& options,
     if (const auto by = takenBack.find(set.number); by != takenBack.end())
       text += "  (taken back by change " + std::to_string(by->second) + ")";
     text += "\n";
-    const std::vector<std::string> told = Told(set);
+    const std::vector<std::string> told = ChangeInWords(set.lines, titles);
     const std::size_t limit = options.number != 0 ? told.size() : std::min<std::size_t>(told.size(), 3);
     for (std::size_t i = 0; i < limit; ++i) text += "    " + told[i] + "\n";
     if (limit < told.size())
       text += "    ... " + std::to_string(told.size() - limit) + " more (tallimon history " + std::to_string(set.number) +
               ")\n";
-    if (options.number != 0) {
+    if (options.number != 0 && (!set.book.empty() || !set.files.empty())) {
+      text += "    The files' checks, as check verifies them:\n";
       for (const auto& [name, check] : set.book) text += "    book " + name + " " + check + "\n";
       for (const ChangeSet::File& file : set.files)
         text += "    file " + file.name + " " + file.oldCheck + " -> " + file.newCheck + "\n";
@@ -487,7 +449,8 @@ int UndoChange(const std::filesystem::path& dir, int number, bool apply, std::os
     return exit_status::kBooksDisagree;
   }
   text += apply ? "taken back:\n" : "would be taken back:\n";
-  for (const std::string& line : undo.said) text += "    " + line + "\n";
+  const AccountTitles titles = AccountTitles::Read(dir);
+  for (const std::string& line : undo.said) text += "    " + InWords(line, titles) + "\n";
   if (!apply) {
     text += "A preview: nothing was written. --apply takes it back.\n";
     WriteOutput(out, text);
@@ -572,7 +535,7 @@ int HistoryCommand(const CommandOptions& options, std::ostream& out) {
     status = ShowHistory(options.books, show, buffer);
     text = std::move(buffer).str();
   });
-  WriteOutput(out, text);
+  if (!ShowThroughPager(out, text)) WriteOutput(out, text);
   return status;
 }
 

@@ -17,11 +17,9 @@
 namespace tallimon {
 
 int ImportStatement(const ImportOptions& options, std::ostream& out) {
-  // With apply the import writes and holds the books as any writer does;
-  // the preview is run by the caller on one whole committed set.
-  CommandBooks books(options.books, options.apply ? BooksAccess::kWrite : BooksAccess::kRead);
-  LedgerState& state = books.State();
-
+  // The rules and the statement are read whole before the books are
+  // opened: a pipe or standard input may keep the import waiting, and a
+  // writer must not hold the books' lock while it waits.
   ImportRules rules;
   std::filesystem::path rulesFile;
   if (options.rules) {
@@ -37,6 +35,11 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     statement.description.push_back("amounts negated by the rule 'amounts negate'");
   }
 
+  // With apply the import writes and holds the books as any writer does;
+  // the preview is run by the caller on one whole committed set.
+  CommandBooks books(options.books, options.apply ? BooksAccess::kWrite : BooksAccess::kRead);
+  LedgerState& state = books.State();
+
   const BooksView view = ReadBooksView(state, options.books, out);
   std::vector<RowPlan> plans = PlanEntries(statement, view.calendar);
   SkipByRules(statement, rules, plans);
@@ -45,10 +48,25 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   const ImportPlan plan = MakePlan(plans, view.used);
   // Signs that look inverted are for a rule to settle, never for a guess.
   std::vector<std::string> refusals = statement.refusals;
-  if (const SignCheck signs = CheckSigns(statement, rules, view.learned, plans); signs.Inverted() && !rules.negate)
+  // Where the statement cannot tell which way its amounts go, the payees
+  // the books know point to the rule; where it tells them itself, turning
+  // them would go against it: the rows are for a person to look at.
+  const SignCheck signs = CheckSigns(statement, rules, view.learned, plans);
+  if (!statement.signsAsked.empty() && !rules.negate)
+    refusals.push_back(statement.signsAsked + (signs.disagree > signs.agree ? " The payees the books know say "
+                                                   "they are turned: put 'amounts negate' in the rules."
+                                               : signs.agree > signs.disagree ? " The payees the books know say "
+                                                   "they are not: put 'amounts as written' in the rules."
+                                               : " Say which with 'amounts negate' (charges positive) or 'amounts "
+                                                 "as written' in the rules."));
+  else if (signs.Inverted() && !rules.negate)
     refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
-                       "know go the other way (" + std::to_string(signs.agree) + " agree): say which way the "
-                       "amounts go with 'amounts negate' or 'amounts as written' in the rules.");
+                       "know go the other way (" + std::to_string(signs.agree) + " agree)" +
+                       (statement.signsBy.empty()
+                            ? ": say which way the amounts go with 'amounts negate' or 'amounts as written' in the "
+                              "rules."
+                            : "; here " + statement.signsBy + " tells the signs, not a rule: settle what is asked "
+                              "of it, and look at those rows."));
 
   ShowPreview({options.statement.string(), rulesFile.string()}, statement, rules, plans, plan, state, out);
   CheckSlots(plan, state);
@@ -68,6 +86,10 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
         << (unknown == 1 ? "it" : "them") << " out. Nothing was written.\n";
     out.flush();
     return exit_status::kBooksDisagree;
+  }
+  if (!options.apply && newRows == 0) {
+    out << "A preview: nothing new to write.\n";
+    return exit_status::kOk;
   }
   if (!options.apply) {
     out << "A preview: nothing was written. --apply writes the " << newRows << " new "

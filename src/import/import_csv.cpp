@@ -6,10 +6,13 @@
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "import/import_csv.h"
+#include "import/import_csv_layout.h"
 #include "import/import_csv_rows.h"
 #include "import/import_dates.h"
+#include "import/import_encoding.h"
 #include "import/import_layout.h"
 #include "import/import_plain.h"
+#include "import/import_qif.h"
 #include "import/import_statement.h"
 #include "import/import_text.h"
 
@@ -35,90 +38,6 @@ std::string_view AfterLines(std::string_view text, int n, int& firstLine) {
   return text.substr(at);
 }
 
-std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const std::string& fileName, int firstLine) {
-  std::vector<CsvRecord> records = SplitCsv(text, separator, fileName);
-  for (CsvRecord& r : records) r.line += firstLine - 1;
-  return records;
-}
-
-
-// The records and their layout: each separator allowed is tried, and the
-// one whose header is recognised best wins; without a header anywhere, the
-// columns may be plain from their cells.
-struct FoundLayout {
-  std::vector<CsvRecord> records;
-  Layout layout;
-  char separator = 0;
-};
-
-FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& rules, const std::string& fileName) {
-  const std::vector<char> separators =
-      rules.separator != 0 ? std::vector<char>{rules.separator} : std::vector<char>{',', ';', '\t'};
-  std::vector<CsvRecord> records;
-  Layout layout;
-  char separator = 0;
-  std::string firstError;
-  std::vector<std::pair<char, std::vector<CsvRecord>>> split;  // the separators that split the text
-  for (char candidate : separators) {
-    std::vector<CsvRecord> tried;
-    try {
-      tried = SplitFrom(body, candidate, fileName, firstLine);
-    } catch (const CommandFailure& error) {
-      if (firstError.empty()) firstError = error.what();
-      continue;
-    }
-    Layout found;
-    if (!rules.header) {
-      // No header: the rules name every column by number.
-      for (const auto& [field, name] : rules.columns) found.columns[field] = name.number - 1;
-      const std::size_t width = tried.empty() ? 0 : tried[0].fields.size();
-      found.recognised = static_cast<int>(width);
-      if (width > 1 && (separator == 0 || found.recognised > layout.recognised)) {
-        layout = found, records = std::move(tried), separator = candidate;
-      }
-      continue;
-    }
-    // The header stands within the first lines (banks put an account
-    // preamble above it); with skip given, it is the first record left.
-    const std::size_t look = std::min<std::size_t>(rules.skip ? 1 : 40, tried.size());
-    bool header = false;
-    for (std::size_t r = 0; r < look && !header; ++r) {
-      if (HeaderLayout(tried[r], rules, found)) {
-        header = true;
-        found.firstRow = r + 1;
-        if (separator == 0 || found.recognised > layout.recognised) {
-          layout = found, records = tried, separator = candidate;
-        }
-      }
-    }
-    split.emplace_back(candidate, std::move(tried));
-  }
-  // No header with any separator: the columns may be plain from their
-  // cells, as in the exports that start with the first row.
-  if (separator == 0 && rules.header && rules.columns.empty()) {
-    for (auto& [candidate, tried] : split) {
-      Layout found;
-      if (ContentLayout(tried, 0, found) && (separator == 0 || found.recognised > layout.recognised))
-        layout = found, records = tried, separator = candidate;
-    }
-  }
-  if (separator == 0) {
-    if (!firstError.empty()) throw CommandFailure(firstError);
-    if (!rules.header)
-      throw CommandFailure(fileName + ": no rows of several columns; check the separator in the rules");
-    throw CommandFailure(fileName +
-                         ": no header with a date and an amount (or debit and credit) column was found, and the "
-                         "columns are not plain from their cells; name them in a rules file with 'header no' and "
-                         "'column date 1', 'column amount 2', 'column payee 3' by their numbers, or by their "
-                         "headers (see man tallimon, IMPORT RULES)");
-  }
-  if (!rules.header && (!layout.columns.count("date") ||
-                        !(layout.columns.count("amount") || layout.columns.count("debit") ||
-                          layout.columns.count("credit"))))
-    throw CommandFailure(rules.fileName + ": with 'header no' the rules name a date and an amount column");
-  return {std::move(records), std::move(layout), separator};
-}
-
 // The records sorted: the rows to read, those around them (preamble and
 // footer, for the dates they hold), and a line for each one left out.
 struct SortedRecords {
@@ -126,15 +45,6 @@ struct SortedRecords {
   std::vector<const CsvRecord*> around;
   std::vector<std::string> leftOut;
 };
-
-std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout) {
-  std::vector<std::string> cells;
-  for (const char* f : {"amount", "debit", "credit", "net"}) {
-    const std::string c = Cell(record, layout, f);
-    if (!c.empty()) cells.push_back(c);
-  }
-  return cells;
-}
 
 // A row of a different width than its header: with more cells (a
 // thousands separator in an unquoted amount, "1,500.00") or fewer but
@@ -169,6 +79,19 @@ void CheckWidth(const CsvRecord& record, std::size_t width, int firstLine, const
                          "'skip rows matching' and enter it by hand");
 }
 
+// The header again: a second statement follows, whose rows may be the
+// first's. Reading on would enter them twice.
+[[noreturn]] void RefuseSecondHeader(const CsvRecord& record, const CsvRecord& header, const std::string& fileName) {
+  const std::string plain = fileName + ", line " + std::to_string(record.line) + ": the header of line " +
+                            std::to_string(header.line) + " again: a second statement starts here";
+  std::string first;
+  for (const std::string& field : record.fields)
+    if (first.empty() && !TrimBlanks(field).empty()) first = std::string(TrimBlanks(field));
+  throw AdviceFailure(plain + "; import each statement from a file of its own, or read only the first with "
+                              "'skip rows from " + first + "' in the rules",
+                      plain + "; import each statement from a file of its own", "skip rows from " + first);
+}
+
 SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& layout, const ImportRules& rules,
                           const std::string& fileName) {
   // The header's width up to its last named column (a separator may end
@@ -197,14 +120,24 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
       break;
     }
   std::string stoppedBy;  // a "skip rows from" rule met: every row from there on
+  std::string notBooked;  // a heading of pending rows met: the rows under it
+  const CsvRecord* header = layout.headerLine && layout.firstRow > 0 ? &records[layout.firstRow - 1] : nullptr;
   for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     std::string skipped = stoppedBy;
+    if (header && skipped.empty() && record.fields == header->fields) RefuseSecondHeader(record, *header, fileName);
+    // A heading without a date or an amount opens a section: rows under a
+    // heading of pending or reserved rows are not booked, and never entered.
+    const bool noAmount = amountCells(record).empty();
+    if (skipped.empty() && noAmount && !LooksLikeDate(Cell(record, layout, "date"))) {
+      std::string text;
+      for (const std::string& field : record.fields) text += field + " ";
+      notBooked = NotBookedWords(text) ? "not booked: under line " + std::to_string(record.line) : "";
+    }
+    if (skipped.empty()) skipped = notBooked;
     const auto holds = [&](const TextRule& rule) {
       for (const std::string& field : record.fields) {
-        std::string lower = FieldBytes(field, 1000, false);
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find(rule.text) != std::string::npos) return true;
+        if (FoldedText(field).find(rule.text) != std::string::npos) return true;
       }
       return false;
     };
@@ -222,7 +155,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     if (skipped.empty() && r >= last && wordsForDate) {
       around.push_back(&record);
       skipped = "after the last transaction";
-    } else if (skipped.empty() && amountCells(record).empty()) {
+    } else if (skipped.empty() && noAmount) {
       skipped = "no amount";
     }
     if (skipped.empty() || skipped == "no amount") CheckWidth(record, width, layout.headerLine != 0 ? 0 : records[layout.firstRow].line, fileName);
@@ -257,11 +190,58 @@ std::string ColumnsText(const Layout& layout, bool direction) {
 
 }  // namespace
 
-Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
-  bool latin1 = false;
-  const std::string text = StatementUtf8(bytes, rules.encoding, fileName, &latin1);
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
-    throw CommandFailure(fileName + ": the statement is empty");
+namespace {
+
+// What the running balance says of the signs, when no rule does: the
+// amounts as written, negated, or a refusal when the account's kind
+// would decide and nothing tells it.
+void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& statement) {
+  if (rules.negate.has_value() || !layout.columns.count("amount")) return;
+  if (layout.balanceRuns == 0 && layout.cardWords && statement.signsBy.empty()) {
+    // Card issuers write charges either way, and without a balance or a
+    // type column nothing in the statement tells which.
+    statement.signsAsked =
+        "A card's statement (its header names the card) with neither a balance nor a type of each row does not "
+        "tell whether it writes charges as positive or as negative amounts.";
+    return;
+  }
+  if (layout.balanceRuns == 0) return;
+  statement.signsBy = "the running balance";
+  bool negate = false;
+  if (layout.cardWords) {
+    // A card's balance is what is owed: it rises with every charge.
+    // Shown above 0 and moving with the amounts, the charges are the
+    // positive amounts, and most rows of a card are charges. A bank's
+    // export with a card's column would have most rows negative: asked.
+    int positive = 0;
+    for (const StatementRow& row : statement.rows) positive += row.cents > 0;
+    negate = layout.balanceRuns > 0 && layout.balancePositive;
+    if (negate && positive * 2 <= static_cast<int>(statement.rows.size())) {
+      statement.signsBy.clear();
+      statement.signsAsked = "The header names a card, and the balance rises with the positive amounts, but most "
+                             "amounts are negative: whether this is a card's balance (charges positive) or an "
+                             "account's the statement does not tell.";
+      return;
+    }
+    statement.description.push_back(std::string("signs: a card's statement (its header), whose balance ") +
+                                    (negate ? "rises with the positive amounts: they are charges, negated"
+                                            : "is what is owed: the amounts as written"));
+  } else if (layout.balanceRuns < 0) {
+    statement.signsBy.clear();
+    statement.signsAsked =
+        "The balance falls where the amounts rise: either a card's balance (what is owed), the amounts as written, "
+        "or an account whose money out is written as positive.";
+    return;
+  } else {
+    statement.description.push_back("signs: the balance moves with the amounts as written");
+  }
+  if (negate)
+    for (StatementRow& row : statement.rows) row.cents = -row.cents;
+  if (layout.newestFirst) statement.description.push_back("rows: newest first, as the balance runs");
+}
+
+Statement ReadCsvText(const std::string& text, const std::string& fileName, const ImportRules& rules,
+                      const std::string& encoding) {
   int firstLine = 1;
   const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
   const FoundLayout found = FindLayout(body, firstLine, rules, fileName);
@@ -288,23 +268,79 @@ Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName
   statement.where = "line";
   if (!dates.refusal.empty()) statement.refusals.push_back(dates.refusal);
   statement.description.push_back(
-      "CSV in " + std::string(latin1 ? "Latin-1" : "UTF-8") + ", separator " + SeparatorText(found.separator) + ", " +
+      "CSV in " + encoding + ", separator " + SeparatorText(found.separator) + ", " +
       (layout.headerLine     ? "header on line " + std::to_string(layout.headerLine)
        : layout.fromContents ? "no header (columns told by their cells)"
                              : "no header") +
       ", decimal " + (decimal == ',' ? "comma" : "point") + ", dates " + OrderText(dates.order) +
       (dates.refusal.empty() ? "" : " (not settled: no day above 12)"));
   if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
-  const bool direction = DirectionInUse(rows, layout, rules);
+  ImportRules ruled = rules;  // with the direction words the balance tells
+  const std::vector<std::string> told = DirectionWordsByBalance(rows, layout, decimal, ruled);
+  const bool direction = DirectionInUse(rows, layout, ruled);
   statement.description.push_back(ColumnsText(layout, direction));
+  for (const std::string& note : layout.notes) statement.description.push_back("  " + note);
+  for (const std::string& note : told) statement.description.push_back("  " + note);
+  if (layout.columns.count("direction"))
+    statement.signsBy = "the column \"" +
+                        std::string(TrimBlanks(layout.headers.count("direction") ? layout.headers.at("direction")
+                                                                                 : std::string("direction"))) +
+                        "\"";
 
+  if (direction && rules.negate.value_or(false))
+    throw CommandFailure(rules.fileName + ": 'amounts negate' would turn the signs that " + statement.signsBy +
+                         " gives each row; leave the rule out for this statement");
+  if (!layout.payeeElsewhere.empty() && !rules.columns.count("payee"))
+    statement.refusals.push_back("The payee column holds one text on every row, and the column \"" +
+                                 layout.payeeElsewhere + "\" varied texts: if the payees stand there, say so with "
+                                 "'column payee " + layout.payeeElsewhere + "' in the rules.");
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
-  const CsvReading reading{layout, rules, decimal, dates.order, direction};
+  const CsvReading reading{layout, ruled, decimal, dates.order, direction};
   if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())
     statement.refusals.push_back(inverted);
   AppendRows(rows, reading, fileName, statement);
+  if (!direction) SignsByBalance(layout, rules, statement);
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
+  // Rows there were, and none read: that is no success.
+  if (statement.rows.empty() && found.records.size() > layout.firstRow)
+    statement.refusals.push_back("No row of the statement was read: each was left out (the lines above say "
+                                 "why); if that is wrong, the rules can name the columns (man tallimon, IMPORT "
+                                 "RULES).");
   return statement;
+}
+
+// The statement read; a message that suggests a rule is given only when
+// the statement, read again with the rule, reads without a contradiction.
+Statement ReadCsvTried(const std::string& text, const std::string& fileName, const ImportRules& rules,
+                       const std::string& encoding, int depth) {
+  try {
+    return ReadCsvText(text, fileName, rules, encoding);
+  } catch (const AdviceFailure& failure) {
+    if (depth >= 3) throw;
+    ImportRules tried = rules;
+    try {
+      ApplyImportRule(tried, failure.rule, 0);
+      FinishImportRules(tried);
+      ReadCsvTried(text, fileName, tried, encoding, depth + 1);
+    } catch (const AdviceFailure&) {
+      // A further rule is needed after it: the advice stands.
+    } catch (const CommandFailure& error) {
+      throw CommandFailure(failure.plain + "; no rule reads the statement as it stands (with '" + failure.rule +
+                           "': " + error.what() + "): correct the file, or enter the row by hand");
+    }
+    throw;
+  }
+}
+
+}  // namespace
+
+Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
+  std::string encoding;
+  const std::string text = StatementText(bytes, rules, fileName, encoding);
+  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw CommandFailure(fileName + ": the statement is empty");
+  if (LooksLikeQif(text)) return ReadQifStatement(text, fileName, rules, encoding);
+  return ReadCsvTried(text, fileName, rules, encoding, 0);
 }
 
 }  // namespace tallimon

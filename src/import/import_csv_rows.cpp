@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
+#include <map>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
@@ -66,7 +67,119 @@ long long RowCents(const CsvRecord& record, const CsvReading& reading, const Fai
   return cents;
 }
 
+// A row with an amount and words (or nothing) for its date: a total of
+// the rows since the last total (two or more) is left out with a line in
+// the description; anything else throws, naming the rules that leave it
+// and the rows after it out.
+void DatelessRow(const CsvRecord& record, const CsvReading& reading, const std::string& fileName,
+                 Statement& statement, std::size_t& sinceTotal) {
+  const std::string date = Cell(record, reading.layout, "date");
+  long long cents = 0, sum = 0, out = 0, in = 0;
+  for (std::size_t k = sinceTotal; k < statement.rows.size(); ++k) {
+    const long long c = statement.rows[k].cents;
+    sum += c;
+    (c < 0 ? out : in) += c;
+  }
+  for (const std::string& cell : AmountCells(record, reading.layout))
+    if (statement.rows.size() >= sinceTotal + 2 && ParseAmountCell(cell, reading.decimal, cents) && cents != 0 &&
+        (cents == sum || cents == -sum || cents == out || cents == -out || cents == in)) {
+      statement.description.push_back("line " + std::to_string(record.line) + " left out (a total of the rows above)");
+      sinceTotal = statement.rows.size();
+      return;
+    }
+  std::string text = date;
+  for (const std::string& field : record.fields)
+    if (text.empty() &&
+        std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
+      text = std::string(TrimBlanks(field));
+  const std::string plain = fileName + ", line " + std::to_string(record.line) + ": " +
+                            (date.empty() ? std::string("no date") : "'" + date + "' is no date");
+  if (text.empty()) throw CommandFailure(plain);
+  // A heading or a total: the rows after it may be another section
+  // (pending, another account), so the rule to name leaves them out.
+  throw AdviceFailure(plain + "; a total or a section heading? leave it and the rows after it out with 'skip rows "
+                              "from " + text + "', or it alone with 'skip rows matching " + text + "' in the rules",
+                      plain, "skip rows from " + text);
+}
+
 }  // namespace
+
+std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout) {
+  std::vector<std::string> cells;
+  for (const char* f : {"amount", "debit", "credit", "net"}) {
+    const std::string c = Cell(record, layout, f);
+    if (!c.empty()) cells.push_back(c);
+  }
+  return cells;
+}
+
+bool NotBookedWords(std::string_view text) {
+  static const char* kWords[] = {
+      "pending",  "vorgemerkt", "vorgemerkte", "vormerkung", "vormerkungen", "reserved", "reservation", "reserviert",
+      "authorisation", "authorization", "authorisations", "authorizations", "not yet booked", "noch nicht gebucht",
+      "nicht gebucht", "en attente", "a venir", "in afwachting", "pendiente", "pendientes", "in sospeso",
+      "uncleared", "unposted", "not posted", "declined", "reverted", "failed", "cancelled", "canceled",
+      "abgelehnt", "storniert", "in bearbeitung"};
+  const std::string words = " " + HeaderWords(text) + " ";
+  for (const char* w : kWords)
+    if (words.find(" " + std::string(w) + " ") != std::string::npos) return true;
+  return false;
+}
+
+std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+                                                 char decimal, ImportRules& rules) {
+  if (!layout.columns.count("direction") || !layout.columns.count("balance") || !layout.columns.count("amount") ||
+      rows.size() < 3)
+    return {};
+  std::vector<long long> amounts, balances;
+  for (const CsvRecord* record : rows) {
+    long long a = 0, b = 0;
+    const std::string amount = Cell(*record, layout, "amount");
+    if (!UnsignedAmount(amount) || !ParseAmountCell(amount, decimal, a) ||
+        !ParseAmountCell(Cell(*record, layout, "balance"), decimal, b))
+      return {};
+    amounts.push_back(a), balances.push_back(b);
+  }
+  // Each row's change of the balance, in the order that makes every
+  // change the row's amount (up to its sign): oldest first, or newest.
+  const std::size_t n = rows.size();
+  std::vector<int> way(n, 0);
+  for (const bool newest : {false, true}) {
+    bool holds = true;
+    for (std::size_t i = 0; i < n && holds; ++i) {
+      if (newest ? i + 1 >= n : i == 0) continue;
+      const long long change = newest ? balances[i] - balances[i + 1] : balances[i] - balances[i - 1];
+      holds = change == amounts[i] || change == -amounts[i];
+      way[i] = change > 0 ? 1 : change < 0 ? -1 : 0;
+    }
+    if (holds) break;
+    if (newest) return {};
+    way.assign(n, 0);
+  }
+  // A card's balance is what is owed: it rises with money out.
+  if (layout.cardWords)
+    for (int& w : way) w = -w;
+  // A word the lists do not know, whose every row the balance moves the
+  // same way, is that way.
+  std::map<std::string, int> words;  // word -> its way, 2 where its rows disagree
+  std::map<std::string, std::string> written;
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::string cell = Cell(*rows[i], layout, "direction");
+    const std::string w = HeaderWords(cell);
+    if (w.empty() || DirectionOfWord(w, rules) != 0 || way[i] == 0) continue;
+    written[w] = cell;
+    auto [at, fresh] = words.emplace(w, way[i]);
+    if (!fresh && at->second != way[i]) at->second = 2;
+  }
+  std::vector<std::string> told;
+  for (const auto& [w, direction] : words) {
+    if (direction == 2) continue;
+    (direction < 0 ? rules.outWords : rules.inWords).push_back(w);
+    told.push_back("direction: '" + written[w] + "' is money " + (direction < 0 ? "out" : "in") +
+                   ", as the balance " + (direction < 0 ? "falls" : "rises") + " with each such row");
+  }
+  return told;
+}
 
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
   // A direction column: named by the rules or by a header that means one,
@@ -89,7 +202,7 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
 
 std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading) {
   const Layout& layout = reading.layout;
-  if (reading.direction || !layout.columns.count("direction") || reading.rules.negate.has_value()) return {};
+  if (reading.direction || !layout.columns.count("direction")) return {};
   // A "Type" column beside signed amounts is no direction column, but its
   // words still tell which way the money went: a card issuer's "Sale" on a
   // positive amount and "Return" on a negative one mean that the
@@ -121,7 +234,7 @@ std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, con
     return "'" + unknownWord + "' on line " + std::to_string(unknownLine) + " in " + ColumnText(layout, "direction") +
            " is neither money out nor in, and the amounts have no signs: say which with 'direction out " +
            unknownWord + "' or 'direction in " + unknownWord + "' in the rules.";
-  if (disagree == 0 || disagree <= agree) return {};
+  if (disagree == 0 || disagree <= agree || reading.rules.negate.has_value()) return {};
   return "The signs look inverted: " + ColumnText(layout, "direction") + " goes the other way than the amount on " +
          std::to_string(disagree) + " rows (" + std::to_string(agree) + " agree; " + example +
          "): say which way the amounts go with 'amounts negate' or 'amounts as written' in the rules.";
@@ -135,12 +248,16 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
     std::vector<std::string> statuses;
     for (const CsvRecord* record : rows) {
       const std::string s = Cell(*record, layout, "status");
-      if (std::find(statuses.begin(), statuses.end(), s) == statuses.end()) statuses.push_back(s);
+      // Rows not booked are never entered: they need no rule.
+      if (!NotBookedWords(s) && std::find(statuses.begin(), statuses.end(), s) == statuses.end())
+        statuses.push_back(s);
     }
-    if (statuses.size() > 1)
-      throw CommandFailure(fileName + ": " + ColumnText(layout, "status") + " holds " + statuses[0] + " and " +
-                           statuses[1] +
-                           " rows; say which to take with 'status " + statuses[0] + "' in the rules");
+    if (statuses.size() > 1) {
+      const std::string plain =
+          fileName + ": " + ColumnText(layout, "status") + " holds " + statuses[0] + " and " + statuses[1] + " rows";
+      throw AdviceFailure(plain + "; say which to take with 'status " + statuses[0] + "' in the rules",
+                          plain + ", and no status rule reads the statement", "status " + statuses[0]);
+    }
   }
   // A currency column: an entry holds an amount in the books' one
   // currency, so a statement of several takes one of them by a rule.
@@ -151,10 +268,13 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
       for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (!c.empty() && std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
     }
-    if (codes.size() > 1)
-      throw CommandFailure(fileName + ": " + ColumnText(layout, "currency") + " holds " + codes[0] + " and " +
-                           codes[1] + " rows, and an entry holds one currency; take one with 'currency " + codes[0] +
-                           "' in the rules (the others are left out, conversions among them)");
+    if (codes.size() > 1) {
+      const std::string plain = fileName + ": " + ColumnText(layout, "currency") + " holds " + codes[0] + " and " +
+                                codes[1] + " rows, and an entry holds one currency";
+      throw AdviceFailure(plain + "; take one with 'currency " + codes[0] +
+                              "' in the rules (the others are left out, conversions among them)",
+                          plain, "currency " + codes[0]);
+    }
   }
   // A fee column: which amount is meant is for the rules to say.
   const bool fees = layout.columns.count("fee") > 0;
@@ -184,11 +304,17 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
   const char decimal = reading.decimal;
   const DateOrder order = reading.order;
   const bool fees = layout.columns.count("fee") > 0;
+  std::size_t sinceTotal = statement.rows.size();  // the first row a total would sum
   for (const CsvRecord* recordAt : rows) {
     const CsvRecord& record = *recordAt;
     const auto fail = [&](const std::string& what) {
       throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + what);
     };
+    if (layout.columns.count("status") && NotBookedWords(Cell(record, layout, "status"))) {
+      statement.description.push_back("line " + std::to_string(record.line) + " left out (not booked: status \"" +
+                                      Cell(record, layout, "status") + "\")");
+      continue;
+    }
     if (!rules.statusTaken.empty() && layout.columns.count("status")) {
       std::string status = Cell(record, layout, "status");
       for (char& c : status) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -210,13 +336,13 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
     StatementRow row;
     row.line = record.line;
     const std::string date = Cell(record, layout, "date");
-    if (date.empty()) fail("no date");
-    if (!ParseDateCell(date, order, row.date)) {
-      // Words where a date belongs ("Pending") mark rows a rule leaves out.
-      const bool words = std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; });
-      fail("'" + date + "' is no date in the order " + OrderText(order) +
-           (words ? "; leave such rows out with 'skip rows matching " + date + "' in the rules" : ""));
+    if (std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; })) {
+      // A row with an amount and no date: a total of the rows above, left
+      // out, or for a rule (DatelessRow throws).
+      DatelessRow(record, reading, fileName, statement, sinceTotal);
+      continue;
     }
+    if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
     row.cents = RowCents(record, reading, fail);
     row.payee = Cell(record, layout, "payee");
     row.memo = Cell(record, layout, "memo");

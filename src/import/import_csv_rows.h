@@ -5,12 +5,31 @@
 #include <string>
 #include <vector>
 
+#include "command/books_access.h"
 #include "import/import_csv.h"
 #include "import/import_layout.h"
 #include "import/import_rules.h"
 #include "import/import_statement.h"
 
 namespace tallimon {
+
+// A failure whose message suggests a rule: the reader tries the rule on
+// the statement before the message is given (see ReadCsvStatement), and
+// gives plain (the message without the rule) when the rule would not read.
+class AdviceFailure : public CommandFailure {
+ public:
+  AdviceFailure(const std::string& message, std::string plainMessage, std::string ruleLine)
+      : CommandFailure(message), plain(std::move(plainMessage)), rule(std::move(ruleLine)) {}
+  std::string plain;
+  std::string rule;
+};
+
+// True for a status or a section heading of rows that are not (or not
+// yet) booked: pending, reserved, authorised only, declined, reverted.
+bool NotBookedWords(std::string_view text);
+
+// The record's cells of amount, debit, credit and net that hold anything.
+std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout);
 
 struct CsvReading {
   const Layout& layout;
@@ -19,6 +38,13 @@ struct CsvReading {
   DateOrder order;
   bool direction;  // the direction column gives the signs
 };
+
+// The words of a direction column that the lists do not know ("CHECK"),
+// told by a balance column: each row's change of the balance gives its
+// way. Adds each word told to rules' direction words and returns a line
+// for the preview for each.
+std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+                                                 char decimal, ImportRules& rules);
 
 // A direction column is in use when the rules or a header name one, or
 // when a "Type" column holds only direction words over unsigned amounts.

@@ -54,6 +54,25 @@ DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::strin
   return found;
 }
 
+// Whether the cells, read in the order, run by date (all one way, oldest
+// or newest first), as every bank sorts its statement.
+bool RunsInOrder(const std::vector<std::string>& cells, DateOrder order) {
+  int up = 0, down = 0, read = 0;
+  long previous = -1;
+  for (const std::string& cell : cells) {
+    StatementDate d;
+    if (!ParseDateCell(cell, order, d)) return false;
+    const long day = d.year * 400L + d.month * 32L + d.day;
+    if (previous >= 0) {
+      if (day > previous) ++up;
+      if (day < previous) ++down;
+    }
+    previous = day;
+    ++read;
+  }
+  return read >= 3 && (up == 0) != (down == 0);
+}
+
 }  // namespace
 
 DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const std::vector<const CsvRecord*>& around,
@@ -83,6 +102,10 @@ DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const 
         order = told, settled = "the date on " + why;
       } else if (dots) {
         order = DateOrder::DMY, settled = "dates written with dots";
+      } else if (RunsInOrder(dateCells, DateOrder::DMY) != RunsInOrder(dateCells, DateOrder::MDY)) {
+        // Only one order puts the rows in order of their dates.
+        order = RunsInOrder(dateCells, DateOrder::DMY) ? DateOrder::DMY : DateOrder::MDY;
+        settled = "the order of the rows (by date only so)";
       } else if (!dayFirstWord.empty()) {
         order = DateOrder::DMY, settled = "the header word \"" + dayFirstWord + "\"";
       } else if (decimalComma) {

@@ -55,6 +55,9 @@ const std::vector<FieldWords>& KnownHeaders() {
       {"status", {"status", "transaction status", "state", "info"}},
       {"currency", {"currency", "currency code", "ccy", "wahrung", "waehrung", "devise", "munt", "moneda"}},
       {"fee", {"fee", "fees", "fee amount"}},
+      {"balance",
+       {"balance", "running balance", "running bal", "saldo", "solde", "kontostand", "saldo eur", "new balance",
+        "balance after"}},
       {"net", {"net", "net amount"}},
       {"memo",
        {"memo", "notes", "note", "reference", "ref", "remarks", "comment", "comments", "verwendungszweck",
@@ -157,6 +160,13 @@ bool HeaderLayout(const CsvRecord& record, const ImportRules& rules, Layout& lay
     layout.headers[field] = record.fields[static_cast<std::size_t>(column)];
     if (layout.dayFirstWord.empty() && DayFirstLanguage(HeaderWords(layout.headers[field])))
       layout.dayFirstWord = std::string(TrimBlanks(layout.headers[field]));
+  }
+  // A header that names a card ("Card Number", "Karte", "Carte") is a
+  // card's statement: its balance is what is owed.
+  for (const std::string& cell : record.fields) {
+    const std::string words = " " + HeaderWords(cell) + " ";
+    for (const char* card : {" card ", " karte ", " kreditkarte ", " carte ", " tarjeta ", " kaart ", " carta "})
+      if (words.find(card) != std::string::npos) layout.cardWords = true;
   }
   layout.recognised = recognised + static_cast<int>(rules.columns.size());
   layout.headerLine = record.line;

@@ -22,6 +22,13 @@ struct Layout {
   // ("Buchungstag", "Libellé", "Bedrag"); empty when none.
   std::string dayFirstWord;
   bool fromContents = false;  // no header: the columns were told by their cells
+  std::vector<std::string> notes;  // which column was taken for a role by its cells, and why
+  std::string missing;             // the role the cells could not tell, when none could
+  int balanceRuns = 0;             // see BalanceRuns: +1, -1, or 0 without a running balance
+  bool newestFirst = false;
+  bool balancePositive = false;  // most balances above 0
+  std::string payeeElsewhere;    // the column the payees seem to stand in, when not the payee's
+  bool cardWords = false;  // a header names a card ("Card", "Karte", "Carte", "Tarjeta")
 };
 
 // The layout that a header record gives, with the rules' own columns

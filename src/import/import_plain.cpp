@@ -19,6 +19,35 @@ bool AllDigits(std::string_view s) {
   return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A month written as a name or its abbreviation, in English, German,
+// French, Spanish, Italian or Dutch ("Mai", "févr.", "März", "okt"): its
+// number, 0 when it is none. The longest abbreviation the name starts
+// with wins ("juil" July before "jui").
+int MonthOfName(std::string_view token) {
+  std::string name;
+  for (char32_t c : CodePoints(token)) {
+    if (c == 0xE4 || c == 0xC4) c = 'a';  // März
+    if (c == 0xE9 || c == 0xC9 || c == 0xE8) c = 'e';  // févr, déc
+    if (c == 0xFB || c == 0xDB) c = 'u';  // août
+    if (c >= 'A' && c <= 'Z') c = c - 'A' + 'a';
+    if (c < 'a' || c > 'z') break;
+    name += static_cast<char>(c);
+  }
+  static const std::pair<const char*, int> kNames[] = {
+      {"jan", 1},  {"ene", 1},  {"gen", 1},  {"feb", 2},  {"fev", 2},  {"mar", 3},  {"mrz", 3},  {"mrt", 3},
+      {"apr", 4},  {"avr", 4},  {"abr", 4},  {"may", 5},  {"mai", 5},  {"mag", 5},  {"mei", 5},  {"jun", 6},
+      {"juin", 6}, {"giu", 6},  {"jul", 7},  {"juil", 7}, {"lug", 7},  {"aug", 8},  {"aou", 8},  {"ago", 8},
+      {"sep", 9},  {"set", 9},  {"oct", 10}, {"okt", 10}, {"ott", 10}, {"nov", 11}, {"dec", 12}, {"dez", 12},
+      {"dic", 12}};
+  int month = 0;
+  std::size_t longest = 0;
+  for (const auto& [abbreviation, number] : kNames) {
+    const std::string_view a(abbreviation);
+    if (name.starts_with(a) && a.size() > longest) month = number, longest = a.size();
+  }
+  return month;
+}
+
 // The three parts of a date cell ("05.01.2025" -> 05, 01, 2025), its time
 // left out; a month written as a name becomes its number.
 bool DateParts(std::string_view cell, std::array<std::string, 3>& parts) {
@@ -40,16 +69,11 @@ bool DateParts(std::string_view cell, std::array<std::string, 3>& parts) {
   if (tokens.size() == 1 && tokens[0].size() == 8 && AllDigits(tokens[0]))
     tokens = {tokens[0].substr(0, 4), tokens[0].substr(4, 2), tokens[0].substr(6, 2)};
   if (tokens.size() != 3) return false;
-  static const char* kNames[12] = {"jan", "feb", "mar", "apr", "may", "jun", "jul", "aug", "sep", "oct", "nov", "dec"};
-  // A month written as a name ("05-Jan-2025", "Jan 5, 2025") fixes the
-  // order: the parts become year, month, day.
+  // A month written as a name ("05-Jan-2025", "Jan 5, 2025", "03. Mai
+  // 2026") fixes the order: the parts become year, month, day.
   for (std::size_t k = 0; k < 2; ++k) {
     if (tokens[k].size() < 3 || !std::isalpha(static_cast<unsigned char>(tokens[k][0]))) continue;
-    std::string lower;
-    for (char c : tokens[k].substr(0, 3)) lower += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    int month = 0;
-    for (int m = 0; m < 12; ++m)
-      if (lower == kNames[m]) month = m + 1;
+    const int month = MonthOfName(tokens[k]);
     const std::string day = tokens[k == 0 ? 1 : 0];
     std::string year = tokens[2];
     if (month == 0 || !AllDigits(day) || !AllDigits(year) || (year.size() != 2 && year.size() != 4)) return false;

@@ -2,32 +2,9 @@
 // not enough, and which account a payee goes to.
 //
 // One setting per line; a line starting with "#" is a comment, blank lines
-// are ignored:
-//   skip N                  lines before the header (or before the rows)
-//   header no               the statement has no header row
-//   separator ;             "," ";" or "tab"
-//   decimal ,               the decimal mark, "." or ","
-//   dates DMY               YMD, DMY or MDY
-//   encoding latin-1        utf-8 or latin-1
-//   column FIELD NAME       FIELD is date, payee, amount, debit, credit,
-//                           check, memo, direction, status, fee, net or
-//                           currency;
-//                           NAME a header's text or the column's number
-//                           (1 is the first)
-//   amounts negate          the statement writes money out as positive
-//   amounts as written      it does not (either settles a sign warning)
-//   direction out WORDS     the direction column's words for money out
-//   direction in WORDS      and for money in (blanks or commas between)
-//   skip rows matching TEXT rows with TEXT in a cell are left out
-//   skip rows from TEXT     the first row with TEXT and all after it
-//   status WORDS            only rows whose status is one of these
-//   currency CODE           only rows of this currency (a currency column)
-//   amount gross            a processor's gross amount, its fee entered
-//   amount net              on its own; or the net amount alone
-//   fee => P/E N            the account of those fees
-//   payee WORDS => P/E N    a payee holding these words goes to account N
-//   payee WORDS => S/I N    (money out to P/E, money in to S/I)
-//   payee WORDS => skip     rows of such a payee are left out
+// are ignored. The rules are one table in import_rules.cpp (keyword,
+// parser, line of help), which the manual's IMPORT RULES describes; a
+// test keeps the two together.
 #pragma once
 
 #include <filesystem>
@@ -59,7 +36,7 @@ struct PayeeRule {
 
 // A rule with its line, for the preview to name.
 struct TextRule {
-  std::string text;  // lower case
+  std::string text;  // as FoldedText makes it: nearest ASCII, lower case
   int line = 0;
 };
 
@@ -73,6 +50,7 @@ struct ImportRules {
   char decimal = 0;    // 0: guessed
   DateOrder dates = DateOrder::Guess;
   StatementEncoding encoding = StatementEncoding::Guess;
+  std::string encodingName;  // lower case, another encoding by name (iconv's); empty: none
   std::map<std::string, ColumnName> columns;  // field -> column
   std::vector<PayeeRule> payees;
   std::optional<bool> negate;  // amounts negate (true) or as written (false)
@@ -91,11 +69,27 @@ struct ImportRules {
 // The fields a column can be named for, in the order the preview shows them.
 inline constexpr const char* kStatementFields[] = {"date",   "payee",     "amount", "debit", "credit", "check",
                                                    "memo",   "direction", "status", "fee",   "net",
-                                                   "currency"};
+                                                   "currency", "balance"};
 
 // Reads a rules file. Throws CommandFailure "FILE, line N: ..." for a
 // wrong rule, and naming the file when it cannot be read.
 ImportRules ReadImportRules(const std::filesystem::path& file);
+
+// One rule line applied to rules (ReadImportRules reads each line so);
+// throws CommandFailure "FILE, line N: ..." for a wrong rule. The program
+// tries the rules it would suggest with it before it suggests them.
+void ApplyImportRule(ImportRules& rules, std::string_view line, int lineNumber);
+
+// The checks of the rules as a whole, once every line is read, and the
+// payees' index.
+void FinishImportRules(ImportRules& rules);
+
+// The rules' keywords with their lines of help, in the table's order.
+struct ImportRuleHelp {
+  std::string keyword;
+  std::string help;
+};
+std::vector<ImportRuleHelp> ImportRuleKeywords();
 
 // Builds payeeIndex from payees (ReadImportRules does it).
 void IndexPayeeRules(ImportRules& rules);

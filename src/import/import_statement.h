@@ -50,10 +50,19 @@ struct Statement {
   std::vector<std::string> description;
   std::vector<StatementRow> rows;
   std::vector<StatementAccount> accounts;  // OFX: every account of the file
+  // What in the statement tells which way the amounts go (a direction
+  // column, the running balance), so that no rule turning the signs is
+  // suggested against it; empty when nothing does.
+  std::string signsBy;
+  // A sentence asking which way the amounts go, where the statement does
+  // not tell and only the books' payees can (the import names the rule
+  // they point to); empty otherwise.
+  std::string signsAsked;
 };
 
 // Reads the statement; OFX when the file starts like one (after blanks)
-// or is named .ofx or .qfx, CSV otherwise. A row that cannot be read is a
+// or is named .ofx or .qfx, QIF when its text starts like one, CSV
+// otherwise. A row that cannot be read is a
 // CommandFailure "FILE, line N: ..." (for OFX "transaction N").
 Statement ReadStatement(const std::filesystem::path& file, const ImportRules& rules);
 

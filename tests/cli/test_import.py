@@ -321,10 +321,11 @@ def test_limits_and_errors(tmp):
         status, out, err = imp(books, statement, "--apply")
         if status != 2 or (statement + ", " + message) not in err or folder_digest(books) != before:
             fail("malformed %r: status %d, %r" % (rows, status, err))
-    # A row without an amount holds no transaction: left out, and said so.
+    # A row without an amount holds no transaction: left out, and said so;
+    # with no row left, nothing was done, and the status says so.
     statement = write(os.path.join(tmp, "noamount.csv"), head + "2026-01-02,Shop,\n")
     status, out, err = imp(books, statement, "--apply")
-    if status != 0 or "line 2 left out (no amount)" not in out or folder_digest(books) != before:
+    if status != 1 or "line 2 left out (no amount)" not in out or folder_digest(books) != before:
         fail("a row without an amount: status %d, %r %r" % (status, out, err))
     debit_credit = write(os.path.join(tmp, "dc.csv"), "Date,Payee,Debit,Credit\n2026-01-02,Shop,1.00,2.00\n")
     status, out, err = imp(books, debit_credit, "--apply")
@@ -348,7 +349,8 @@ def test_limits_and_errors(tmp):
                       "-1.00,\"tab\there \u20ac5\",\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\n")
     status, out, err = imp(books, statement, "--apply")
     jan = open(os.path.join(books, "JAN.TMD"), "rb").read().split(b"\r\n")[1]
-    want = b'2,"L\xa2dz Caf\x82 - \'Best\' \'Shop\' of a","tab here EUR5                 ","eeeeee",5,1'
+    # A check cell that is no check number leaves the field blank.
+    want = b'2,"L\xa2dz Caf\x82 - \'Best\' \'Shop\' of a","tab here EUR5                 ","      ",5,1'
     if status != 0 or jan != want:
         fail("texts: %r, not %r\n%s%s" % (jan, want, out, err))
 

@@ -69,7 +69,8 @@ CASES = [
     ("uk_debit_credit.csv", None, None,
      [("2026-05-13", P, "DAIRY FRESH CO", "45.20"), ("2026-05-15", S, "ACME PAYROLL", "1500.00"),
       ("2026-05-20", P, "CITY POWER", "300.00")], None),
-    ("de_savings_bank.csv", "status Umsatz gebucht\n", "'status Umsatz gebucht'", GERMAN, None),
+    # Its "Umsatz vorgemerkt" rows are not booked: left out without a rule.
+    ("de_savings_bank.csv", None, None, GERMAN, None),
     ("de_direct_bank.csv", None, None, GERMAN, None),
     # Unsigned "Umsatz" with S and H in "Soll/Haben", two-digit years, Latin-1.
     ("de_soll_haben.csv", None, None, GERMAN, None),
@@ -77,7 +78,7 @@ CASES = [
     ("nl_af_bij.csv", None, None,
      [("2026-05-04", P, "DAIRY FRESH CO", "45.20"), ("2026-05-08", S, "ACME PAYROLL", "1500.00"),
       ("2026-05-11", P, "BANK LENDING", "642.50")], None),
-    ("processor.csv", "status Completed\namount gross\nfee => P/E 7\n", "'status Completed'",
+    ("processor.csv", "status Completed\namount gross\nfee => P/E 7\n", "'amount gross'",
      [("2026-05-14", P, "Corner Cafe", "12.50"), ("2026-05-15", S, "Acme Client", "100.00"),
       ("2026-05-15", P, "Fee: Acme Client", "3.20")], None),
     # Rows of two currencies, with the conversions between them: one is taken.

@@ -186,13 +186,13 @@ TEST(ImportLayouts, RowsOutOfLineWithTheirHeaderRefused) {
   } catch (const CommandFailure& e) {
     EXPECT_NE(std::string(e.what()).find("n.csv, line 2: 3 cells where line 1 has 4"), std::string::npos) << e.what();
   }
-  // Empty cells beyond the header (a separator at each line's end) and a
-  // short line that is no transaction are read as before.
+  // Empty cells beyond the header (a separator at each line's end) are
+  // read as before; the rows under a heading "Pending" are not booked.
   const Statement s = ReadCsvStatement(
       "Date,Description,Amount,\n2026-05-04,ACME,1500.00,\n2026-05-13,CITY POWER,-1.00,,\nPending\n"
       "2026-05-14,B,-2.00\n",
       "t.csv", ImportRules());
-  ASSERT_EQ(s.rows.size(), 3u);
+  ASSERT_EQ(s.rows.size(), 2u);
   EXPECT_EQ(s.rows[0].cents, 150000);
 }
 
