@@ -88,8 +88,7 @@ Replay ReplayChange(const Files& before, const Files& after) {
     ++step;
     EXPECT_LT(cut.pending.size(), 16u);
     for (std::uint64_t kept = 0; kept < (std::uint64_t{1} << cut.pending.size()); ++kept) {
-      std::vector<bool> keptChanges(cut.pending.size());
-      for (std::size_t i = 0; i < keptChanges.size(); ++i) keptChanges[i] = (kept >> i & 1) != 0;
+      const std::vector<bool> keptChanges = crash_model::KeptBits(cut.pending.size(), kept);
       for (const auto writes : {crash_model::Writes::kLost, crash_model::Writes::kKept, crash_model::Writes::kTorn}) {
         const Started started = StartFrom(crash_model::StateOf(cut, keptChanges, writes));
         ++replay.states;

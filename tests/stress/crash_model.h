@@ -9,6 +9,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -33,6 +34,8 @@ struct Cut {
   std::map<int, std::string> written, flushed;
   std::vector<Change> pending;
   bool afterRecordRemoved = false;  // the step was a commit's end
+  int begun = 0;    // commits whose record was written
+  int decided = 0;  // ... and the folder flushed since
 };
 
 inline std::vector<Cut> Cuts(const Files& before, const std::vector<DiskStep>& steps) {
@@ -53,6 +56,7 @@ inline std::vector<Cut> Cuts(const Files& before, const std::vector<DiskStep>& s
         s.written[next] = step.bytes;
         s.flushed[next] = "";
         s.pending.push_back({Change::kAdd, step.name, "", next});
+        if (step.name == kCommitRecordName) ++s.begun;
         ++next;
         break;
       case DiskStep::kAppend:
@@ -82,6 +86,7 @@ inline std::vector<Cut> Cuts(const Files& before, const std::vector<DiskStep>& s
       case DiskStep::kSyncFolder:
         s.durable = s.names;
         s.pending.clear();
+        s.decided = s.begun;
         break;
     }
     cuts.push_back(s);
@@ -115,6 +120,13 @@ inline Files StateOf(const Cut& cut, const std::vector<bool>& kept, Writes write
   Files files;
   for (const auto& [name, file] : names) files[name] = Bytes(cut, file, writes);
   return files;
+}
+
+// The folder changes kept whose bits are set, as StateOf takes them.
+inline std::vector<bool> KeptBits(std::size_t n, std::uint64_t bits) {
+  std::vector<bool> kept(n);
+  for (std::size_t i = 0; i < n; ++i) kept[i] = (bits >> i & 1) != 0;
+  return kept;
 }
 
 inline Files WholeState(const Cut& cut) {
