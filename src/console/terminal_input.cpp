@@ -252,6 +252,7 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   int failures = 0;
+  bool looked = false;
   for (;;) {
     if (stopSignal != 0) throw TerminalClosed{stopSignal};
     if (resumed != 0) {
@@ -276,11 +277,14 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
       continue;
     }
     // Nothing there: sleep until a key, a signal or the end of the wait.
+    // A wait that is over still looks once at what the keyboard has sent
+    // meanwhile (all a wait of 0 does), then ends.
     int wait = -1;
     if (timeoutMs >= 0) {
+      if (looked) return "";
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return "";
-      wait = static_cast<int>(left);
+      wait = left > 0 ? static_cast<int>(left) : 0;
+      looked = wait == 0;
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty.wake[0], POLLIN, 0}};
     const int ready = poll(fds, 2, wait);
