@@ -28,6 +28,8 @@ import subprocess
 import sys
 import tempfile
 
+from hyperfine_runs import BOOK_FILES, medians, quote
+
 SAVE_RATIO = 1.25        # a confirmed change's save with the history / without
 SAVE_FLOOR_RATIO = 1.1   # a save's CPU on the year with its history / the six-flush floor's
 SIZE_RATIO = 1.0         # HISTORY.TXT / the books, after a year one change at a time
@@ -35,16 +37,10 @@ CHECK_RATIO = 1.5        # tallimon check / reading the books and HISTORY.TXT
 HISTORY_RATIO = 3.0      # tallimon history / cat of what it prints
 UNDO_RATIO = 2.0         # tallimon undo (the preview) / reading the books and HISTORY.TXT
 SCALE_CHANGES = 100000
-BOOK_FILES = ["ACCTNAME.TMD", "SUMMARY.TMD"] + [m + ".TMD" for m in (
-    "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC")]
 
 
 def verdict(value, bound):
     return "ok" if value <= bound else "MISSED"
-
-
-def quote(path):
-    return "'" + path.replace("'", "'\\''") + "'"
 
 
 def ms(value):
@@ -52,19 +48,8 @@ def ms(value):
 
 
 def hyperfine_medians(hyperfine, commands, quick, workdir):
-    """Median seconds by name, the commands run in one hyperfine call (so
-    a drift of the machine's load moves a figure and its floor alike)."""
-    out = os.path.join(workdir, "history-hyperfine.json")
-    args = [hyperfine, "-N", "--style", "none", "--export-json", out]
-    args += ["--warmup", "2", "--runs", "5"] if quick else ["--warmup", "3", "--min-runs", "15"]
-    for name, command in commands:
-        args += ["-n", name, command]
-    result = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if result.returncode != 0:
-        sys.stderr.write(result.stderr)
-        return {}
-    with open(out) as f:
-        return {r["command"]: r["median"] for r in json.load(f)["results"]}
+    runs = ["--warmup", "2", "--runs", "5"] if quick else ["--warmup", "3", "--min-runs", "15"]
+    return medians(hyperfine, commands, workdir, "history", runs)
 
 
 def peak_mib(peak_rss, args):

@@ -197,8 +197,10 @@ def start_row(table, ptystart, books, floors, tallimon, workdir, quick):
     table.row("  its CPU time by then", us(p["program_cpu_us"]), f"static paint {us(p['floor_cpu_us'])}",
               f"{p['program_cpu_us'] / p['floor_cpu_us']:.2f}x floor")
     if hello.returncode == 0:
+        # Its own turns with the hello: both figures of this row come from them.
         h = json.loads(hello.stdout)
-        table.row("  beside a static hello", us(h["floor_wall_us"]), "", f"{h['program_wall_us'] / h['floor_wall_us']:.2f}x")
+        table.row("  the same against a static hello", us(h["program_wall_us"]), f"static hello {us(h['floor_wall_us'])}",
+                  f"{h['program_wall_us'] / h['floor_wall_us']:.2f}x")
 
 
 def add_module_rows(table, ctx, workdir):
