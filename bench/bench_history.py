@@ -108,7 +108,7 @@ def add_rows(table, ctx):
     args = [program, folder, "--saves", saves]
     # The scale's 100,000 saves are made where a flush costs nothing (a
     # tmpfs, when there is one): they are the way to the books, not what is
-    # measured, and on a disk they would take most of an hour.
+    # measured, and the disk's flushes would add minutes to every run.
     scale_root = None
     if not ctx.get("quick"):
         scale_root = tempfile.mkdtemp(prefix="tallimon-scale.", dir="/dev/shm" if os.path.isdir("/dev/shm") else None)
