@@ -154,19 +154,20 @@ void InstallHandlers() {
   resize.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&resize.sa_mask);
   struct sigaction current {};
-  if (sigaction(SIGWINCH, nullptr, &current) == 0 && current.sa_sigaction != OnResizeSignal) tty.winch = current;
-  sigaction(SIGWINCH, &resize, nullptr);
+  if (sigaction(SIGWINCH, &resize, &current) == 0 && current.sa_sigaction != OnResizeSignal) tty.winch = current;
   struct sigaction resume {};
   resume.sa_handler = OnContinueSignal;
   resume.sa_flags = SA_RESTART;
   sigemptyset(&resume.sa_mask);
   sigaction(SIGCONT, &resume, nullptr);
-  // Crash signals only where nobody (a sanitizer, a debugger) watches them.
+  // Crash signals only where nobody (a sanitizer, a debugger) watches them:
+  // ours goes in, and whatever was there before it, if anything, goes back
+  // (one call a signal where nothing was, as at every ordinary start).
   action.sa_handler = OnCrashSignal;
   action.sa_flags = 0;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    struct sigaction now {};
-    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) sigaction(sig, &action, nullptr);
+    struct sigaction before {};
+    if (sigaction(sig, &action, &before) == 0 && before.sa_handler != SIG_DFL) sigaction(sig, &before, nullptr);
   }
 }
 
