@@ -221,25 +221,36 @@ TEST_F(History, AChangeMadeOutsideIsReportedAndRecordedByARepair) {
 }
 
 // A damaged history is reported and left as it is; the books open and
-// save as ever.
+// save as ever. A hand edit of a change set is found by its own check, the
+// newest one's too, and a listing goes down to the damage.
 TEST_F(History, ADamagedHistoryIsReportedAndStopsNothing) {
   ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
   ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(4, "Corner Shop", 26, 2.5)); }, "Entering P/E");
-  std::string history = ReadBytes(Dir() / kHistoryFileName);
+  const std::string whole = ReadBytes(Dir() / kHistoryFileName);
+  std::string history = whole;
   history[history.find("Corner Shop")] = 'c';
   WriteBytes(Dir() / kHistoryFileName, history);
   EXPECT_EQ(Run({"check"}), 1);
-  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: change 2 does not follow from the one before it"),
+  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line 2: change 1 is damaged: it was changed since it was written"),
             std::string::npos)
       << out.str();
   EXPECT_EQ(Run({"history"}), 1);
-  EXPECT_NE(out.str().find("1  "), std::string::npos);
+  EXPECT_TRUE(out.str().starts_with("2  ")) << out.str();
+  EXPECT_EQ(out.str().find("\n1  "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line 2"), std::string::npos) << out.str();
+  // The newest change set, which no later one checks.
+  history = whole;
+  history[history.rfind("Corner Shop")] = 'c';
+  WriteBytes(Dir() / kHistoryFileName, history);
+  EXPECT_EQ(Run({"check"}), 1);
+  EXPECT_NE(out.str().find("change 2 is damaged: it was changed since it was written"), std::string::npos) << out.str();
   const std::string apr = ReadBytes(Dir() / "APR.TMD");
   ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(5, "Corner Shop", 26, 3.5)); }, "Entering P/E");
   EXPECT_NE(ReadBytes(Dir() / "APR.TMD"), apr);
   EXPECT_EQ(Run({"undo", "--apply"}), 1);
+  EXPECT_NE(err.str().find("HISTORY.TXT is damaged: line "), std::string::npos) << err.str();
   // Cut short at its end, the history still reads as far as it is whole.
-  WriteBytes(Dir() / kHistoryFileName, history.substr(0, history.size() - 20));
+  WriteBytes(Dir() / kHistoryFileName, whole.substr(0, whole.size() - 20));
   EXPECT_EQ(ReadHistory(ReadBytes(Dir() / kHistoryFileName)).sets.size(), 1u);
 }
 

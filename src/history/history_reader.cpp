@@ -1,0 +1,402 @@
+// The history read a change set at a time, forward or from its end, and
+// the checks of one change set's text (see history_reader.h).
+#include "history/history_reader.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <system_error>
+
+#include "history/history_file.h"
+#include "history/told_lines.h"
+
+namespace tallimon {
+
+int HistoryBookIndex(std::string_view name) {
+  for (std::size_t i = 0; i < kHistoryBookNames.size(); ++i)
+    if (kHistoryBookNames[i] == name) return static_cast<int>(i);
+  return -1;
+}
+
+bool ParseCheck(std::string_view text, std::uint64_t& value) {
+  if (text.size() != 16) return false;
+  value = 0;
+  for (const char c : text) {
+    int digit = 0;
+    if (c >= '0' && c <= '9')
+      digit = c - '0';
+    else if (c >= 'a' && c <= 'f')
+      digit = c - 'a' + 10;
+    else
+      return false;
+    value = value << 4 | static_cast<std::uint64_t>(digit);
+  }
+  return true;
+}
+
+int HistoryVersion(std::string_view firstLine) {
+  if (firstLine == "tallimon history 1") return 1;
+  if (firstLine == "tallimon history 2") return 2;
+  return 0;
+}
+
+int ChangeSetView::Undoes() const {
+  constexpr std::string_view kUndo = "undo of change ";
+  if (!what.starts_with(kUndo)) return 0;
+  int number = 0;
+  if (!ParseWhole(what.substr(kUndo.size()), 1, 999999999, number)) return 0;
+  return number;
+}
+
+namespace {
+
+bool IsCheckWord(std::string_view text) {
+  std::uint64_t value = 0;
+  return ParseCheck(text, value);
+}
+
+bool AllDigits(std::string_view text) {
+  if (text.empty()) return false;
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
+// "YYYY-MM-DD HH:MM:SS", each part within its range.
+bool IsWhen(std::string_view date, std::string_view time) {
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  return date.size() == 10 && date[4] == '-' && date[7] == '-' && AllDigits(date.substr(0, 4)) &&
+         ParseWhole(date.substr(5, 2), 1, 12, mo, true) && ParseWhole(date.substr(8, 2), 1, 31, d, true) &&
+         ParseWhole(date.substr(0, 4), 0, 9999, y, true) && time.size() == 8 && time[2] == ':' && time[5] == ':' &&
+         ParseWhole(time.substr(0, 2), 0, 23, h, true) && ParseWhole(time.substr(3, 2), 0, 59, mi, true) &&
+         ParseWhole(time.substr(6, 2), 0, 60, s, true);
+}
+
+// A login name as the history writes it: printable ASCII, no blank or colon.
+bool IsWho(std::string_view who) {
+  if (who.empty()) return false;
+  for (const char c : who)
+    if (c <= ' ' || c >= 127 || c == ':') return false;
+  return true;
+}
+
+// The first line: change N YYYY-MM-DD HH:MM:SS WHO: WHAT
+std::string ParseFirstLine(std::string_view line, ChangeSetView& set) {
+  if (!line.starts_with("change ")) return "a change set should begin here";
+  std::string_view rest = line.substr(7);
+  const std::size_t space = rest.find(' ');
+  if (space == std::string_view::npos || !ParseWhole(rest.substr(0, space), 1, 999999999, set.number))
+    return "its first line gives no change number";
+  rest = rest.substr(space + 1);
+  if (rest.size() < 21 || rest[10] != ' ' || rest[19] != ' ' || !IsWhen(rest.substr(0, 10), rest.substr(11, 8)))
+    return "its first line gives no date and time";
+  set.when = rest.substr(0, 19);
+  rest = rest.substr(20);
+  const std::size_t colon = rest.find(": ");
+  if (colon == std::string_view::npos || !IsWho(rest.substr(0, colon))) return "its first line gives no user";
+  set.who = rest.substr(0, colon);
+  set.what = rest.substr(colon + 2);
+  return "";
+}
+
+// A book or file line's name: one of the fourteen, and not named twice.
+std::string NameFault(std::string_view name, unsigned& seen) {
+  const int index = HistoryBookIndex(name);
+  if (index < 0) return "it names a file that is not one of the books'";
+  if (seen & (1u << index)) return "it names a book file twice";
+  seen |= 1u << index;
+  return "";
+}
+
+std::string_view Word(std::string_view& rest) {
+  const std::size_t space = rest.find(' ');
+  const std::string_view word = rest.substr(0, space);
+  rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
+  return word;
+}
+
+}  // namespace
+
+std::string ToldLineFault(std::string_view line) {
+  int file = -1;
+  return ToldLineCheck(line, file);
+}
+
+std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine) {
+  set = ChangeSetView{};
+  set.bytes = text;
+  faultLine = 0;
+  std::size_t at = text.find('\n');
+  if (std::string why = ParseFirstLine(text.substr(0, at), set); !why.empty()) return why;
+  ++at;
+  // The blocks in the order the writer puts them: told lines, book lines,
+  // file lines, the check line.
+  enum Block { kTold, kBook, kFile } block = kTold;
+  const std::size_t toldAt = at;
+  std::size_t booksAt = std::string_view::npos, filesAt = std::string_view::npos;
+  unsigned toldFiles = 0, bookNames = 0, fileNames = 0;
+  for (;;) {
+    ++faultLine;
+    const std::size_t end = text.find('\n', at);
+    if (end == std::string_view::npos) return "it ends before its check";
+    const std::string_view line = text.substr(at, end - at);
+    if (!line.starts_with("  ")) return line.empty() ? "it ends before its check" : "a line of it is not indented";
+    std::string_view body = line.substr(2);
+    const std::size_t lineAt = at;
+    at = end + 1;
+    if (body.starts_with("check ")) {
+      if (block == kBook) set.books = text.substr(booksAt, lineAt - booksAt);
+      if (block == kFile) set.files = text.substr(filesAt, lineAt - filesAt);
+      if (block == kTold) set.told = text.substr(toldAt, lineAt - toldAt);
+      if (set.files.empty()) return "it gives no file";
+      std::string_view rest = body.substr(6);
+      set.previous = Word(rest);
+      set.booksCheck = Word(rest);
+      const std::string_view self = Word(rest);
+      if (!IsCheckWord(set.previous) || !IsCheckWord(set.booksCheck) || !rest.empty() ||
+          (!self.empty() && !IsCheckWord(self)))
+        return "its check line is not whole";
+      if (!self.empty()) {
+        set.hasSelf = true;
+        const std::size_t covered = lineAt + line.size() - 17;
+        if (CheckHex(BytesCheck(text.substr(0, covered))) != self) {
+          faultLine = 0;
+          return "it was changed since it was written";
+        }
+      }
+      if (at != text.size() - 1 || text[at] != '\n') return "it does not end with a blank line";
+      if ((toldFiles & ~fileNames) != 0) return "it tells of a file it gives no file line for";
+      faultLine = 0;
+      return "";
+    }
+    if (body.starts_with("book ")) {
+      if (block == kFile) return "a book line stands after its file lines";
+      if (block == kTold) {
+        set.told = text.substr(toldAt, lineAt - toldAt);
+        booksAt = lineAt;
+        block = kBook;
+      }
+      std::string_view rest = body.substr(5);
+      const std::string_view name = Word(rest);
+      if (std::string why = NameFault(name, bookNames); !why.empty()) return "a book line: " + why;
+      if (!IsCheckWord(rest)) return "a book line is not whole";
+      continue;
+    }
+    if (body.starts_with("file ")) {
+      if (block != kFile) {
+        if (block == kTold) set.told = text.substr(toldAt, lineAt - toldAt);
+        if (block == kBook) set.books = text.substr(booksAt, lineAt - booksAt);
+        filesAt = lineAt;
+        block = kFile;
+      }
+      std::string_view rest = body.substr(5);
+      const std::string_view name = Word(rest);
+      const std::string_view oldCheck = Word(rest);
+      const std::string_view newCheck = Word(rest);
+      if (std::string why = NameFault(name, fileNames); !why.empty()) return "a file line: " + why;
+      if ((oldCheck != "-" && !IsCheckWord(oldCheck)) || !IsCheckWord(newCheck) || !rest.empty())
+        return "a file line is not whole";
+      if (bookNames & fileNames) return "a file has both a book line and a file line";
+      continue;
+    }
+    if (block != kTold) return "a line stands after its file lines";
+    int file = -1;
+    if (std::string why = ToldLineCheck(body, file); !why.empty()) return why;
+    toldFiles |= 1u << file;
+  }
+}
+
+std::size_t HistorySource::ReadAt(std::uint64_t offset, char* to, std::size_t n) const {
+  if (offset >= size_) return 0;
+  n = static_cast<std::size_t>(std::min<std::uint64_t>(n, size_ - offset));
+  if (inMemory_) {
+    std::memcpy(to, bytes_.data() + offset, n);
+    return n;
+  }
+  std::size_t done = 0;
+  while (done < n) {
+    const ssize_t got = ::pread(fd_, to + done, n - done, static_cast<off_t>(offset + done));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(), "cannot read HISTORY.TXT");
+    }
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return done;
+}
+
+namespace {
+
+constexpr std::size_t kBlock = std::size_t{1} << 20;
+
+// The header line of the source, "" when it has no whole first line.
+std::string HeaderLine(const HistorySource& source) {
+  char text[32];
+  const std::size_t got = source.ReadAt(0, text, sizeof text);
+  const void* end = std::memchr(text, '\n', got);
+  if (end == nullptr) return std::string(text, got) + "?";
+  return std::string(text, static_cast<std::size_t>(static_cast<const char*>(end) - text));
+}
+
+std::string Named(int number) { return "change " + std::to_string(number); }
+
+}  // namespace
+
+HistoryForward::HistoryForward(const HistorySource& source) : source_(source) {
+  if (source.Size() == 0) return;
+  const std::string header = HeaderLine(source);
+  const int version = HistoryVersion(header);
+  if (version == 0) {
+    Fail("line 1: its first line is not \"tallimon history 2\"");
+    return;
+  }
+  everySelf_ = version >= 2;
+  base_ = header.size() + 1;
+}
+
+HistoryForward::HistoryForward(const HistorySource& source, std::uint64_t offset, int number)
+    : source_(source), base_(offset), number_(number - 1), chained_(false) {
+  everySelf_ = HistoryVersion(HeaderLine(source)) >= 2;
+}
+
+bool HistoryForward::Fail(std::string why) {
+  if (fault_.empty()) fault_ = std::move(why);
+  return false;
+}
+
+bool HistoryForward::Fill() {
+  if (at_ > 0) {
+    buffer_.erase(0, at_);
+    base_ += at_;
+    at_ = 0;
+  }
+  const std::uint64_t from = base_ + buffer_.size();
+  if (from >= source_.Size()) return false;
+  const std::size_t old = buffer_.size();
+  buffer_.resize(old + kBlock);
+  const std::size_t got = source_.ReadAt(from, buffer_.data() + old, kBlock);
+  buffer_.resize(old + got);
+  return got > 0;
+}
+
+bool HistoryForward::Next(ChangeSetView& set) {
+  if (!fault_.empty()) return false;
+  std::size_t end = std::string::npos;
+  std::size_t scan = at_;
+  for (;;) {
+    end = buffer_.find("\n\n", scan);
+    if (end != std::string::npos) break;
+    scan = buffer_.size() > at_ ? buffer_.size() - 1 : at_;
+    if (buffer_.size() - at_ > kLargestChangeSet)
+      return Fail("line " + std::to_string(line_) + ": a change set longer than any the program writes");
+    const std::size_t before = at_;
+    if (!Fill()) {
+      if (at_ == buffer_.size()) return false;
+      return Fail("line " + std::to_string(line_) + ": the change set " +
+                  (number_ == 0 ? std::string("at its start") : "after " + Named(number_)) +
+                  " is damaged: it ends before its check");
+    }
+    scan -= before - at_;
+  }
+  const std::string_view text = std::string_view(buffer_).substr(at_, end + 2 - at_);
+  std::size_t faultLine = 0;
+  if (std::string why = ParseChangeSetText(text, set, faultLine); !why.empty())
+    return Fail("line " + std::to_string(line_ + faultLine) + ": " +
+                (set.number != 0 ? Named(set.number)
+                                 : "the change set " + (number_ == 0 ? std::string("at its start") : "after " + Named(number_))) +
+                " is damaged: " + why);
+  const std::string where = "line " + std::to_string(line_) + ": ";
+  if (number_ != 0 && set.number != number_ + 1)
+    return Fail(where + Named(set.number) + " stands after " + Named(number_));
+  std::uint64_t previous = 0;
+  ParseCheck(set.previous, previous);
+  if (chained_ && previous != previous_)
+    return Fail(where + Named(set.number) + " does not follow from the one before it" +
+                (number_ == 0 ? "" : " (" + Named(number_) + " was changed since)"));
+  if (!set.hasSelf && (everySelf_ || selfSeen_))
+    return Fail(where + Named(set.number) + " has no check of its own text");
+  selfSeen_ = selfSeen_ || set.hasSelf;
+  set.offset = base_ + at_;
+  set.firstLine = line_;
+  previous_ = BytesCheck(text);
+  chained_ = true;
+  number_ = set.number;
+  line_ += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  at_ += text.size();
+  return true;
+}
+
+HistoryBackward::HistoryBackward(const HistorySource& source) : source_(source) {
+  if (source.Size() == 0) return;
+  const std::string header = HeaderLine(source);
+  const int version = HistoryVersion(header);
+  if (version == 0) {
+    Fail("its first line is not \"tallimon history 2\"");
+    return;
+  }
+  everySelf_ = version >= 2;
+  header_ = header.size() + 1;
+  base_ = source.Size();
+}
+
+bool HistoryBackward::Fail(std::string why) {
+  if (fault_.empty()) fault_ = std::move(why);
+  return false;
+}
+
+bool HistoryBackward::Next(ChangeSetView& set) {
+  if (!fault_.empty() || header_ == 0) return false;
+  const std::uint64_t endOffset = base_ + end_;
+  if (endOffset <= header_) {
+    if (endOffset < header_) return Fail("a change set runs into the first line");
+    if (expected_ != 0) return Fail(Named(expected_ + 1) + " stands at the start");
+    return false;
+  }
+  std::size_t start = std::string::npos;
+  for (;;) {
+    const std::size_t low = base_ < header_ ? static_cast<std::size_t>(header_ - base_) : 0;
+    if (end_ >= 2 + low) {
+      const std::size_t found = std::string_view(buffer_).substr(0, end_ - 2).rfind("\n\n");
+      if (found != std::string::npos && found + 1 >= low) {
+        start = found + 2;
+        break;
+      }
+    }
+    if (base_ <= header_) {
+      start = low;
+      break;
+    }
+    if (end_ > kLargestChangeSet) return Fail("a change set longer than any the program writes");
+    const std::uint64_t from = base_ > kBlock ? base_ - kBlock : 0;
+    std::string more(static_cast<std::size_t>(base_ - from), '\0');
+    more.resize(source_.ReadAt(from, more.data(), more.size()));
+    if (more.size() != base_ - from) return Fail("it could not be read whole");
+    more.append(buffer_, 0, end_);
+    buffer_ = std::move(more);
+    end_ = buffer_.size();
+    base_ = from;
+  }
+  const std::string_view text = std::string_view(buffer_).substr(start, end_ - start);
+  std::size_t faultLine = 0;
+  if (!text.ends_with("\n\n")) return Fail("its last change set is not whole");
+  if (std::string why = ParseChangeSetText(text, set, faultLine); !why.empty()) return Fail(why);
+  if (expected_ != 0 && set.number != expected_) return Fail(Named(set.number) + " stands before " + Named(expected_ + 1));
+  if (!wantCheckText_.empty() && CheckHex(BytesCheck(text)) != wantCheckText_)
+    return Fail(Named(expected_ + 1) + " does not follow from the one before it");
+  if (set.hasSelf && withoutSelf_) return Fail(Named(set.number) + " stands before one with no check of its own");
+  if (!set.hasSelf && everySelf_) return Fail(Named(set.number) + " has no check of its own text");
+  withoutSelf_ = withoutSelf_ || !set.hasSelf;
+  set.offset = base_ + start;
+  const bool first = set.offset == header_;
+  if (first && set.previous != CheckHex(0)) return Fail(Named(set.number) + " does not follow from the one before it");
+  if (!first && set.number == 1) return Fail("change 1 does not stand at the start");
+  expected_ = first ? 0 : set.number - 1;
+  wantCheckText_ = std::string(set.previous);
+  end_ = start;
+  return true;
+}
+
+}  // namespace tallimon
