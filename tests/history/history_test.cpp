@@ -8,62 +8,14 @@
 #include <map>
 #include <sstream>
 
-#include "cli/command_line.h"
-#include "command/books_access.h"
-#include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "datafiles/new_year.h"
-#include "history/history_file.h"
-#include "books/entry_tables.h"
+#include "history/history_fixture.h"
 #include "ledgers/sort_entries.h"
-#include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
 namespace {
-
-using Books = std::map<std::string, std::string>;
-
-class History : public ::testing::Test {
- public:
-  void SetUp() override { t.CopyDemoBooks(); }
-  const std::filesystem::path& Dir() const { return t.dir.Path(); }
-  Books BookBytes() const {
-    Books books;
-    for (const std::string& name : YearBookNames()) books[name] = ReadBytes(Dir() / name);
-    return books;
-  }
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-C", Dir().string()});
-    FixedClock clock;
-    out.str("");
-    err.str("");
-    return RunCommandLine(args, out, err, clock);
-  }
-  tallimon::History Read() const { return ReadHistory(ReadBytes(Dir() / kHistoryFileName)); }
-  // APR as the working month, changed by change, saved as a screen saves.
-  void ChangeApril(const std::function<void(LedgerState&)>& change, const std::string& what) {
-    CommandBooks books(Dir(), BooksAccess::kWrite);
-    LedgerState& state = books.State();
-    LoadWorkingMonth(state, Dir(), 4);
-    change(state);
-    SaveMonthAndSummary(state, Dir(), "APR", what);
-  }
-
-  TestProgram t;
-  std::ostringstream out, err;
-};
-
-EntryRecord Entry(int day, const std::string& paidTo, int account, double amount) {
-  EntryRecord e;
-  e.Day = day;
-  e.PaidTo = PadTo(paidTo, 30);
-  e.Comment = PadTo("", 30);
-  e.Check = PadTo("", 6);
-  e.Account = account;
-  e.Amount = amount;
-  return e;
-}
 
 // Each writer's kind of change: the words it is told in, and an undo that
 // leaves every book file as it was before.
