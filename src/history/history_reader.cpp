@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
@@ -20,19 +21,30 @@ int HistoryBookIndex(std::string_view name) {
   return -1;
 }
 
+namespace {
+
+// Each byte's value as a lower-case hex digit, 16 for any other byte.
+constexpr std::array<unsigned char, 256> kHexValues = [] {
+  std::array<unsigned char, 256> values{};
+  for (unsigned char& v : values) v = 16;
+  for (int c = '0'; c <= '9'; ++c) values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'a' + 10);
+  return values;
+}();
+
+}  // namespace
+
 bool ParseCheck(std::string_view text, std::uint64_t& value) {
   if (text.size() != 16) return false;
-  value = 0;
-  for (const char c : text) {
-    int digit = 0;
-    if (c >= '0' && c <= '9')
-      digit = c - '0';
-    else if (c >= 'a' && c <= 'f')
-      digit = c - 'a' + 10;
-    else
-      return false;
-    value = value << 4 | static_cast<std::uint64_t>(digit);
+  std::uint64_t result = 0;
+  unsigned bad = 0;
+  for (int i = 0; i < 16; ++i) {
+    const unsigned digit = kHexValues[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
+    bad |= digit;
+    result = result << 4 | (digit & 15);
   }
+  if (bad & 16) return false;
+  value = result;
   return true;
 }
 
@@ -51,11 +63,6 @@ int ChangeSetView::Undoes() const {
 }
 
 namespace {
-
-bool IsCheckWord(std::string_view text) {
-  std::uint64_t value = 0;
-  return ParseCheck(text, value);
-}
 
 bool AllDigits(std::string_view text) {
   if (text.empty()) return false;
@@ -124,9 +131,11 @@ std::string ToldLineFault(std::string_view line) {
   return ToldLineCheck(line, file);
 }
 
-std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine) {
-  set = ChangeSetView{};
+std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine, bool checkSelf) {
   set.bytes = text;
+  set.told = set.books = set.files = {};
+  set.hasSelf = false;
+  set.bookCount = set.fileCount = 0;
   faultLine = 0;
   std::size_t at = text.find('\n');
   if (std::string why = ParseFirstLine(text.substr(0, at), set); !why.empty()) return why;
@@ -150,24 +159,26 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
       if (block == kBook) set.books = text.substr(booksAt, lineAt - booksAt);
       if (block == kFile) set.files = text.substr(filesAt, lineAt - filesAt);
       if (block == kTold) set.told = text.substr(toldAt, lineAt - toldAt);
-      if (set.files.empty()) return "it gives no file";
+      if (set.fileCount == 0) return "it gives no file";
       std::string_view rest = body.substr(6);
       set.previous = Word(rest);
       set.booksCheck = Word(rest);
       const std::string_view self = Word(rest);
-      if (!IsCheckWord(set.previous) || !IsCheckWord(set.booksCheck) || !rest.empty() ||
-          (!self.empty() && !IsCheckWord(self)))
+      std::uint64_t selfValue = 0;
+      if (!ParseCheck(set.previous, set.previousCheck) || !ParseCheck(set.booksCheck, set.booksValue) ||
+          !rest.empty() || (!self.empty() && !ParseCheck(self, selfValue)))
         return "its check line is not whole";
       if (!self.empty()) {
         set.hasSelf = true;
         const std::size_t covered = lineAt + line.size() - 17;
-        if (CheckHex(BytesCheck(text.substr(0, covered))) != self) {
+        if (checkSelf && BytesCheck(text.substr(0, covered)) != selfValue) {
           faultLine = 0;
           return "it was changed since it was written";
         }
       }
       if (at != text.size() - 1 || text[at] != '\n') return "it does not end with a blank line";
       if ((toldFiles & ~fileNames) != 0) return "it tells of a file it gives no file line for";
+      set.lineCount = faultLine + 2;
       faultLine = 0;
       return "";
     }
@@ -181,7 +192,9 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
       std::string_view rest = body.substr(5);
       const std::string_view name = Word(rest);
       if (std::string why = NameFault(name, bookNames); !why.empty()) return "a book line: " + why;
-      if (!IsCheckWord(rest)) return "a book line is not whole";
+      ChangeSetView::BookCheck& book = set.bookChecks[static_cast<std::size_t>(set.bookCount++)];
+      book.file = HistoryBookIndex(name);
+      if (!ParseCheck(rest, book.check)) return "a book line is not whole";
       continue;
     }
     if (body.starts_with("file ")) {
@@ -196,7 +209,11 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
       const std::string_view oldCheck = Word(rest);
       const std::string_view newCheck = Word(rest);
       if (std::string why = NameFault(name, fileNames); !why.empty()) return "a file line: " + why;
-      if ((oldCheck != "-" && !IsCheckWord(oldCheck)) || !IsCheckWord(newCheck) || !rest.empty())
+      ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(set.fileCount++)];
+      file.file = HistoryBookIndex(name);
+      file.had = oldCheck != "-";
+      file.before = 0;
+      if ((file.had && !ParseCheck(oldCheck, file.before)) || !ParseCheck(newCheck, file.after) || !rest.empty())
         return "a file line is not whole";
       if (bookNames & fileNames) return "a file has both a book line and a file line";
       continue;
@@ -230,7 +247,7 @@ std::size_t HistorySource::ReadAt(std::uint64_t offset, char* to, std::size_t n)
 
 namespace {
 
-constexpr std::size_t kBlock = std::size_t{1} << 20;
+constexpr std::size_t kBlock = std::size_t{256} << 10;
 
 // The header line of the source, "" when it has no whole first line.
 std::string HeaderLine(const HistorySource& source) {
@@ -268,17 +285,25 @@ bool HistoryForward::Fail(std::string why) {
 }
 
 bool HistoryForward::Fill() {
+  // What is left moves to the front; the room grows only for a change set
+  // longer than the room.
   if (at_ > 0) {
-    buffer_.erase(0, at_);
+    std::memmove(data_.get(), data_.get() + at_, size_ - at_);
+    size_ -= at_;
     base_ += at_;
     at_ = 0;
   }
-  const std::uint64_t from = base_ + buffer_.size();
+  const std::uint64_t from = base_ + size_;
   if (from >= source_.Size()) return false;
-  const std::size_t old = buffer_.size();
-  buffer_.resize(old + kBlock);
-  const std::size_t got = source_.ReadAt(from, buffer_.data() + old, kBlock);
-  buffer_.resize(old + got);
+  if (capacity_ - size_ < kBlock / 2) {
+    const std::size_t capacity = std::max(kBlock, capacity_ * 2);
+    std::unique_ptr<char[]> data(new char[capacity]);
+    if (size_ > 0) std::memcpy(data.get(), data_.get(), size_);
+    data_ = std::move(data);
+    capacity_ = capacity;
+  }
+  const std::size_t got = source_.ReadAt(from, data_.get() + size_, capacity_ - size_);
+  size_ += got;
   return got > 0;
 }
 
@@ -287,44 +312,44 @@ bool HistoryForward::Next(ChangeSetView& set) {
   std::size_t end = std::string::npos;
   std::size_t scan = at_;
   for (;;) {
-    end = buffer_.find("\n\n", scan);
+    const std::string_view held(data_.get(), size_);
+    end = held.find("\n\n", scan);
     if (end != std::string::npos) break;
-    scan = buffer_.size() > at_ ? buffer_.size() - 1 : at_;
-    if (buffer_.size() - at_ > kLargestChangeSet)
+    scan = size_ > at_ ? size_ - 1 : at_;
+    if (size_ - at_ > kLargestChangeSet)
       return Fail("line " + std::to_string(line_) + ": a change set longer than any the program writes");
     const std::size_t before = at_;
     if (!Fill()) {
-      if (at_ == buffer_.size()) return false;
+      if (at_ == size_) return false;
       return Fail("line " + std::to_string(line_) + ": the change set " +
                   (number_ == 0 ? std::string("at its start") : "after " + Named(number_)) +
                   " is damaged: it ends before its check");
     }
     scan -= before - at_;
   }
-  const std::string_view text = std::string_view(buffer_).substr(at_, end + 2 - at_);
+  const std::string_view text = std::string_view(data_.get(), size_).substr(at_, end + 2 - at_);
   std::size_t faultLine = 0;
-  if (std::string why = ParseChangeSetText(text, set, faultLine); !why.empty())
+  const bool newest = base_ + at_ + text.size() == source_.Size();
+  if (std::string why = ParseChangeSetText(text, set, faultLine, newest); !why.empty())
     return Fail("line " + std::to_string(line_ + faultLine) + ": " +
                 (set.number != 0 ? Named(set.number)
                                  : "the change set " + (number_ == 0 ? std::string("at its start") : "after " + Named(number_))) +
                 " is damaged: " + why);
-  const std::string where = "line " + std::to_string(line_) + ": ";
+  auto where = [&] { return "line " + std::to_string(line_) + ": "; };
   if (number_ != 0 && set.number != number_ + 1)
-    return Fail(where + Named(set.number) + " stands after " + Named(number_));
-  std::uint64_t previous = 0;
-  ParseCheck(set.previous, previous);
-  if (chained_ && previous != previous_)
-    return Fail(where + Named(set.number) + " does not follow from the one before it" +
+    return Fail(where() + Named(set.number) + " stands after " + Named(number_));
+  if (chained_ && set.previousCheck != previous_)
+    return Fail(where() + Named(set.number) + " does not follow from the one before it" +
                 (number_ == 0 ? "" : " (" + Named(number_) + " was changed since)"));
   if (!set.hasSelf && (everySelf_ || selfSeen_))
-    return Fail(where + Named(set.number) + " has no check of its own text");
+    return Fail(where() + Named(set.number) + " has no check of its own text");
   selfSeen_ = selfSeen_ || set.hasSelf;
   set.offset = base_ + at_;
   set.firstLine = line_;
   previous_ = BytesCheck(text);
   chained_ = true;
   number_ = set.number;
-  line_ += static_cast<std::uint64_t>(std::count(text.begin(), text.end(), '\n'));
+  line_ += set.lineCount;
   at_ += text.size();
   return true;
 }
@@ -382,7 +407,8 @@ bool HistoryBackward::Next(ChangeSetView& set) {
   const std::string_view text = std::string_view(buffer_).substr(start, end_ - start);
   std::size_t faultLine = 0;
   if (!text.ends_with("\n\n")) return Fail("its last change set is not whole");
-  if (std::string why = ParseChangeSetText(text, set, faultLine); !why.empty()) return Fail(why);
+  if (std::string why = ParseChangeSetText(text, set, faultLine, wantCheckText_.empty()); !why.empty())
+    return Fail(why);
   if (expected_ != 0 && set.number != expected_) return Fail(Named(set.number) + " stands before " + Named(expected_ + 1));
   if (!wantCheckText_.empty() && CheckHex(BytesCheck(text)) != wantCheckText_)
     return Fail(Named(expected_ + 1) + " does not follow from the one before it");

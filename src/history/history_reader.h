@@ -13,6 +13,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -38,6 +39,21 @@ struct ChangeSetView {
   std::string_view files;  // "file NAME OLD NEW" lines
   std::string_view previous, booksCheck;
   bool hasSelf = false;     // its check line also checks its own text
+  // The checks of its book and file lines, read: each names a file once.
+  struct BookCheck {
+    int file;
+    std::uint64_t check;
+  };
+  struct FileCheck {
+    int file;
+    bool had;  // false: "-", the file did not exist
+    std::uint64_t before, after;
+  };
+  std::array<BookCheck, 14> bookChecks;
+  std::array<FileCheck, 14> fileChecks;
+  int bookCount = 0, fileCount = 0;
+  std::uint64_t previousCheck = 0, booksValue = 0;
+  std::size_t lineCount = 0;  // its lines, the blank one too
   std::string_view bytes;   // all of it, first line to blank line
   std::uint64_t offset = 0;  // where it begins in the file
   std::uint64_t firstLine = 0;  // the file's line number of its first line
@@ -60,8 +76,11 @@ std::string ToldLineFault(std::string_view line);
 
 // The change set whose bytes are text (first line to its blank line,
 // exactly); "" and set filled when every line is whole, otherwise the
-// fault and the line (of text, from 0) it is on.
-std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine);
+// fault and the line (of text, from 0) it is on. checkSelf: its own check
+// is checked too (readers check it on the newest change set only: each
+// older one's bytes are checked whole by the one after it).
+std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine,
+                               bool checkSelf = true);
 
 // Where a history's bytes come from: a file by its descriptor (read with
 // pread, never past size) or bytes in memory.
@@ -106,8 +125,10 @@ class HistoryForward {
   bool Fail(std::string why);
 
   const HistorySource& source_;
-  std::string buffer_;
-  std::size_t at_ = 0;          // the next set's start in buffer_
+  // The bytes read and not yet taken, [at_, size_) of data_ (capacity_).
+  std::unique_ptr<char[]> data_;
+  std::size_t capacity_ = 0, size_ = 0;
+  std::size_t at_ = 0;          // the next set's start in data_
   std::uint64_t base_ = 0;      // buffer_[0]'s offset in the file
   std::uint64_t line_ = 2;      // the file line of buffer_[at_]
   std::uint64_t previous_ = 0;  // check of the set before

@@ -71,24 +71,16 @@ HistoryVerdict VerifyHistory(const HistorySource& source, const std::array<std::
   HistoryForward reader(source);
   ChangeSetView set;
   while (reader.Next(set)) {
-    verdict.Begin(set.number, !set.books.empty());
-    ForEachLine(set.books, [&](std::string_view line) {
-      std::uint64_t check = 0;
-      ParseCheck(line.substr(line.size() - 16), check);
-      verdict.Book(HistoryBookIndex(line.substr(5, line.size() - 22)), check);
-    });
-    ForEachLine(set.files, [&](std::string_view line) {
-      // file NAME OLD NEW, OLD "-" or 16 digits
-      std::uint64_t after = 0, before = 0;
-      ParseCheck(line.substr(line.size() - 16), after);
-      const bool had = line[line.size() - 18] != '-';
-      if (had) ParseCheck(line.substr(line.size() - 33, 16), before);
-      const std::size_t nameEnd = line.size() - (had ? 34 : 19);
-      verdict.File(HistoryBookIndex(line.substr(5, nameEnd - 5)), had ? std::optional(before) : std::nullopt, after);
-    });
-    std::uint64_t books = 0;
-    ParseCheck(set.booksCheck, books);
-    verdict.End(books);
+    verdict.Begin(set.number, set.bookCount != 0);
+    for (int i = 0; i < set.bookCount; ++i) {
+      const ChangeSetView::BookCheck& book = set.bookChecks[static_cast<std::size_t>(i)];
+      verdict.Book(book.file, book.check);
+    }
+    for (int i = 0; i < set.fileCount; ++i) {
+      const ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(i)];
+      verdict.File(file.file, file.had ? std::optional(file.before) : std::nullopt, file.after);
+    }
+    verdict.End(set.booksValue);
   }
   return verdict.Finish(reader.Fault(), onDisk);
 }

@@ -183,13 +183,14 @@ TEST_F(History, ADamagedHistoryIsReportedAndStopsNothing) {
   history[history.find("Corner Shop")] = 'c';
   WriteBytes(Dir() / kHistoryFileName, history);
   EXPECT_EQ(Run({"check"}), 1);
-  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line 2: change 1 is damaged: it was changed since it was written"),
+  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line 21: change 2 does not follow from the one before it (change 1 "
+                           "was changed since)"),
             std::string::npos)
       << out.str();
   EXPECT_EQ(Run({"history"}), 1);
   EXPECT_TRUE(out.str().starts_with("2  ")) << out.str();
   EXPECT_EQ(out.str().find("\n1  "), std::string::npos) << out.str();
-  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line 2"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line 21"), std::string::npos) << out.str();
   // The newest change set, which no later one checks.
   history = whole;
   history[history.rfind("Corner Shop")] = 'c';
