@@ -383,12 +383,22 @@ bool HistoryBackward::Next(ChangeSetView& set) {
   std::size_t start = std::string::npos;
   for (;;) {
     const std::size_t low = base_ < header_ ? static_cast<std::size_t>(header_ - base_) : 0;
-    if (end_ >= 2 + low) {
-      const std::size_t found = std::string_view(buffer_).substr(0, end_ - 2).rfind("\n\n");
-      if (found != std::string::npos && found + 1 >= low) {
-        start = found + 2;
+    // The blank line before: the last "\n\n" that ends before the end of
+    // this change set's own blank line.
+    std::size_t found = std::string::npos;
+    for (std::size_t limit = end_ >= 2 ? end_ - 2 : 0; limit > 1;) {
+      const void* nl = ::memrchr(buffer_.data(), '\n', limit);
+      if (nl == nullptr) break;
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data());
+      if (at > 0 && buffer_[at - 1] == '\n') {
+        found = at - 1;
         break;
       }
+      limit = at;
+    }
+    if (found != std::string::npos && found + 1 >= low) {
+      start = found + 2;
+      break;
     }
     if (base_ <= header_) {
       start = low;

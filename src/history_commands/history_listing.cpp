@@ -162,6 +162,8 @@ int ListHistory(const std::filesystem::path& dir, const HistoryOptions& options,
   return ReadingHistory(dir, [&] {
     HistoryBackward reader(history.Source());
     ChangeSetView set;
+    // A listing is about half the history's bytes.
+    text.reserve(text.size() + static_cast<std::size_t>(history.Source().Size() / 2 + 4096));
     // Each change set taken back, by the undo that took it back; newest
     // first, an undo taken back itself takes nothing back.
     std::unordered_map<int, int> takenBack;
