@@ -2,14 +2,8 @@
 // formed as the entry screens post them, then compared with the summary.
 #include "cli/check_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <system_error>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,6 +19,7 @@
 #include "datafiles/new_year.h"
 #include "history/history_file.h"
 #include "history/history_reader.h"
+#include "history_commands/committed_history.h"
 #include "text/visible_name.h"
 #include "books/errors.h"
 
@@ -49,22 +44,8 @@ std::string DifferenceLine(const LedgerState& state, const TotalDifference& d) {
 // fault (damage, or a file changed outside the program). With repair, the
 // files changed outside are recorded as a change of their own.
 bool CheckHistory(const std::filesystem::path& dir, bool repair, std::string& text) {
-  const std::filesystem::path file = dir / kHistoryFileName;
-  RefuseAllButAFile(file);
-  const int fd = OpenNoFollow(file, O_RDONLY, 0);
-  if (fd < 0) {
-    if (errno == ENOENT) return false;
-    FailOnFile(errno, "cannot read", file);
-  }
-  struct stat st {};
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    FailOnFile(e, "cannot read", file);
-  }
-  std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-  if (const std::optional<std::uintmax_t> committed = CommittedHistorySize(dir); committed && *committed < size)
-    size = *committed;
+  const CommittedHistory history(dir);
+  if (!history.Present()) return false;
   std::array<std::optional<std::uint64_t>, 14> checks{};
   for (std::size_t i = 0; i < kHistoryBookNames.size(); ++i) {
     try {
@@ -72,14 +53,7 @@ bool CheckHistory(const std::filesystem::path& dir, bool repair, std::string& te
     } catch (const FileError&) {
     }
   }
-  HistoryVerdict verdict;
-  try {
-    verdict = VerifyHistory(HistorySource(fd, size), checks);
-  } catch (const std::system_error& error) {
-    ::close(fd);
-    FailOnFile(error.code().value(), "cannot read", file);
-  }
-  ::close(fd);
+  const HistoryVerdict verdict = ReadingHistory(dir, [&] { return VerifyHistory(history.Source(), checks); });
   for (const std::string& note : verdict.notes) text += std::string(kHistoryFileName) + ": " + note + ".\n";
   for (const std::string& fault : verdict.faults)
     text += std::string(kHistoryFileName) + " is damaged: " + fault + "; it is left as it is.\n";

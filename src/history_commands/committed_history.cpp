@@ -15,6 +15,8 @@ namespace tallimon {
 
 CommittedHistory::CommittedHistory(const std::filesystem::path& dir) {
   const std::filesystem::path file = dir / kHistoryFileName;
+  // The committed size first: it reads the history's end itself.
+  const std::optional<std::uintmax_t> committed = CommittedHistorySize(dir);
   fd_ = OpenNoFollow(file, O_RDONLY, 0);
   if (fd_ < 0) {
     if (errno == ENOENT) return;
@@ -28,8 +30,7 @@ CommittedHistory::CommittedHistory(const std::filesystem::path& dir) {
     FailOnFile(e, "cannot read", file);
   }
   std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
-  if (const std::optional<std::uintmax_t> committed = CommittedHistorySize(dir); committed && *committed < size)
-    size = *committed;
+  if (committed && *committed < size) size = *committed;
   source_ = HistorySource(fd_, size);
 }
 

@@ -20,6 +20,7 @@ class CommittedHistory {
   CommittedHistory(const CommittedHistory&) = delete;
   CommittedHistory& operator=(const CommittedHistory&) = delete;
   const HistorySource& Source() const { return source_; }
+  bool Present() const { return fd_ >= 0; }
 
  private:
   int fd_ = -1;
