@@ -10,6 +10,7 @@
 #include <ctime>
 #include <fstream>
 #include <algorithm>
+#include <bit>
 #include <sstream>
 
 #include "history/history_reader.h"
@@ -27,7 +28,8 @@ std::uint64_t BytesCheck(std::string_view bytes) {
     // Little-endian whatever the machine, so a history reads the same
     // everywhere.
     std::uint64_t word = 0;
-    for (int k = 7; k >= 0; --k) word = word << 8 | static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+    std::memcpy(&word, bytes.data() + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     hash ^= word;
     hash *= 1099511628211ull;
     hash ^= hash >> 29;

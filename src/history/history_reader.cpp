@@ -131,13 +131,22 @@ std::string ToldLineFault(std::string_view line) {
   return ToldLineCheck(line, file);
 }
 
-std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine, bool checkSelf) {
+std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine, bool checkSelf,
+                               bool* incomplete) {
+  // A text that stops before the change set does is "not whole" when it is
+  // all there is, and "read on" to a reader that has more.
+  auto cut = [&] {
+    if (incomplete != nullptr) *incomplete = true;
+    return std::string("it ends before its check");
+  };
   set.bytes = text;
+  set.number = 0;
   set.told = set.books = set.files = {};
   set.hasSelf = false;
   set.bookCount = set.fileCount = 0;
   faultLine = 0;
   std::size_t at = text.find('\n');
+  if (at == std::string_view::npos) return cut();
   if (std::string why = ParseFirstLine(text.substr(0, at), set); !why.empty()) return why;
   ++at;
   // The blocks in the order the writer puts them: told lines, book lines,
@@ -149,13 +158,14 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
   for (;;) {
     ++faultLine;
     const std::size_t end = text.find('\n', at);
-    if (end == std::string_view::npos) return "it ends before its check";
+    if (end == std::string_view::npos) return cut();
     const std::string_view line = text.substr(at, end - at);
-    if (!line.starts_with("  ")) return line.empty() ? "it ends before its check" : "a line of it is not indented";
+    if (line.size() < 2 || line[0] != ' ' || line[1] != ' ')
+      return line.empty() ? "a blank line stands before its check" : "a line of it is not indented";
     std::string_view body = line.substr(2);
     const std::size_t lineAt = at;
     at = end + 1;
-    if (body.starts_with("check ")) {
+    if (body.size() > 5 && body[0] == 'c' && body.starts_with("check ")) {
       if (block == kBook) set.books = text.substr(booksAt, lineAt - booksAt);
       if (block == kFile) set.files = text.substr(filesAt, lineAt - filesAt);
       if (block == kTold) set.told = text.substr(toldAt, lineAt - toldAt);
@@ -168,21 +178,24 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
       if (!ParseCheck(set.previous, set.previousCheck) || !ParseCheck(set.booksCheck, set.booksValue) ||
           !rest.empty() || (!self.empty() && !ParseCheck(self, selfValue)))
         return "its check line is not whole";
+      if (at >= text.size()) return cut();
+      if (text[at] != '\n' || (incomplete == nullptr && at + 1 != text.size()))
+        return "it does not end with a blank line";
+      set.bytes = text.substr(0, at + 1);
       if (!self.empty()) {
         set.hasSelf = true;
-        const std::size_t covered = lineAt + line.size() - 17;
-        if (checkSelf && BytesCheck(text.substr(0, covered)) != selfValue) {
+        set.selfCheck = selfValue;
+        if (checkSelf && !SelfCheckHolds(set)) {
           faultLine = 0;
           return "it was changed since it was written";
         }
       }
-      if (at != text.size() - 1 || text[at] != '\n') return "it does not end with a blank line";
       if ((toldFiles & ~fileNames) != 0) return "it tells of a file it gives no file line for";
       set.lineCount = faultLine + 2;
       faultLine = 0;
       return "";
     }
-    if (body.starts_with("book ")) {
+    if (body.size() > 4 && body[0] == 'b' && body.starts_with("book ")) {
       if (block == kFile) return "a book line stands after its file lines";
       if (block == kTold) {
         set.told = text.substr(toldAt, lineAt - toldAt);
@@ -197,7 +210,7 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
       if (!ParseCheck(rest, book.check)) return "a book line is not whole";
       continue;
     }
-    if (body.starts_with("file ")) {
+    if (body.size() > 4 && body[0] == 'f' && body.starts_with("file ")) {
       if (block != kFile) {
         if (block == kTold) set.told = text.substr(toldAt, lineAt - toldAt);
         if (block == kBook) set.books = text.substr(booksAt, lineAt - booksAt);
@@ -223,6 +236,11 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
     if (std::string why = ToldLineCheck(body, file); !why.empty()) return why;
     toldFiles |= 1u << file;
   }
+}
+
+bool SelfCheckHolds(const ChangeSetView& set) {
+  // Its own check covers its bytes up to " CHECK\n\n".
+  return !set.hasSelf || BytesCheck(set.bytes.substr(0, set.bytes.size() - 19)) == set.selfCheck;
 }
 
 std::size_t HistorySource::ReadAt(std::uint64_t offset, char* to, std::size_t n) const {
@@ -309,28 +327,24 @@ bool HistoryForward::Fill() {
 
 bool HistoryForward::Next(ChangeSetView& set) {
   if (!fault_.empty()) return false;
-  std::size_t end = std::string::npos;
-  std::size_t scan = at_;
+  std::string why;
+  std::size_t faultLine = 0;
   for (;;) {
-    const std::string_view held(data_.get(), size_);
-    end = held.find("\n\n", scan);
-    if (end != std::string::npos) break;
-    scan = size_ > at_ ? size_ - 1 : at_;
+    if (at_ == size_ && !Fill()) return false;
+    bool incomplete = false;
+    why = ParseChangeSetText(std::string_view(data_.get() + at_, size_ - at_), set, faultLine, false, &incomplete);
+    if (why.empty() || !incomplete || base_ + size_ >= source_.Size()) break;
     if (size_ - at_ > kLargestChangeSet)
       return Fail("line " + std::to_string(line_) + ": a change set longer than any the program writes");
-    const std::size_t before = at_;
-    if (!Fill()) {
-      if (at_ == size_) return false;
-      return Fail("line " + std::to_string(line_) + ": the change set " +
-                  (number_ == 0 ? std::string("at its start") : "after " + Named(number_)) +
-                  " is damaged: it ends before its check");
-    }
-    scan -= before - at_;
+    if (!Fill()) break;
   }
-  const std::string_view text = std::string_view(data_.get(), size_).substr(at_, end + 2 - at_);
-  std::size_t faultLine = 0;
-  const bool newest = base_ + at_ + text.size() == source_.Size();
-  if (std::string why = ParseChangeSetText(text, set, faultLine, newest); !why.empty())
+  const std::string_view text = set.bytes;
+  if (why.empty() && base_ + at_ + text.size() == source_.Size() && !SelfCheckHolds(set)) {
+    // The newest change set, which no later one checks.
+    why = "it was changed since it was written";
+    faultLine = 0;
+  }
+  if (!why.empty())
     return Fail("line " + std::to_string(line_ + faultLine) + ": " +
                 (set.number != 0 ? Named(set.number)
                                  : "the change set " + (number_ == 0 ? std::string("at its start") : "after " + Named(number_))) +

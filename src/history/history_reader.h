@@ -52,7 +52,7 @@ struct ChangeSetView {
   std::array<BookCheck, 14> bookChecks;
   std::array<FileCheck, 14> fileChecks;
   int bookCount = 0, fileCount = 0;
-  std::uint64_t previousCheck = 0, booksValue = 0;
+  std::uint64_t previousCheck = 0, booksValue = 0, selfCheck = 0;
   std::size_t lineCount = 0;  // its lines, the blank one too
   std::string_view bytes;   // all of it, first line to blank line
   std::uint64_t offset = 0;  // where it begins in the file
@@ -79,8 +79,12 @@ std::string ToldLineFault(std::string_view line);
 // fault and the line (of text, from 0) it is on. checkSelf: its own check
 // is checked too (readers check it on the newest change set only: each
 // older one's bytes are checked whole by the one after it).
+// incomplete, when given: text may run on past the change set (set.bytes
+// is then its own part), and *incomplete is set when text ends before it.
 std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine,
-                               bool checkSelf = true);
+                               bool checkSelf = true, bool* incomplete = nullptr);
+// Whether a change set's own check (when it has one) is that of its text.
+bool SelfCheckHolds(const ChangeSetView& set);
 
 // Where a history's bytes come from: a file by its descriptor (read with
 // pread, never past size) or bytes in memory.

@@ -5,6 +5,7 @@
 #include <bitset>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 
 #include "books/ledger_state.h"
 #include "text/cp437.h"
@@ -42,6 +43,15 @@ int HexDigit(char c) {
 bool Take(std::string_view& text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return false;
   text.remove_prefix(prefix.size());
+  return true;
+}
+
+// The same for a word known when the program is built: compared in place,
+// as the checks of a history do for every line.
+template <std::size_t N>
+bool Take(std::string_view& text, const char (&prefix)[N]) {
+  if (text.size() < N - 1 || std::memcmp(text.data(), prefix, N - 1) != 0) return false;
+  text.remove_prefix(N - 1);
   return true;
 }
 
@@ -259,6 +269,11 @@ bool IsAmountText(std::string_view text) {
     if (i == start) return false;
   }
   if (i != text.size()) return false;
+  // Fewer than ten digits before the point and no exponent: below the
+  // bound whatever they are.
+  const std::size_t point = std::string_view(number, n).find('.');
+  const std::size_t whole = (point == std::string_view::npos ? n : point) - (number[0] == '-' ? 1 : 0);
+  if (whole < 10 && std::string_view(number, n).find('e') == std::string_view::npos) return true;
   double value = 0;
   const auto [end, ec] = std::from_chars(number, number + n, value);
   return ec == std::errc() && end == number + n && std::isfinite(value) && std::fabs(value) < kAmountBound;
