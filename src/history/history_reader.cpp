@@ -401,10 +401,10 @@ bool HistoryBackward::Next(ChangeSetView& set) {
     // this change set's own blank line.
     std::size_t found = std::string::npos;
     for (std::size_t limit = end_ >= 2 ? end_ - 2 : 0; limit > 1;) {
-      const void* nl = ::memrchr(buffer_.data(), '\n', limit);
+      const void* nl = ::memrchr(data_.get(), '\n', limit);
       if (nl == nullptr) break;
-      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nl) - buffer_.data());
-      if (at > 0 && buffer_[at - 1] == '\n') {
+      const std::size_t at = static_cast<std::size_t>(static_cast<const char*>(nl) - data_.get());
+      if (at > 0 && data_[at - 1] == '\n') {
         found = at - 1;
         break;
       }
@@ -419,16 +419,24 @@ bool HistoryBackward::Next(ChangeSetView& set) {
       break;
     }
     if (end_ > kLargestChangeSet) return Fail("a change set longer than any the program writes");
+    // The block before goes in front of what is left, in room kept from
+    // one block to the next.
     const std::uint64_t from = base_ > kBlock ? base_ - kBlock : 0;
-    std::string more(static_cast<std::size_t>(base_ - from), '\0');
-    more.resize(source_.ReadAt(from, more.data(), more.size()));
-    if (more.size() != base_ - from) return Fail("it could not be read whole");
-    more.append(buffer_, 0, end_);
-    buffer_ = std::move(more);
-    end_ = buffer_.size();
+    const std::size_t size = static_cast<std::size_t>(base_ - from);
+    if (capacity_ < end_ + size) {
+      const std::size_t capacity = std::max(end_ + size, capacity_ * 2);
+      std::unique_ptr<char[]> data(new char[capacity]);
+      if (end_ > 0) std::memcpy(data.get() + size, data_.get(), end_);
+      data_ = std::move(data);
+      capacity_ = capacity;
+    } else {
+      std::memmove(data_.get() + size, data_.get(), end_);
+    }
+    if (source_.ReadAt(from, data_.get(), size) != size) return Fail("it could not be read whole");
+    end_ += size;
     base_ = from;
   }
-  const std::string_view text = std::string_view(buffer_).substr(start, end_ - start);
+  const std::string_view text = std::string_view(data_.get(), end_).substr(start, end_ - start);
   std::size_t faultLine = 0;
   if (!text.ends_with("\n\n")) return Fail("its last change set is not whole");
   if (std::string why = ParseChangeSetText(text, set, faultLine, wantCheckText_.empty()); !why.empty())

@@ -156,9 +156,10 @@ class HistoryBackward {
   bool Fail(std::string why);
 
   const HistorySource& source_;
-  std::string buffer_;        // the file's bytes [base_, base_ + size)
+  std::unique_ptr<char[]> data_;  // the file's bytes from base_, end_ of them
+  std::size_t capacity_ = 0;
   std::uint64_t base_ = 0;
-  std::size_t end_ = 0;       // the end of what is still to be read in buffer_
+  std::size_t end_ = 0;       // the end of what is still to be read in data_
   std::size_t header_ = 0;    // the header's length; 0 until it is read
   int expected_ = 0;          // the number the next set must have; 0 any
   std::string wantCheckText_;  // the check the next set's bytes must have

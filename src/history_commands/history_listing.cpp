@@ -60,7 +60,11 @@ class Told {
   bool Next(std::string* text) {
     if (at_ >= block_.size()) return false;
     const std::string_view line = Take(at_);
-    const std::size_t was = line.find(" was: ");
+    // An entry line's words hold no colon before its form's.
+    const std::size_t colon = line.find(':');
+    const std::size_t was =
+        colon != std::string_view::npos && colon >= 4 && line.substr(colon - 4, 6) == " was: " ? colon - 4
+                                                                                                : std::string_view::npos;
     std::string_view a[6], b[6];
     if (was != std::string_view::npos && at_ < block_.size() && FormFields(line.substr(was + 6), a)) {
       std::size_t after = at_;
