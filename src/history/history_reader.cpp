@@ -131,6 +131,51 @@ std::string ToldLineFault(std::string_view line) {
   return ToldLineCheck(line, file);
 }
 
+namespace {
+
+// book NAME CHECK, into the next of the set's book checks.
+std::string BookLine(std::string_view rest, ChangeSetView& set, unsigned& names) {
+  const std::string_view name = Word(rest);
+  if (std::string why = NameFault(name, names); !why.empty()) return "a book line: " + why;
+  ChangeSetView::BookCheck& book = set.bookChecks[static_cast<std::size_t>(set.bookCount++)];
+  book.file = HistoryBookIndex(name);
+  if (!ParseCheck(rest, book.check)) return "a book line is not whole";
+  return "";
+}
+
+// file NAME OLD NEW, into the next of the set's file checks.
+std::string FileLine(std::string_view rest, ChangeSetView& set, unsigned& names) {
+  const std::string_view name = Word(rest);
+  const std::string_view oldCheck = Word(rest);
+  const std::string_view newCheck = Word(rest);
+  if (std::string why = NameFault(name, names); !why.empty()) return "a file line: " + why;
+  ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(set.fileCount++)];
+  file.file = HistoryBookIndex(name);
+  file.had = oldCheck != "-";
+  file.before = 0;
+  if ((file.had && !ParseCheck(oldCheck, file.before)) || !ParseCheck(newCheck, file.after) || !rest.empty())
+    return "a file line is not whole";
+  return "";
+}
+
+// check PREVIOUS BOOKS [SELF]
+std::string CheckLine(std::string_view rest, ChangeSetView& set) {
+  set.previous = Word(rest);
+  set.booksCheck = Word(rest);
+  const std::string_view self = Word(rest);
+  set.hasSelf = !self.empty();
+  if (!ParseCheck(set.previous, set.previousCheck) || !ParseCheck(set.booksCheck, set.booksValue) || !rest.empty() ||
+      (set.hasSelf && !ParseCheck(self, set.selfCheck)))
+    return "its check line is not whole";
+  return "";
+}
+
+bool StartsWith(std::string_view body, std::string_view word) {
+  return body.size() > word.size() && body[0] == word[0] && body.starts_with(word);
+}
+
+}  // namespace
+
 std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine, bool checkSelf,
                                bool* incomplete) {
   // A text that stops before the change set does is "not whole" when it is
@@ -141,7 +186,6 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
   };
   set.bytes = text;
   set.number = 0;
-  set.told = set.books = set.files = {};
   set.hasSelf = false;
   set.bookCount = set.fileCount = 0;
   faultLine = 0;
@@ -150,8 +194,7 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
   if (std::string why = ParseFirstLine(text.substr(0, at), set); !why.empty()) return why;
   ++at;
   // The blocks in the order the writer puts them: told lines, book lines,
-  // file lines, the check line.
-  enum Block { kTold, kBook, kFile } block = kTold;
+  // file lines, the check line; each begins where the one before ends.
   const std::size_t toldAt = at;
   std::size_t booksAt = std::string_view::npos, filesAt = std::string_view::npos;
   unsigned toldFiles = 0, bookNames = 0, fileNames = 0;
@@ -162,79 +205,47 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
     const std::string_view line = text.substr(at, end - at);
     if (line.size() < 2 || line[0] != ' ' || line[1] != ' ')
       return line.empty() ? "a blank line stands before its check" : "a line of it is not indented";
-    std::string_view body = line.substr(2);
+    const std::string_view body = line.substr(2);
     const std::size_t lineAt = at;
     at = end + 1;
-    if (body.size() > 5 && body[0] == 'c' && body.starts_with("check ")) {
-      if (block == kBook) set.books = text.substr(booksAt, lineAt - booksAt);
-      if (block == kFile) set.files = text.substr(filesAt, lineAt - filesAt);
-      if (block == kTold) set.told = text.substr(toldAt, lineAt - toldAt);
+    std::string why;
+    if (StartsWith(body, "check ")) {
+      const std::size_t told = std::min({booksAt, filesAt, lineAt});
+      set.told = text.substr(toldAt, told - toldAt);
+      set.books = booksAt == std::string_view::npos ? std::string_view{}
+                                                     : text.substr(booksAt, std::min(filesAt, lineAt) - booksAt);
+      set.files = filesAt == std::string_view::npos ? std::string_view{} : text.substr(filesAt, lineAt - filesAt);
       if (set.fileCount == 0) return "it gives no file";
-      std::string_view rest = body.substr(6);
-      set.previous = Word(rest);
-      set.booksCheck = Word(rest);
-      const std::string_view self = Word(rest);
-      std::uint64_t selfValue = 0;
-      if (!ParseCheck(set.previous, set.previousCheck) || !ParseCheck(set.booksCheck, set.booksValue) ||
-          !rest.empty() || (!self.empty() && !ParseCheck(self, selfValue)))
-        return "its check line is not whole";
+      if (why = CheckLine(body.substr(6), set); !why.empty()) return why;
       if (at >= text.size()) return cut();
       if (text[at] != '\n' || (incomplete == nullptr && at + 1 != text.size()))
         return "it does not end with a blank line";
       set.bytes = text.substr(0, at + 1);
-      if (!self.empty()) {
-        set.hasSelf = true;
-        set.selfCheck = selfValue;
-        if (checkSelf && !SelfCheckHolds(set)) {
-          faultLine = 0;
-          return "it was changed since it was written";
-        }
+      if (checkSelf && !SelfCheckHolds(set)) {
+        faultLine = 0;
+        return "it was changed since it was written";
       }
       if ((toldFiles & ~fileNames) != 0) return "it tells of a file it gives no file line for";
       set.lineCount = faultLine + 2;
       faultLine = 0;
       return "";
     }
-    if (body.size() > 4 && body[0] == 'b' && body.starts_with("book ")) {
-      if (block == kFile) return "a book line stands after its file lines";
-      if (block == kTold) {
-        set.told = text.substr(toldAt, lineAt - toldAt);
-        booksAt = lineAt;
-        block = kBook;
-      }
-      std::string_view rest = body.substr(5);
-      const std::string_view name = Word(rest);
-      if (std::string why = NameFault(name, bookNames); !why.empty()) return "a book line: " + why;
-      ChangeSetView::BookCheck& book = set.bookChecks[static_cast<std::size_t>(set.bookCount++)];
-      book.file = HistoryBookIndex(name);
-      if (!ParseCheck(rest, book.check)) return "a book line is not whole";
-      continue;
+    if (StartsWith(body, "book ")) {
+      if (filesAt != std::string_view::npos) return "a book line stands after its file lines";
+      if (booksAt == std::string_view::npos) booksAt = lineAt;
+      why = BookLine(body.substr(5), set, bookNames);
+    } else if (StartsWith(body, "file ")) {
+      if (filesAt == std::string_view::npos) filesAt = lineAt;
+      why = FileLine(body.substr(5), set, fileNames);
+      if (why.empty() && (bookNames & fileNames)) why = "a file has both a book line and a file line";
+    } else {
+      if (booksAt != std::string_view::npos || filesAt != std::string_view::npos)
+        return "a line stands after its file lines";
+      int file = -1;
+      why = ToldLineCheck(body, file);
+      if (why.empty()) toldFiles |= 1u << file;
     }
-    if (body.size() > 4 && body[0] == 'f' && body.starts_with("file ")) {
-      if (block != kFile) {
-        if (block == kTold) set.told = text.substr(toldAt, lineAt - toldAt);
-        if (block == kBook) set.books = text.substr(booksAt, lineAt - booksAt);
-        filesAt = lineAt;
-        block = kFile;
-      }
-      std::string_view rest = body.substr(5);
-      const std::string_view name = Word(rest);
-      const std::string_view oldCheck = Word(rest);
-      const std::string_view newCheck = Word(rest);
-      if (std::string why = NameFault(name, fileNames); !why.empty()) return "a file line: " + why;
-      ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(set.fileCount++)];
-      file.file = HistoryBookIndex(name);
-      file.had = oldCheck != "-";
-      file.before = 0;
-      if ((file.had && !ParseCheck(oldCheck, file.before)) || !ParseCheck(newCheck, file.after) || !rest.empty())
-        return "a file line is not whole";
-      if (bookNames & fileNames) return "a file has both a book line and a file line";
-      continue;
-    }
-    if (block != kTold) return "a line stands after its file lines";
-    int file = -1;
-    if (std::string why = ToldLineCheck(body, file); !why.empty()) return why;
-    toldFiles |= 1u << file;
+    if (!why.empty()) return why;
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "datafiles/company_files.h"
@@ -55,6 +56,7 @@ TEST_F(Hostile, EveryLineOutsideWhatTheBooksHoldIsDamage) {
     const char* name;
     std::vector<std::string> lines;
     std::vector<ChangeSet::File> files;
+    int line = 2;  // the faulty line, counted from the forged change set's first line as 1
   };
   const std::string longLine(50000, 'x');
   const std::vector<Case> cases = {
@@ -86,7 +88,7 @@ TEST_F(Hostile, EveryLineOutsideWhatTheBooksHoldIsDamage) {
       {"a bidi mark for a byte", {"APR comment day 1: \"\" -> \"\xE2\x80\xAEgnp\""}, {}},
       {"a control byte", {"APR comment day 1: \"\" -> \"\x1B[2J\""}, {}},
       {"a line of 50,000 characters", {longLine}, {}},
-      {"a told line of a file it gives no file line for", {"MAY quick day 1 S/I 1: 0 -> 1"}, {}},
+      {"a told line of a file it gives no file line for", {"MAY quick day 1 S/I 1: 0 -> 1"}, {}, 4},
   };
   const std::string own = OwnHistory();
   const Books books = BookBytes();
@@ -96,7 +98,9 @@ TEST_F(Hostile, EveryLineOutsideWhatTheBooksHoldIsDamage) {
     const std::string forged = Forged(own, c.lines, c.files);
     WriteBytes(Dir() / kHistoryFileName, forged);
     EXPECT_EQ(Run({"check"}), 1);
-    EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line "), std::string::npos) << out.str();
+    const std::string line = std::to_string(std::count(own.begin(), own.end(), '\n') + c.line);
+    EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line " + line + ": change 2 is damaged: "), std::string::npos)
+        << out.str();
     EXPECT_EQ(Run({"history"}), 1);
     EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line "), std::string::npos) << out.str();
     EXPECT_EQ(out.str().find("mallory"), std::string::npos) << out.str();
