@@ -188,6 +188,22 @@ TEST_F(Hostile, AHistoryOfTheFirstFormStillReads) {
   EXPECT_EQ(Run({"undo", "--apply"}), 1);
 }
 
+// A month damaged by hand and then written over (as the new year's set-up
+// writes every month) is told as replaced: the history holds no line its
+// own reader refuses.
+TEST_F(Hostile, TheWriterTellsOnlyLinesItsReaderTakes) {
+  const std::string apr = ReadBytes(Dir() / "APR.TMD");
+  const std::size_t second = apr.find("\r\n") + 2;  // the first entry's line
+  std::string damaged = apr;
+  damaged.replace(second, apr.find(',', second) - second, "45");
+  std::string edited = apr;
+  edited.replace(second, apr.find(',', second) - second, "4");
+  EXPECT_EQ(DescribeFileChange({"APR.TMD", damaged, apr}), std::vector<std::string>{"APR.TMD replaced"});
+  const std::vector<std::string> told = DescribeFileChange({"APR.TMD", edited, apr});
+  ASSERT_EQ(told.size(), 2u);
+  EXPECT_TRUE(told[0].starts_with("APR P/E entry 1 was: 4 ")) << told[0];
+}
+
 // Forty changes of every kind through the program's own saves, then taken
 // back one undo at a time down to none: the books at each step byte for
 // byte as the change before left them.
