@@ -42,8 +42,8 @@ std::uint64_t BytesCheck(std::string_view bytes) {
 }
 
 std::string CheckHex(std::uint64_t check) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(check));
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, check >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[check & 15];
   return text;
 }
 

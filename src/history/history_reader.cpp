@@ -450,20 +450,21 @@ bool HistoryBackward::Next(ChangeSetView& set) {
   const std::string_view text = std::string_view(data_.get(), end_).substr(start, end_ - start);
   std::size_t faultLine = 0;
   if (!text.ends_with("\n\n")) return Fail("its last change set is not whole");
-  if (std::string why = ParseChangeSetText(text, set, faultLine, wantCheckText_.empty()); !why.empty())
+  if (std::string why = ParseChangeSetText(text, set, faultLine, !chained_); !why.empty())
     return Fail(why);
   if (expected_ != 0 && set.number != expected_) return Fail(Named(set.number) + " stands before " + Named(expected_ + 1));
-  if (!wantCheckText_.empty() && CheckHex(BytesCheck(text)) != wantCheckText_)
+  if (chained_ && BytesCheck(text) != wantCheck_)
     return Fail(Named(expected_ + 1) + " does not follow from the one before it");
   if (set.hasSelf && withoutSelf_) return Fail(Named(set.number) + " stands before one with no check of its own");
   if (!set.hasSelf && everySelf_) return Fail(Named(set.number) + " has no check of its own text");
   withoutSelf_ = withoutSelf_ || !set.hasSelf;
   set.offset = base_ + start;
   const bool first = set.offset == header_;
-  if (first && set.previous != CheckHex(0)) return Fail(Named(set.number) + " does not follow from the one before it");
+  if (first && set.previousCheck != 0) return Fail(Named(set.number) + " does not follow from the one before it");
   if (!first && set.number == 1) return Fail("change 1 does not stand at the start");
   expected_ = first ? 0 : set.number - 1;
-  wantCheckText_ = std::string(set.previous);
+  wantCheck_ = set.previousCheck;
+  chained_ = true;
   end_ = start;
   return true;
 }

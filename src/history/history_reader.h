@@ -162,7 +162,8 @@ class HistoryBackward {
   std::size_t end_ = 0;       // the end of what is still to be read in data_
   std::size_t header_ = 0;    // the header's length; 0 until it is read
   int expected_ = 0;          // the number the next set must have; 0 any
-  std::string wantCheckText_;  // the check the next set's bytes must have
+  std::uint64_t wantCheck_ = 0;  // the check the next set's bytes must have
+  bool chained_ = false;         // a later set was read: wantCheck_ holds
   bool withoutSelf_ = false;  // a later set carried no check of its own
   bool everySelf_ = false;
   std::string fault_;

@@ -24,8 +24,14 @@ void AppendHeading(std::string& text, const ChangeSetView& set) {
   text += "  ";
   text += set.who;
   text += "  ";
-  // What a change was called may hold a statement's name as it was given.
-  text += VisibleName(set.what);
+  // What a change was called may hold a statement's name as it was given;
+  // one of plain characters, as nearly all are, stands as it is.
+  bool plain = true;
+  for (const char c : set.what) plain = plain && c >= ' ' && c < 127;
+  if (plain)
+    text += set.what;
+  else
+    text += VisibleName(set.what);
 }
 
 // The six fields of an entry form (DAY "PAID TO" "COMMENT" "CHECK"
