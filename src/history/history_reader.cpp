@@ -16,8 +16,15 @@
 namespace tallimon {
 
 int HistoryBookIndex(std::string_view name) {
-  for (std::size_t i = 0; i < kHistoryBookNames.size(); ++i)
-    if (kHistoryBookNames[i] == name) return static_cast<int>(i);
+  // MON.TMD by its month, the two others whole.
+  if (name.size() == 7 && name.substr(3) == ".TMD") {
+    for (std::size_t i = 2; i < kHistoryBookNames.size(); ++i)
+      if (kHistoryBookNames[i][0] == name[0] && kHistoryBookNames[i][1] == name[1] && kHistoryBookNames[i][2] == name[2])
+        return static_cast<int>(i);
+    return -1;
+  }
+  if (name == kHistoryBookNames[0]) return 0;
+  if (name == kHistoryBookNames[1]) return 1;
   return -1;
 }
 

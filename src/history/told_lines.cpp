@@ -2,6 +2,7 @@
 // the range the book files hold (see told_lines.h).
 #include "history/told_lines.h"
 
+#include <algorithm>
 #include <bitset>
 #include <charconv>
 #include <cmath>
@@ -27,10 +28,18 @@ constexpr std::string_view kMonthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY",
                                               "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 int MonthOf(std::string_view name) {
-  for (int m = 0; m < 12; ++m)
-    if (kMonthNames[m] == name) return m;
+  if (name.size() != 3) return -1;
+  for (int m = 0; m < 12; ++m) {
+    const std::string_view month = kMonthNames[m];
+    if (month[0] == name[0] && month[1] == name[1] && month[2] == name[2]) return m;
+  }
   return -1;
 }
+
+// The month files' places among kHistoryBookNames follow the titles' and
+// the summary's.
+constexpr int kTitlesIndex = 0, kSummaryIndex = 1, kFirstMonthIndex = 2;
+
 
 int HexDigit(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -39,15 +48,9 @@ int HexDigit(char c) {
   return -1;
 }
 
-// Takes "prefix" off the front of text; false when it is not there.
-bool Take(std::string_view& text, std::string_view prefix) {
-  if (!text.starts_with(prefix)) return false;
-  text.remove_prefix(prefix.size());
-  return true;
-}
-
-// The same for a word known when the program is built: compared in place,
-// as the checks of a history do for every line.
+// Takes the word (known when the program is built: compared in place, as
+// the checks of a history do for every line) off the front of text; false
+// when it is not there.
 template <std::size_t N>
 bool Take(std::string_view& text, const char (&prefix)[N]) {
   if (text.size() < N - 1 || std::memcmp(text.data(), prefix, N - 1) != 0) return false;
@@ -61,6 +64,14 @@ bool TakeWhole(std::string_view& text, char stop, int lowest, int highest, int& 
   if (end == std::string_view::npos || !ParseWhole(text.substr(0, end), lowest, highest, value)) return false;
   text.remove_prefix(end + 1);
   return true;
+}
+
+// Takes " P/E A" or " S/I A" of the kind and account given, then ": ".
+bool TakeCell(std::string_view& text, bool pe, int account) {
+  int value = 0;
+  if (!(pe ? Take(text, " P/E ") : Take(text, " S/I ")) || !TakeWhole(text, ':', 1, 999, value) || value != account)
+    return false;
+  return Take(text, " ");
 }
 
 // "OLD -> NEW", split at the first arrow outside quotes.
@@ -87,7 +98,7 @@ std::string Cell(std::string_view rest, ToldLine& told, bool amounts) {
 
 // MON P/E|S/I entry ... or entries ..., MON quick ..., MON comment ...
 std::string MonthLine(std::string_view line, std::string_view rest, int month, ToldLine& told) {
-  told.file = HistoryBookIndex(std::string(kMonthNames[month]) + ".TMD");
+  told.file = kFirstMonthIndex + month;
   const bool pe = Take(rest, "P/E ");
   if (pe || Take(rest, "S/I ")) {
     told.part = pe ? 1 : 2;
@@ -153,7 +164,7 @@ std::string MonthLine(std::string_view line, std::string_view rest, int month, T
 // SUMMARY first line: ..., SUMMARY line L, CELL: ..., SUMMARY line L: ...
 std::string SummaryLine(std::string_view line, std::string_view rest, ToldLine& told) {
   told.kind = ToldLine::kSummary;
-  told.file = HistoryBookIndex("SUMMARY.TMD");
+  told.file = kSummaryIndex;
   if (Take(rest, "first line: ")) {
     told.number = 1;
     told.label = line.substr(0, line.size() - rest.size() - 2);
@@ -169,12 +180,19 @@ std::string SummaryLine(std::string_view line, std::string_view rest, ToldLine& 
     const bool pe = i < 12 * kPEAccounts;
     const int perMonth = pe ? kPEAccounts : kSIAccounts;
     const int j = pe ? i : i - 12 * kPEAccounts;
-    const std::string cell = std::string(pe ? " P/E " : " S/I ") + std::to_string(j % perMonth + 1) + ": ";
-    const std::string numbered = " month " + std::to_string(j / perMonth + 1) + cell;
     std::string_view after = rest;
-    if (!(Take(after, numbered) || (after.size() > 4 && after[0] == ' ' && MonthOf(after.substr(1, 3)) >= 0 &&
-                                    after.substr(4, cell.size()) == cell && (after.remove_prefix(4 + cell.size()), true))))
-      return "a summary line named for a cell it is not";
+    bool named = false;
+    if (after.size() > 4 && after[0] == ' ' && MonthOf(after.substr(1, 3)) >= 0) {
+      after.remove_prefix(4);
+      named = true;
+    } else if (Take(after, " month ")) {
+      // A summary whose first line gives no starting month.
+      const std::size_t space = std::min(after.find(' '), after.size());
+      int month = 0;
+      named = ParseWhole(after.substr(0, space), 1, 12, month) && month == j / perMonth + 1;
+      after.remove_prefix(space);
+    }
+    if (!named || !TakeCell(after, pe, j % perMonth + 1)) return "a summary line named for a cell it is not";
     told.label = line.substr(0, line.size() - after.size() - 2);
     return Cell(after, told, true);
   }
@@ -187,13 +205,12 @@ std::string SummaryLine(std::string_view line, std::string_view rest, ToldLine& 
 // ACCTNAME line L, P/E|S/I A: OLD -> NEW
 std::string TitleLine(std::string_view line, std::string_view rest, ToldLine& told) {
   told.kind = ToldLine::kTitle;
-  told.file = HistoryBookIndex("ACCTNAME.TMD");
+  told.file = kTitlesIndex;
   if (!TakeWhole(rest, ',', 1, kTitleLines, told.number)) return "a title line outside the titles";
   told.label = line.substr(0, line.size() - rest.size() - 1);
   const bool pe = told.number <= kPEAccounts;
-  const std::string cell =
-      std::string(pe ? " P/E " : " S/I ") + std::to_string(pe ? told.number : told.number - kPEAccounts) + ": ";
-  if (!Take(rest, cell)) return "a title line named for an account it is not";
+  if (!TakeCell(rest, pe, pe ? told.number : told.number - kPEAccounts))
+    return "a title line named for an account it is not";
   return Cell(rest, told, false);
 }
 
