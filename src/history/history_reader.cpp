@@ -125,7 +125,10 @@ std::string NameFault(std::string_view name, unsigned& seen) {
 }
 
 std::string_view Word(std::string_view& rest) {
-  const std::size_t space = rest.find(' ');
+  // Words are short: a loop of its own beats a call to find the blank.
+  std::size_t space = 0;
+  while (space < rest.size() && rest[space] != ' ') ++space;
+  if (space == rest.size()) space = std::string_view::npos;
   const std::string_view word = rest.substr(0, space);
   rest = space == std::string_view::npos ? std::string_view{} : rest.substr(space + 1);
   return word;

@@ -60,8 +60,10 @@ bool Take(std::string_view& text, const char (&prefix)[N]) {
 
 // Takes a whole number up to the stop (taken too).
 bool TakeWhole(std::string_view& text, char stop, int lowest, int highest, int& value) {
-  const std::size_t end = text.find(stop);
-  if (end == std::string_view::npos || !ParseWhole(text.substr(0, end), lowest, highest, value)) return false;
+  // A whole number has at most ten characters: no call to find its end.
+  std::size_t end = 0;
+  while (end < text.size() && end < 11 && text[end] != stop) ++end;
+  if (end == text.size() || text[end] != stop || !ParseWhole(text.substr(0, end), lowest, highest, value)) return false;
   text.remove_prefix(end + 1);
   return true;
 }
