@@ -149,7 +149,10 @@ std::string ChangeSetBytes(const ChangeSetParts& parts);
 
 // The last change set of a history file's tail: enough to chain the next
 // one to it (its number, its check and the books check it left). tail is
-// the file's last bytes; found false when it holds no whole change set.
+// the file's last bytes; found false when it holds no whole change set, or
+// its last one is not one the reader takes (its lines, its own check and
+// its file names checked as history_reader.h checks them): a history whose
+// end names /proc/kmsg or ../x is never followed to that name.
 struct LastChangeSet {
   bool found = false;
   int number = 0;
