@@ -5,20 +5,34 @@ GENERATOR := $(shell command -v ninja >/dev/null 2>&1 && echo "-G Ninja")
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 DEBDIR ?= .
 
-.PHONY: all configure browser-packages run test test-sanitize fuzz install deb clean stress bench
+.PHONY: all configure browser-packages demo-books run test test-sanitize fuzz install deb clean stress bench
+
+# Runs the build set-up in DIR (with OPTIONS) unless it is done: a set-up
+# that failed (a package missing) leaves its cache but no build.ninja (or
+# Makefile) behind, and is then run afresh from an empty cache, so that it
+# never sticks and a generator installed since is taken.
+# $(call setup,DIR,OPTIONS)
+define setup
+@if [ ! -f $(1)/build.ninja ] && [ ! -f $(1)/Makefile ]; then \
+	  rm -rf $(1)/CMakeCache.txt $(1)/CMakeFiles; \
+	  cmake -S . -B $(1) $(GENERATOR) $(2); \
+	fi
+endef
 
 all: configure
 	cmake --build $(BUILD) --target tallimon -j $(JOBS)
 
 configure:
-	@test -f $(BUILD)/CMakeCache.txt || cmake -S . -B $(BUILD) $(GENERATOR) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	$(call setup,$(BUILD),-DCMAKE_BUILD_TYPE=RelWithDebInfo)
 
 # Opens the program on a scratch copy of the demo books, so the repository's
 # copy never changes.
-run: all
+run: demo-books
+	cd $(BUILD)/demo-books && ../tallimon
+
+demo-books: all
 	rm -rf $(BUILD)/demo-books && mkdir -p $(BUILD)/demo-books
 	cp data/demo/* $(BUILD)/demo-books/
-	cd $(BUILD)/demo-books && ../tallimon
 
 # The browser tests drive the installed chromium through playwright-core,
 # fetched once from the npm registry as the committed lock file pins it.
@@ -31,7 +45,7 @@ browser-packages:
 
 # The whole suite once more under AddressSanitizer and UBSan.
 test-sanitize:
-	@test -f $(BUILD)-asan/CMakeCache.txt || cmake -S . -B $(BUILD)-asan $(GENERATOR) -DCMAKE_BUILD_TYPE=Debug -DTALLIMON_SANITIZE=ON
+	$(call setup,$(BUILD)-asan,-DCMAKE_BUILD_TYPE=Debug -DTALLIMON_SANITIZE=ON)
 	cmake --build $(BUILD)-asan -j $(JOBS)
 	cd $(BUILD)-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j $(JOBS) -E '^e2e\.'
 

@@ -6,7 +6,10 @@
 install(FILES tools/completion/tallimon DESTINATION share/bash-completion/completions)
 install(FILES packaging/copyright DESTINATION share/doc/tallimon)
 
-set(TALLIMON_MAINTAINER "Tallimon maintainers <maintainers@users.noreply.c-seed-df9d421e.example>"
+# The project itself; a distributor who packages it names themselves here
+# (-DTALLIMON_MAINTAINER="Name <address>"). The project has no mailbox of
+# its own, so its address is under .invalid, which never delivers.
+set(TALLIMON_MAINTAINER "The Tallimon authors <authors@tallimon.invalid>"
   CACHE STRING "The package's maintainer, as the Debian control file and changelog name them")
 
 if(TALLIMON_DEBIAN_PACKAGE)

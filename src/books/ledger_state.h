@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+#include "books/book_sizes.h"
+
 namespace tallimon {
 
 template <typename T, int Lo, int Hi>
@@ -49,20 +51,6 @@ class Table2 {
   std::array<T, (RHi - RLo + 1) * kCols> cells_{};
 };
 
-// Widths of the blank-padded texts.
-inline constexpr int kPaidToWidth = 30;
-inline constexpr int kCommentWidth = 30;
-inline constexpr int kCheckWidth = 6;
-inline constexpr int kTitleWidth = 14;
-inline constexpr int kCompanyWidth = 20;
-inline constexpr int kDailyCommentWidth = 10;
-
-inline constexpr int kPEAccounts = 60;
-inline constexpr int kPLAccounts = 48;  // P/E accounts 1..48 make up the P/L
-inline constexpr int kSIAccounts = 15;
-inline constexpr int kEntrySlots = 200;
-inline constexpr int kDays = 31;
-inline constexpr std::int16_t kDeletedDay = 99;
 
 // One P/E or detailed S/I entry. Day 99 marks a deleted entry, Day 0 a slot
 // never filled. Texts hold exactly their widths once set by a form or a file.
@@ -124,10 +112,6 @@ struct LedgerState {
   }
 };
 
-// The twelve month abbreviations in calendar order, as the month files are
-// named.
-inline constexpr const char* kCalendarMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                                    "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 // Empties the month part: both entry tables, comments, quick amounts and
 // the quick/detailed month totals.

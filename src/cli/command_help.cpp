@@ -1,9 +1,11 @@
-// The commands' own help texts, and their layout on 80 columns.
+// The program's help and the commands' own, laid out on 80 columns from
+// the commands table.
 #include "cli/command_help.h"
 
 #include <sstream>
 
-#include "cli/print_command.h"
+#include "command/command_text.h"
+#include "command/install_paths.h"
 
 namespace tallimon {
 
@@ -11,89 +13,6 @@ namespace {
 
 constexpr std::size_t kWidth = 79;       // a line, short of the last column
 constexpr std::size_t kTextColumn = 21;  // where an option's text starts
-
-const std::vector<CommandHelp> kCommandHelps = {
-    {"check",
-     {"check [--repair]"},
-     "Reads every file of the books, naming a damaged or missing one with its line, then compares each "
-     "month's total of every account in SUMMARY.TMD with its month file and lists every total that "
-     "differs. Ends with 1 when one does. It only reads, also while the books are open on the screen; "
-     "--repair writes.",
-     {
-         {"--repair",
-          "rewrite the totals that differ from the month files, in one save (refused while "
-          "the books are open in another Tallimon)"},
-     },
-     {"tallimon -C ~/books check", "tallimon check --repair"}},
-    {"export",
-     {"export journal|csv", "export html [--date MM-DD-YYYY]"},
-     "Writes the whole year to standard output: journal, a plain-text journal that ledger and hledger "
-     "read as it is; csv, every entry and quick amount as CSV, for a spreadsheet; html, the year at a "
-     "glance as one web page (charts, the quarters, every account by month), to view or print.",
-     {
-         {"--date MM-DD-YYYY", "html: the date on the page instead of today's"},
-     },
-     {"tallimon export journal > books.journal && hledger -f books.journal balance",
-      "tallimon -C ~/books export html > year.html"}},
-    {"print",
-     {"print REPORT [--month MON] [OPTION...]"},
-     "Writes one report of the printed reports menu to standard output, line for line as the menu "
-     "appends it to PRINTER.TXT, in UTF-8: the month-end totals are formed first, and --month is the "
-     "working month.",
-     {
-         {"--month MON",
-          "the working month, JAN ... DEC (every report needs it but pl-summary and the "
-          "selected entries)"},
-         {"--accounts A,B,C,D", "quick-si's four columns: S/I account numbers, 0 for none"},
-         {"--account N", "pe-selected, si-selected: the entries of account N"},
-         {"--name TEXT", "pe-selected, si-selected: the entries paid to exactly TEXT (in place of --account)"},
-         {"--from MON", "pe-selected, si-selected: the first month searched (by default the year's first)"},
-         {"--to MON", "pe-selected, si-selected: the last month searched (by default the year's last)"},
-         {"--date MM-DD-YYYY", "the date in the headings instead of today's"},
-         {"--cp437", "PRINTER.TXT's own bytes (code page 437), not UTF-8"},
-     },
-     {"tallimon print pe-month-ytd --month APR", "tallimon print quick-si --month APR --accounts 1,2,0,6",
-      "tallimon print pe-selected --name \"Valley Mills\" --from JAN --to JUN | lp"}},
-    {"import",
-     {"import STATEMENT [--apply] [--skip-unknown] [--rules FILE] [--account ACCOUNT]"},
-     "Reads a bank statement (CSV, OFX or QFX) and shows the entries it would make: money out as P/E "
-     "entries, money in as detailed S/I entries, rows already in the books left out. Nothing is written "
-     "without --apply. Ends with 1 when rows need an account.",
-     {
-         {"--apply", "write the new entries (every month and the summary at once)"},
-         {"--skip-unknown", "leave out the rows no rule or past entry gives an account"},
-         {"--rules FILE",
-          "the columns and payee rules (default: import.rules in the books folder, when "
-          "there is one)"},
-         {"--account ACCOUNT",
-          "of a statement with several accounts, import only this one, as the "
-          "preview names it"},
-     },
-     {"tallimon import march.csv", "tallimon import march.csv --rules bank.rules --apply"}},
-    {"history",
-     {"history [N] [--month MON] [--since YYYY-MM-DD]"},
-     "Lists the changes made to the books, newest first: when, who, what did it and what changed. With "
-     "N, change set N whole. It only reads, also while the books are open on the screen.",
-     {
-         {"--month MON", "only the changes to this month, JAN ... DEC"},
-         {"--since YYYY-MM-DD", "only the changes made on this day or later"},
-     },
-     {"tallimon history --month MAR", "tallimon history 12"}},
-    {"undo",
-     {"undo [N] [--apply]"},
-     "Shows what taking back change set N would do (by default the newest one not yet taken back). "
-     "With --apply it does it, as one change that is itself recorded, so an undo can be taken back too. "
-     "A change set whose entries have changed since is refused, naming them.",
-     {
-         {"--apply", "take the change set back"},
-     },
-     {"tallimon undo", "tallimon undo 12 --apply"}},
-    {"help",
-     {"help [COMMAND]"},
-     "Shows the program's help, or with COMMAND that command's own, as COMMAND --help does.",
-     {},
-     {"tallimon help import"}},
-};
 
 // Words of text laid out from the column where the first line's text
 // starts (indent); the lines after it start there too.
@@ -132,15 +51,7 @@ void WriteOption(std::ostringstream& out, std::string_view option, std::string_v
 
 }  // namespace
 
-const std::vector<CommandHelp>& CommandHelps() { return kCommandHelps; }
-
-const CommandHelp* FindCommandHelp(std::string_view name) {
-  for (const CommandHelp& help : kCommandHelps)
-    if (help.name == name) return &help;
-  return nullptr;
-}
-
-std::string CommandHelpText(const CommandHelp& help) {
+std::string CommandHelpText(const Command& help) {
   std::ostringstream out;
   for (std::size_t i = 0; i < help.usages.size(); ++i) {
     // A bracketed option and its value stay on one line.
@@ -160,9 +71,9 @@ std::string CommandHelpText(const CommandHelp& help) {
   }
   out << '\n';
   WriteWrapped(out, help.about, 0, 0);
-  if (help.name == "print") {
-    out << "\nReports, as the printed reports menu names them:\n";
-    for (const ReportName& r : kReportNames) WriteOption(out, r.name, r.menuLine);
+  if (help.words != nullptr) {
+    out << '\n' << help.wordsHeading << '\n';
+    for (const OptionHelp& word : help.words()) WriteOption(out, word.option, word.text);
   }
   out << "\nOptions:\n";
   for (const OptionHelp& option : help.options) WriteOption(out, option.option, option.text);
@@ -172,6 +83,49 @@ std::string CommandHelpText(const CommandHelp& help) {
   out << "\nExample" << (help.examples.size() > 1 ? "s" : "") << ":\n";
   for (std::string_view example : help.examples) out << "  " << example << '\n';
   return out.str();
+}
+
+void WriteProgramHelp(std::ostream& to) {
+  std::ostringstream out;
+  out << "Usage: tallimon [-C DIR]                  open the books on the full screen\n"
+         "       tallimon [-C DIR] COMMAND [OPTION...]\n"
+         "\n"
+         "Tallimon keeps a small business's books for one fiscal year: purchases and\n"
+         "expenses, sales and income, monthly totals and reports. With no command it\n"
+         "opens the full screen (80x25) on the books in the current folder.\n"
+         "\n"
+         "Options:\n"
+         "  -C, --books DIR    work on the books in DIR instead of the current folder\n"
+         "  -h, --help         show this help and exit\n"
+         "  -V, --version      show the version and exit\n"
+         "\n"
+         "Commands (none needs a terminal):\n";
+  for (const Command& command : Commands())
+    for (const OptionHelp& line : command.overview) WriteOption(out, line.option, line.text);
+  // print's reports and the options of the two commands that take the
+  // most, as their own help gives them.
+  out << "\nReports for print, as the printed reports menu names them:\n";
+  for (const OptionHelp& word : FindCommand("print")->words()) WriteOption(out, word.option, word.text);
+  for (const std::string_view name : {"print", "import"}) {
+    out << "\nOptions of " << name << ":\n";
+    for (const OptionHelp& option : FindCommand(name)->options) WriteOption(out, option.option, option.text);
+  }
+  out << "\n"
+         "Exit status: 0 done; 1 the books disagree (check); 2 a wrong option, or a\n"
+         "damaged or missing file; 3 the books are open in another Tallimon. import\n"
+         "ends with 1 when rows need an account or the statement a rule.\n"
+         "\n"
+         "Starter books (copy them into an empty folder to begin your own):\n"
+         "  "
+      << StarterBooksFolder()
+      << "\n"
+         "Demo books:\n"
+         "  "
+      << DemoBooksFolder()
+      << "\n"
+         "Each command's own help: tallimon help COMMAND, or tallimon COMMAND --help\n"
+         "The manual: man tallimon\n";
+  WriteOutput(to, out.str());
 }
 
 }  // namespace tallimon

@@ -2,44 +2,21 @@
 // stand in for the menu choice and the form it would ask on the screen.
 #include "cli/print_command.h"
 
-#include <cctype>
 #include <charconv>
 #include <string>
 #include <system_error>
+#include <vector>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "datafiles/printer_line.h"
 #include "books/month_end_totals.h"
-#include "reports/entries_report.h"
-#include "reports/month_ytd_reports.h"
-#include "reports/pl_summary.h"
-#include "reports/quick_si_report.h"
-#include "reports/selected_entries.h"
+#include "cli/command_table.h"
+#include "reports/printed_reports.h"
 
 namespace tallimon {
 
-const ReportName kReportNames[9] = {
-    {"pe-month-ytd", "P/E - Month/YTD Report"}, {"pe-entries", "P/E - All Entries"},
-    {"si-month-ytd", "S/I - Month/YTD Report"}, {"si-entries", "S/I - All Detailed Entries"},
-    {"quick-si", "S/I - All Quick Entries"},    {"pl-summary", "P/L - Monthly/Qtrly/Year Summary"},
-    {"pl-month-ytd", "P/L - Month/YTD Report"}, {"pe-selected", "P/E - Selected Entries"},
-    {"si-selected", "S/I - Selected Entries"},
-};
-
 namespace {
-
-enum class Report {
-  PEMonthYtd,
-  PEEntries,
-  SIMonthYtd,
-  SIEntries,
-  QuickSI,
-  PLSummary,
-  PLMonthYtd,
-  PESelected,
-  SISelected
-};
 
 // The printer of the command line: every line ends in CR LF, as the
 // printer file holds it, and goes to the output stream, its texts in
@@ -97,54 +74,76 @@ void Refuse(bool given, const char* option, const std::string& report) {
   if (given) throw UsageError("print " + report + " takes no " + option);
 }
 
-}  // namespace
-
-int PrintReport(const CommandOptions& options, std::ostream& out, Clock& clock) {
+// The report the command names, or a usage error naming the nearest one.
+const PrintedReport& NamedReport(const CommandOptions& options) {
   if (options.words.size() < 2) throw UsageError("print needs a report name (tallimon --help lists them)");
   if (options.words.size() > 2) throw UsageError("print takes one report name, not '" + options.words[2] + "'");
   const std::string& name = options.words[1];
-  int index = -1;
-  for (int i = 0; i < 9; ++i)
-    if (name == kReportNames[i].name) index = i;
-  if (index < 0) throw UsageError("no report is named '" + name + "' (tallimon --help lists them)");
-  const Report report = static_cast<Report>(index);
-  const bool selected = report == Report::PESelected || report == Report::SISelected;
-  const bool needsMonth = !selected && report != Report::PLSummary;
-  Refuse(report != Report::QuickSI && options.accounts.has_value(), "--accounts", name);
-  Refuse(!selected && options.account.has_value(), "--account", name);
-  Refuse(!selected && options.name.has_value(), "--name", name);
-  Refuse(!selected && options.from.has_value(), "--from", name);
-  Refuse(!selected && options.to.has_value(), "--to", name);
-  if (needsMonth && !options.month) throw UsageError("print " + name + " needs --month MON");
-  if (report == Report::QuickSI && !options.accounts)
-    throw UsageError("print quick-si needs --accounts A[,B,C,D]: up to four S/I account numbers, 0 for none");
-  if (selected && options.account.has_value() == options.name.has_value())
-    throw UsageError("print " + name + " needs either --account N or --name TEXT");
+  if (const PrintedReport* report = FindPrintedReport(name)) return *report;
+  std::vector<std::string_view> names;
+  for (const PrintedReport& report : PrintedReports()) names.push_back(report.name);
+  const std::string nearest = NearestName(name, names);
+  throw UsageError("no report is named '" + name + "' (" +
+                   (nearest.empty() ? "tallimon --help lists them" : "did you mean '" + nearest + "'?") + ")");
+}
+
+// The search of --account or --name, before the books are read: the
+// months are checked against the books' own names once they are.
+SearchRequest CheckedSearch(const CommandOptions& options, const PrintedReport& report) {
+  SearchRequest request;
+  request.entries = report.entries;
+  if (options.account.has_value() == options.name.has_value())
+    throw UsageError("print " + std::string(report.name) + " needs either --account N or --name TEXT");
+  if (options.account) {
+    request.by = SearchBy::kAccount;
+    request.account =
+        WholeNumber(*options.account, 1, report.entries == EntryKind::PE ? kPEAccounts : kSIAccounts, "--account");
+    return request;
+  }
+  request.by = SearchBy::kName;
+  const std::optional<std::string> bytes = Cp437FromUtf8(*options.name);
+  if (!bytes) throw UsageError("--name holds a character the books cannot hold");
+  if (bytes->size() > static_cast<std::size_t>(kPaidToWidth))
+    throw UsageError("--name takes at most " + std::to_string(kPaidToWidth) + " characters");
+  if (TrimBlanks(*bytes).empty()) throw UsageError("--name needs a name");
+  request.name = PadTo(*bytes, kPaidToWidth);
+  return request;
+}
+
+// What the report is given from its options, each refused where it takes
+// none, before anything is read.
+ReportGiven CheckedOptions(const CommandOptions& options, const PrintedReport& report) {
+  const std::string name(report.name);
+  const bool search = report.options == ReportOptions::kSearch;
+  Refuse(report.options != ReportOptions::kColumns && options.accounts.has_value(), "--accounts", name);
+  Refuse(!search && options.account.has_value(), "--account", name);
+  Refuse(!search && options.name.has_value(), "--name", name);
+  Refuse(!search && options.from.has_value(), "--from", name);
+  Refuse(!search && options.to.has_value(), "--to", name);
+  if (report.needsMonth && !options.month) throw UsageError("print " + name + " needs --month MON");
+  ReportGiven given;
+  if (report.options == ReportOptions::kColumns) {
+    if (!options.accounts)
+      throw UsageError("print " + name + " needs --accounts A[,B,C,D]: up to four S/I account numbers, 0 for none");
+    given.columns = CheckedColumns(*options.accounts);
+  }
+  if (search) given.search = CheckedSearch(options, report);
+  return given;
+}
+
+}  // namespace
+
+int PrintReport(const CommandOptions& options, std::ostream& out, Clock& clock) {
+  const PrintedReport& report = NamedReport(options);
+  ReportGiven given = CheckedOptions(options, report);
   GivenDate givenDate(options.date ? CheckedDate(*options.date) : std::string());
   Clock& dates = options.date ? static_cast<Clock&>(givenDate) : clock;
-  QuickSIColumns columns{};
-  if (options.accounts) columns = CheckedColumns(*options.accounts);
-  SearchRequest request;
-  if (selected) {
-    request.tableKind = report == Report::PESelected ? 2 : 1;
-    if (options.account) {
-      request.searchKind = 1;
-      request.account =
-          WholeNumber(*options.account, 1, request.tableKind == 2 ? kPEAccounts : kSIAccounts, "--account");
-    } else {
-      request.searchKind = 2;
-      const std::optional<std::string> bytes = Cp437FromUtf8(*options.name);
-      if (!bytes) throw UsageError("--name holds a character the books cannot hold");
-      if (bytes->size() > static_cast<std::size_t>(kPaidToWidth))
-        throw UsageError("--name takes at most " + std::to_string(kPaidToWidth) + " characters");
-      if (TrimBlanks(*bytes).empty()) throw UsageError("--name needs a name");
-      request.name = PadTo(*bytes, kPaidToWidth);
-    }
-  }
 
   CommandBooks books(options.books);
   LedgerState& state = books.State();
-  if (selected) {
+  given.dir = books.Dir();
+  if (report.options == ReportOptions::kSearch) {
+    SearchRequest& request = given.search;
     request.startIndex = options.from ? CheckedMonth(state, *options.from, "--from") : 1;
     request.endIndex = options.to ? CheckedMonth(state, *options.to, "--to") : 12;
     request.startMonth = state.MonthNames(request.startIndex);
@@ -154,36 +153,7 @@ int PrintReport(const CommandOptions& options, std::ostream& out, Clock& clock) 
   MonthEndTotals(state);
 
   StreamPrinter printer(out, options.cp437);
-  const ReportRun run{state, dates, printer};
-  switch (report) {
-    case Report::PEMonthYtd:
-      WritePEMonthYtdReport(run);
-      break;
-    case Report::PEEntries:
-      WriteAllEntries(run, state.PEEntries, "P/E");
-      break;
-    case Report::SIMonthYtd:
-      WriteSIMonthYtdReport(run);
-      break;
-    case Report::SIEntries:
-      WriteAllEntries(run, state.DetailedSIEntries, "Detailed S/I");
-      break;
-    case Report::QuickSI:
-      WriteQuickSIReport(run, columns);
-      break;
-    case Report::PLSummary:
-      WritePLSummary(run);
-      break;
-    case Report::PLMonthYtd:
-      WritePLMonthYtdReport(run);
-      break;
-    case Report::PESelected:
-      WriteSelectedEntries(run, books.Dir(), request, "P/E");
-      break;
-    case Report::SISelected:
-      WriteSelectedEntries(run, books.Dir(), request, "Detailed S/I");
-      break;
-  }
+  report.write(ReportRun{state, dates, printer}, given);
   printer.EndReport();
   return exit_status::kOk;
 }

@@ -1,6 +1,6 @@
-// tallimon print REPORT: a report of the printed reports menu on standard
-// output, line for line as the menu appends it to PRINTER.TXT: in UTF-8,
-// or with --cp437 byte for byte.
+// tallimon print REPORT: a report of the printed reports table
+// (reports/printed_reports.h) on standard output, line for line as the
+// menu appends it to PRINTER.TXT: in UTF-8, or with --cp437 byte for byte.
 #pragma once
 
 #include <ostream>
@@ -10,14 +10,6 @@
 #include "books/devices.h"
 
 namespace tallimon {
-
-// The report names, in the order of the printed reports menu, each with
-// the menu line it stands for (for --help).
-struct ReportName {
-  const char* name;
-  const char* menuLine;
-};
-extern const ReportName kReportNames[9];
 
 // Prints the report named by options.words[1] for the books in
 // options.books: the month-end totals formed first, as the menu's

@@ -1,6 +1,5 @@
-// Texts the commands write and read: amounts to the cent, the books'
-// code-page-437 bytes as UTF-8 and back, blank-padded fields trimmed, and
-// the date of --date.
+// Texts the commands write and read: the date of --date, a clock that
+// gives it, and the checked writing of a command's output.
 #pragma once
 
 #include <optional>
@@ -11,19 +10,13 @@
 
 #include "books/devices.h"
 #include "books/money.h"
+#include "text/cp437.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
-// The text without its trailing blanks (the books pad their texts).
-std::string_view TrimTrailing(std::string_view text);
-// The text without blanks at either end.
-std::string_view TrimBlanks(std::string_view text);
-
-// The books' bytes (code page 437, as the screen shows them) as UTF-8.
-std::string Utf8FromCp437(std::string_view bytes);
-// Typed UTF-8 as the books' bytes; nothing when a character has no place
-// in code page 437 or the UTF-8 is not valid.
-std::optional<std::string> Cp437FromUtf8(std::string_view text);
+// Trimming and the code page both ways are the text room's
+// (text/plain_text.h, text/cp437.h), included here for the commands.
 
 // A date as the report headings print it, mm-dd-yyyy (the --date option of
 // print and export html); throws UsageError for any other text.

@@ -3,10 +3,16 @@
 // commit.
 //
 // The writer's lock is two kernel locks (flock), taken in this order:
-//   1. on the lock file ".tallimon-writer", opened for writing and made
-//      with a mode that lets only those open it who may write the folder:
-//      only a writer can take it. A process that may only read the books
-//      takes no lock at all (it could only keep the writers out).
+//   1. on the lock file ".tallimon-writer", made by the writer with mode
+//      0600 and opened for writing: only its owner can take it. A writer
+//      trusts a lock file only when it is a plain file of its own user, of
+//      that mode and with no other name (no hard link to a file
+//      elsewhere); any other it never opens, changes or locks, but takes
+//      out of the folder and makes anew, unless a process that may write
+//      the folder holds it (then that process is the writer). So nobody
+//      who may not write the folder can keep the writers out by holding a
+//      stale lock file. A process that may only read the books takes no
+//      lock at all (it could only keep the writers out).
 //   2. on the books folder itself, opened read-only: no rename or removal
 //      of anything in the folder, nor a rename of the folder, takes it
 //      away, and a program that comes by another path or a link meets the
@@ -66,8 +72,9 @@ class BooksLock {
  public:
   // Throws BooksBusy when another writer holds the folder (in this process
   // or another), FileError when the folder cannot be opened or locked or
-  // this process may not write there (then it holds nothing), NotAFile
-  // for a link or anything but a file in the lock file's place.
+  // this process may not write there or cannot take a stale lock file of
+  // another user away (then it holds nothing), NotAFile for a link or
+  // anything but a file in the lock file's place.
   explicit BooksLock(const std::filesystem::path& dir);
   ~BooksLock();
   BooksLock(const BooksLock&) = delete;

@@ -90,6 +90,93 @@ struct Layout {
   double keyStep;
 };
 
+// The chart's range: the highest and lowest figure of this year and last
+// rounded out to whole steps of the grid, and the drawing's units a unit.
+struct Scale {
+  double hi = 0, lo = 0, step = 1, scale = 1;
+  bool empty = false;
+};
+
+Scale ChartScale(const YearFigures& f, const Layout& layout, bool narrow) {
+  Scale sc;
+  double& hi = sc.hi;
+  double& lo = sc.lo;
+  for (const YearFigures* y : {&f, f.last.get()})
+    if (y)
+      for (int r = 1; r <= 3; ++r)
+        for (int m = 1; m <= 12; ++m) {
+          hi = std::max(hi, y->month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
+          lo = std::min(lo, y->month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
+        }
+  sc.empty = hi - lo < 0.005;
+  if (sc.empty) {
+    hi = 1;  // the zero line at the foot of the chart
+  } else {
+    sc.step = NiceStep((hi - lo) / (narrow ? 3 : 4));
+    hi = std::ceil(hi / sc.step - 1e-9) * sc.step;
+    lo = std::floor(lo / sc.step + 1e-9) * sc.step;
+  }
+  const double panelHeight = layout.panels[0].bottom - layout.panels[0].top;
+  sc.scale = panelHeight / (hi - lo);
+  return sc;
+}
+
+// One row of months: the grid and its labels, three bars a month (with
+// last year's marks) and the zero line.
+std::string PanelDrawing(const YearFigures& f, const Layout& layout, const Panel& panel, const Scale& sc, bool narrow) {
+  static const char* const kRows[] = {"", "I", "E", "P"};
+  static const char* const kWhat[] = {"", "income", "expenses", "profit/loss"};
+  const YearFigures* last = f.last.get();
+  const double hi = sc.hi, lo = sc.lo, step = sc.step, scale = sc.scale;
+  const bool empty = sc.empty;
+  const double largest = std::max(std::fabs(hi), std::fabs(lo));
+  std::string s;
+  const double zeroY = panel.top + hi * scale;
+  s += "<g class=\"panel\">";
+  if (!empty) {
+    for (double v = lo; v <= hi + step / 2; v += step) {
+      const double y = zeroY - v * scale;
+      s += "<line class=\"grid\" x1=\"" + Num(layout.left) + "\" x2=\"" + Num(layout.right) + "\" y1=\"" + Num(y) +
+           "\" y2=\"" + Num(y) + "\"/>";
+      s += "<text class=\"axis\" x=\"" + Num(layout.left - 4) + "\" y=\"" + Num(y + 4) + "\">" +
+           AxisLabel(std::fabs(v) < step / 2 ? 0 : v, step, largest) + "</text>";
+    }
+  } else if (panel.first == 1) {
+    s += "<text class=\"note\" x=\"" + Num((layout.left + layout.right) / 2) + "\" y=\"" +
+         Num(panel.top + (narrow ? 60 : 80)) + "\">No entries yet</text>";
+  }
+  const double group = (layout.right - layout.left) / (panel.last - panel.first + 1);
+  for (int m = panel.first; m <= panel.last; ++m) {
+    const std::size_t mi = static_cast<std::size_t>(m);
+    const double gx = layout.left + (m - panel.first) * group;
+    const std::string& name = f.monthNames[mi];
+    for (int r = 1; r <= 3; ++r) {
+      const std::size_t ri = static_cast<std::size_t>(r);
+      const double v = f.month[ri][mi];
+      const double top = v > 0 ? zeroY - v * scale : zeroY;
+      const double x = gx + group * (r == 1 ? 0.1 : r == 2 ? 0.38 : 0.66);
+      const double w = group * (r == 3 ? 0.22 : 0.26);
+      const char* cls = r == 1 ? "inc" : r == 2 ? "exp" : v < 0 ? "loss" : "gain";
+      std::string tip = name + " " + kWhat[r] + " " + Amount(v);
+      if (last) tip += " (last year " + Amount(last->month[ri][mi]) + ")";
+      s += "<rect class=\"" + std::string(cls) + "\" data-for=\"pl." + kRows[r] + ".m" + std::to_string(m) +
+           "\" x=\"" + Num(x) + "\" y=\"" + Num(top) + "\" width=\"" + Num(w) + "\" height=\"" +
+           Num(std::fabs(v) * scale) + "\"><title>" + tip + "</title></rect>";
+      if (last) {
+        const double mark = zeroY - last->month[ri][mi] * scale;
+        s += "<rect class=\"ly\" data-mark=\"ly.pl." + std::string(kRows[r]) + ".m" + std::to_string(m) +
+             "\" x=\"" + Num(x - 1) + "\" y=\"" + Num(mark - 1.5) + "\" width=\"" + Num(w + 2) +
+             "\" height=\"3\"/>";
+      }
+    }
+    s += "<text class=\"month\" x=\"" + Num(gx + group / 2) + "\" y=\"" + Num(panel.labelY) + "\">" + name +
+         "</text>";
+  }
+  s += "<line class=\"zero\" x1=\"" + Num(layout.left) + "\" x2=\"" + Num(layout.right) + "\" y1=\"" + Num(zeroY) +
+       "\" y2=\"" + Num(zeroY) + "\"/></g>";
+  return s;
+}
+
 }  // namespace
 
 std::string MonthsChart(const YearFigures& f, bool narrow) {
@@ -100,25 +187,7 @@ std::string MonthsChart(const YearFigures& f, bool narrow) {
                                         {{1, 6, 54, 190, 208}, {7, 12, 232, 368, 386}}, 3, 98}
                                : Layout{"months wide", 480, 270, 50, 474, {6, 6}, {{1, 12, 34, 240, 260}}, 5, 0};
   const YearFigures* last = f.last.get();
-  double hi = 0, lo = 0;
-  for (const YearFigures* y : {&f, last})
-    if (y)
-      for (int r = 1; r <= 3; ++r)
-        for (int m = 1; m <= 12; ++m) {
-          hi = std::max(hi, y->month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
-          lo = std::min(lo, y->month[static_cast<std::size_t>(r)][static_cast<std::size_t>(m)]);
-        }
-  const bool empty = hi - lo < 0.005;
-  double step = 1;
-  if (empty) {
-    hi = 1;  // the zero line at the foot of the chart
-  } else {
-    step = NiceStep((hi - lo) / (narrow ? 3 : 4));
-    hi = std::ceil(hi / step - 1e-9) * step;
-    lo = std::floor(lo / step + 1e-9) * step;
-  }
-  const double panelHeight = layout.panels[0].bottom - layout.panels[0].top;
-  const double scale = panelHeight / (hi - lo);
+  const Scale scale = ChartScale(f, layout, narrow);
   const std::string suffix = narrow ? "-n" : "-w";
 
   std::string s;
@@ -137,7 +206,13 @@ std::string MonthsChart(const YearFigures& f, bool narrow) {
     const char* cls;
     const char* text;
   };
-  std::vector<Key> keys = {{"inc", "Income"}, {"exp", "Expenses"}, {"gain", "Profit"}, {"loss", "Loss"}};
+  std::vector<Key> keys = {{"inc", "Income"}, {"exp", "Expenses"}, {"gain", "Profit"}};
+  // Loss is keyed only when a month's bar shows one.
+  for (int m = 1; m <= 12; ++m)
+    if (f.month[3][static_cast<std::size_t>(m)] < 0) {
+      keys.push_back({"loss", "Loss"});
+      break;
+    }
   if (last) keys.push_back({"ly", "Last year"});
   const double wideX[] = {0, 76, 166, 230, 286};
   for (std::size_t k = 0; k < keys.size(); ++k) {
@@ -151,54 +226,7 @@ std::string MonthsChart(const YearFigures& f, bool narrow) {
            "\" width=\"14\" height=\"14\"/>";
     s += "<text class=\"key\" x=\"" + Num(x + 19) + "\" y=\"" + Num(y + 12) + "\">" + keys[k].text + "</text>";
   }
-  static const char* const kRows[] = {"", "I", "E", "P"};
-  static const char* const kWhat[] = {"", "income", "expenses", "profit/loss"};
-  const double largest = std::max(std::fabs(hi), std::fabs(lo));
-  for (const Panel& panel : layout.panels) {
-    const double zeroY = panel.top + hi * scale;
-    s += "<g class=\"panel\">";
-    if (!empty) {
-      for (double v = lo; v <= hi + step / 2; v += step) {
-        const double y = zeroY - v * scale;
-        s += "<line class=\"grid\" x1=\"" + Num(layout.left) + "\" x2=\"" + Num(layout.right) + "\" y1=\"" + Num(y) +
-             "\" y2=\"" + Num(y) + "\"/>";
-        s += "<text class=\"axis\" x=\"" + Num(layout.left - 4) + "\" y=\"" + Num(y + 4) + "\">" +
-             AxisLabel(std::fabs(v) < step / 2 ? 0 : v, step, largest) + "</text>";
-      }
-    } else if (panel.first == 1) {
-      s += "<text class=\"note\" x=\"" + Num((layout.left + layout.right) / 2) + "\" y=\"" +
-           Num(panel.top + (narrow ? 60 : 80)) + "\">No entries yet</text>";
-    }
-    const double group = (layout.right - layout.left) / (panel.last - panel.first + 1);
-    for (int m = panel.first; m <= panel.last; ++m) {
-      const std::size_t mi = static_cast<std::size_t>(m);
-      const double gx = layout.left + (m - panel.first) * group;
-      const std::string& name = f.monthNames[mi];
-      for (int r = 1; r <= 3; ++r) {
-        const std::size_t ri = static_cast<std::size_t>(r);
-        const double v = f.month[ri][mi];
-        const double top = v > 0 ? zeroY - v * scale : zeroY;
-        const double x = gx + group * (r == 1 ? 0.1 : r == 2 ? 0.38 : 0.66);
-        const double w = group * (r == 3 ? 0.22 : 0.26);
-        const char* cls = r == 1 ? "inc" : r == 2 ? "exp" : v < 0 ? "loss" : "gain";
-        std::string tip = name + " " + kWhat[r] + " " + Amount(v);
-        if (last) tip += " (last year " + Amount(last->month[ri][mi]) + ")";
-        s += "<rect class=\"" + std::string(cls) + "\" data-for=\"pl." + kRows[r] + ".m" + std::to_string(m) +
-             "\" x=\"" + Num(x) + "\" y=\"" + Num(top) + "\" width=\"" + Num(w) + "\" height=\"" +
-             Num(std::fabs(v) * scale) + "\"><title>" + tip + "</title></rect>";
-        if (last) {
-          const double mark = zeroY - last->month[ri][mi] * scale;
-          s += "<rect class=\"ly\" data-mark=\"ly.pl." + std::string(kRows[r]) + ".m" + std::to_string(m) +
-               "\" x=\"" + Num(x - 1) + "\" y=\"" + Num(mark - 1.5) + "\" width=\"" + Num(w + 2) +
-               "\" height=\"3\"/>";
-        }
-      }
-      s += "<text class=\"month\" x=\"" + Num(gx + group / 2) + "\" y=\"" + Num(panel.labelY) + "\">" + name +
-           "</text>";
-    }
-    s += "<line class=\"zero\" x1=\"" + Num(layout.left) + "\" x2=\"" + Num(layout.right) + "\" y1=\"" + Num(zeroY) +
-         "\" y2=\"" + Num(zeroY) + "\"/></g>";
-  }
+  for (const Panel& panel : layout.panels) s += PanelDrawing(f, layout, panel, scale, narrow);
   s += "</svg>";
   return s;
 }

@@ -179,7 +179,14 @@ YearFigures GatherYearFigures(CommandBooks& books, Clock& clock) {
                    ", not in " + f.monthNames[1] + ": they are not compared month by month.";
       return f;
     }
-    f.last = std::make_shared<const YearFigures>(GatherBooks(kept));
+    YearFigures last = GatherBooks(kept);
+    // A year kept without a single entry (the starter books, set up anew
+    // as the owner's own year) is no year to compare with: left off.
+    if (last.lastMonthWithEntries == 0) {
+      f.lastFolder.clear();
+      return f;
+    }
+    f.last = std::make_shared<const YearFigures>(std::move(last));
   } catch (const std::exception& e) {
     // The kept copy is not these books: whatever is wrong with it leaves
     // this year's page as it is, and says so.

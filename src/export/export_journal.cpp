@@ -25,6 +25,7 @@
 #include "export/book_lines.h"
 #include "command/command_text.h"
 #include "export/export_commands.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
@@ -116,13 +117,7 @@ void SafeNote(ExportOutput& out, std::string_view note, bool plain) {
 // A check field of "CASH" (in any case) or blanks means cash.
 bool PaidInCash(std::string_view check) {
   if (check.empty()) return true;
-  if (check.size() != 4) return false;
-  // As toupper in the C locale, which the commands run in.
-  for (std::size_t i = 0; i < 4; ++i) {
-    const char c = check[i];
-    if ((c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c) != "CASH"[i]) return false;
-  }
-  return true;
+  return check.size() == 4 && UpperAscii(check) == "CASH";
 }
 
 // The amount's text as CentsText gives it, "$" first, in a buffer of its own.

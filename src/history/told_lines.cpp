@@ -358,6 +358,7 @@ std::string ParseToldLine(std::string_view line, ToldLine& told) {
 }
 
 std::string ToldLineCheck(std::string_view line, int& file) {
+  if (line.size() > kLongestToldLine) return "a line longer than any the program writes";
   ToldLine told;
   std::string why = ParseToldLine(line, told);
   file = told.file;

@@ -3,6 +3,7 @@
 // reader for the checks of a history and for the undo that acts on it.
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -37,7 +38,14 @@ struct ToldLine {
 // "" and told filled when the line is one the books can hold; otherwise
 // what is wrong with it.
 std::string ParseToldLine(std::string_view line, ToldLine& told);
-// The same, giving only the book file the line is of.
+// The longest told line a history may hold. The program's own lines are a
+// few hundred characters at most (an entry with every byte of its texts
+// written as \xHH); a longer one is told as "NAME replaced" by the writer,
+// and refused by the reader, so that nothing that reads a line (a pattern
+// of the listing's words among them) meets one of unbounded length.
+inline constexpr std::size_t kLongestToldLine = 2048;
+// The same as ParseToldLine, giving only the book file the line is of, and
+// refusing a line longer than kLongestToldLine.
 std::string ToldLineCheck(std::string_view line, int& file);
 
 // A whole number in [lowest, highest] written as the program writes one

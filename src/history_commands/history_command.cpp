@@ -9,6 +9,7 @@
 #include "command/command_options.h"
 #include "command/command_text.h"
 #include "datafiles/books_lock.h"
+#include "history_commands/history_words.h"
 
 namespace tallimon {
 
@@ -97,7 +98,7 @@ int HistoryCommand(const CommandOptions& options, std::ostream& out) {
     text.clear();
     status = ListHistory(options.books, show, text);
   });
-  WriteOutput(out, text);
+  if (!ShowThroughPager(out, text)) WriteOutput(out, text);
   return status;
 }
 

@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
@@ -11,6 +12,7 @@
 #include "history/history_reader.h"
 #include "history_commands/committed_history.h"
 #include "history_commands/history_command.h"
+#include "history_commands/history_words.h"
 #include "text/visible_name.h"
 
 namespace tallimon {
@@ -57,32 +59,33 @@ bool FormFields(std::string_view form, std::string_view (&fields)[6]) {
   return !fields[5].empty() && fields[5].find(' ') == std::string_view::npos;
 }
 
-// The told lines for people: an edit's pair ("... was: ", then "... now: "
-// of the same entry) as the fields it changed, every other line as it is.
-class Told {
+// The told lines a change set's items are made of: an edit's pair ("...
+// was: ", then "... now: " of the same entry) is one item, every other
+// line one of its own. The words for them are history_words.h's; this
+// only finds which lines make the items, so that a listing puts words to
+// the few it shows and counts the rest.
+class ToldItems {
  public:
-  explicit Told(std::string_view block) : block_(block) {}
-  // The next line for people into text (when given); false at the end.
-  bool Next(std::string* text) {
+  explicit ToldItems(std::string_view block) : block_(block) {}
+  // The next item's lines appended to lines (when given); false at the end.
+  bool Next(std::vector<std::string>* lines) {
     if (at_ >= block_.size()) return false;
     const std::string_view line = Take(at_);
+    if (lines != nullptr) lines->emplace_back(line);
     // An entry line's words hold no colon before its form's.
     const std::size_t colon = line.find(':');
-    const std::size_t was =
-        colon != std::string_view::npos && colon >= 4 && line.substr(colon - 4, 6) == " was: " ? colon - 4
-                                                                                                : std::string_view::npos;
     std::string_view a[6], b[6];
-    if (was != std::string_view::npos && at_ < block_.size() && FormFields(line.substr(was + 6), a)) {
+    if (colon != std::string_view::npos && colon >= 4 && line.substr(colon - 4, 6) == " was: " &&
+        at_ < block_.size() && FormFields(line.substr(colon + 2), a)) {
+      const std::size_t was = colon - 4;
       std::size_t after = at_;
       const std::string_view next = Take(after);
-      const std::size_t now = next.find(" now: ");
-      if (now == was && next.substr(0, was) == line.substr(0, was) && FormFields(next.substr(now + 6), b)) {
+      if (next.size() > was + 6 && next.substr(was, 6) == " now: " && next.substr(0, was) == line.substr(0, was) &&
+          FormFields(next.substr(was + 6), b)) {
         at_ = after;
-        if (text != nullptr) Changed(line.substr(0, was), a, b, *text);
-        return true;
+        if (lines != nullptr) lines->emplace_back(next);
       }
     }
-    if (text != nullptr) *text += line;
     return true;
   }
 
@@ -92,25 +95,6 @@ class Told {
     const std::string_view line = block_.substr(at + 2, end - at - 2);
     at = end + 1;
     return line;
-  }
-  static void Changed(std::string_view entry, const std::string_view (&a)[6], const std::string_view (&b)[6],
-                      std::string& text) {
-    static const char* kFields[6] = {"day", "paid to", "comment", "check", "account", "amount"};
-    text += entry;
-    text += " changed:";
-    bool first = true;
-    for (std::size_t f = 0; f < 6; ++f) {
-      if (a[f] == b[f]) continue;
-      const bool quoted = f >= 1 && f <= 3;
-      text += first ? " " : ", ";
-      text += kFields[f];
-      text += quoted ? " \"" : " ";
-      text += a[f];
-      text += quoted ? "\" -> \"" : " -> ";
-      text += b[f];
-      if (quoted) text += '"';
-      first = false;
-    }
   }
 
   std::string_view block_;
@@ -124,30 +108,27 @@ bool TouchesMonth(const ChangeSetView& set, const std::string& month) {
   return touches || set.told.find(", " + month + " ") != std::string_view::npos;
 }
 
-void AppendSet(std::string& text, const ChangeSetView& set, const HistoryOptions& options, int takenBackBy) {
+void AppendSet(std::string& text, const ChangeSetView& set, const HistoryOptions& options, int takenBackBy,
+               const AccountTitles& titles) {
   AppendHeading(text, set);
   if (takenBackBy != 0) text += "  (taken back by change " + std::to_string(takenBackBy) + ")";
   text += "\n";
-  Told told(set.told);
+  // Words for the items shown (all of them for one change set, else the
+  // first three), a count of the others.
   const std::size_t limit = options.number != 0 ? static_cast<std::size_t>(-1) : 3;
+  ToldItems items(set.told);
+  std::vector<std::string> lines;
   std::size_t shown = 0, more = 0;
-  for (;;) {
-    const std::size_t mark = text.size();
-    if (shown < limit) text += "    ";
-    if (!told.Next(shown < limit ? &text : nullptr)) {
-      text.resize(mark);
-      break;
-    }
-    if (shown < limit) {
-      text += "\n";
-      ++shown;
-    } else {
-      ++more;
-    }
+  while (items.Next(shown < limit ? &lines : nullptr)) (shown < limit ? shown : more) += 1;
+  for (const std::string& words : ChangeInWords(lines, titles)) {
+    text += "    ";
+    text += words;
+    text += "\n";
   }
   if (more != 0)
     text += "    ... " + std::to_string(more) + " more (tallimon history " + std::to_string(set.number) + ")\n";
-  if (options.number != 0) {
+  if (options.number != 0 && (!set.books.empty() || !set.files.empty())) {
+    text += "    The files' checks, as check verifies them:\n";
     ForEachLine(set.books, [&](std::string_view line) {
       text += "    ";
       text += line;
@@ -171,6 +152,7 @@ int ListHistory(const std::filesystem::path& dir, const HistoryOptions& options,
   const CommittedHistory history(dir);
   return ReadingHistory(dir, [&] {
     HistoryBackward reader(history.Source());
+    const AccountTitles titles = AccountTitles::Read(dir);
     ChangeSetView set;
     // A listing is about half the history's bytes.
     text.reserve(text.size() + static_cast<std::size_t>(history.Source().Size() / 2 + 4096));
@@ -188,7 +170,7 @@ int ListHistory(const std::filesystem::path& dir, const HistoryOptions& options,
       if (!options.month.empty() && !TouchesMonth(set, options.month)) continue;
       if (!options.since.empty() && set.when.substr(0, 10) < options.since) continue;
       ++shown;
-      AppendSet(text, set, options, takenBackBy);
+      AppendSet(text, set, options, takenBackBy, titles);
     }
     std::string fault;
     if (!reader.Fault().empty()) {

@@ -14,6 +14,7 @@
 #include "history/history_reader.h"
 #include "history_commands/committed_history.h"
 #include "history_commands/history_command.h"
+#include "history_commands/history_words.h"
 #include "history_commands/undo_plan.h"
 #include "text/visible_name.h"
 
@@ -149,7 +150,8 @@ int UndoChange(const std::filesystem::path& dir, int number, bool apply, std::os
     return exit_status::kBooksDisagree;
   }
   text += apply ? "taken back:\n" : "would be taken back:\n";
-  for (const std::string& line : undo.said) text += "    " + line + "\n";
+  const AccountTitles titles = AccountTitles::Read(dir);
+  for (const std::string& line : undo.said) text += "    " + InWords(line, titles) + "\n";
   if (!apply) {
     text += "A preview: nothing was written. --apply takes it back.\n";
     WriteOutput(out, text);

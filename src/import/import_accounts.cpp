@@ -1,8 +1,16 @@
 // The accounts of the new rows.
+#include <algorithm>
+
 #include "import/import_decide.h"
 #include "import/import_text.h"
 
 namespace tallimon {
+
+const LearnedAccounts& PayeeHistory(const Learned& learned, const RowPlan& plan) {
+  const LearnedAccounts& history = learned.For(plan.merchantKey);
+  if (history.empty() && plan.learnKey != plan.merchantKey) return learned.For(plan.learnKey);
+  return history;
+}
 
 void SkipByRules(const Statement& statement, const ImportRules& rules, std::vector<RowPlan>& plans) {
   for (std::size_t r = 0; r < plans.size(); ++r) {
@@ -20,8 +28,8 @@ void ChooseAccounts(const Statement& statement, const ImportRules& rules, const 
     RowPlan& plan = plans[r];
     if (plan.state != RowState::New) continue;
     const StatementRow& row = statement.rows[r];
-    // Rules see the bank's whole text; learning the merchant first, then
-    // the whole text, as the books may hold either.
+    // Rules see the bank's whole text; the books are asked of the
+    // merchant, then of the whole text without the statement's own words.
     const std::string& ruleKey = plan.ruleKey;
     if (row.fee && plan.kind == EntryKind::PE && rules.feeAccount != 0) {
       plan.record.Account = static_cast<std::int16_t>(rules.feeAccount);
@@ -34,12 +42,30 @@ void ChooseAccounts(const Statement& statement, const ImportRules& rules, const 
     } else if (const PayeeRule* rule = RuleForPayee(rules, ruleKey, plan.kind); rule && !rule->skip) {
       plan.record.Account = static_cast<std::int16_t>(rule->account);
       plan.source = "rule, line " + std::to_string(rule->line);
-    } else if (int a = LearnedAccount(learned, plan.merchantKey, plan.kind);
-               (a != 0 || (a = LearnedAccount(learned, ruleKey, plan.kind)) != 0)) {
-      plan.record.Account = static_cast<std::int16_t>(a);
+    } else if (const LearnedAccounts& history = PayeeHistory(learned, plan);
+               !history.empty() && std::none_of(history.begin(), history.end(),
+                                                [&](const auto& use) { return use.first.first == plan.kind; })) {
+      // Money in from a payee the books know only as money out (or the
+      // other way): a refund, or a statement of inverted signs. Neither a
+      // guess nor a rule for the payee is safe; the user says.
+      plan.state = RowState::NeedsAccount;
+      plan.reason = plan.kind == EntryKind::PE ? "an S/I payee in the books" : "a P/E payee in the books";
+    } else if (const LearnedChoice choice = ChooseLearned(history, plan.kind, plan.cents); choice.account != 0) {
+      plan.record.Account = static_cast<std::int16_t>(choice.account);
       plan.source = "learned";
     } else {
       plan.state = RowState::NeedsAccount;
+      plan.between = choice.between;
+      plan.betweenAsIs = learned.Exact(plan.merchantKey) != nullptr || learned.Exact(plan.learnKey) != nullptr;
+      if (!choice.between.empty()) {
+        // The books hold the payee under several accounts and neither the
+        // amounts nor a clear majority tell which: the user says.
+        plan.reason = plan.kind == EntryKind::PE ? "P/E " : "S/I ";
+        for (std::size_t k = 0; k < choice.between.size(); ++k)
+          plan.reason += (k == 0 ? "" : k + 1 == choice.between.size() ? " or " : ", ") +
+                         std::to_string(choice.between[k]);
+        plan.reason += ": amounts do not tell";
+      }
     }
   }
 }
@@ -54,17 +80,16 @@ SignCheck CheckSigns(const Statement& statement, const ImportRules& rules, const
   for (std::size_t r = 0; r < plans.size(); ++r) {
     const RowPlan& plan = plans[r];
     if (plan.state == RowState::LeftOut || plan.month == 0 || statement.rows[r].fee) continue;
-    const std::string& key = plan.merchantKey;
     const auto ruled = [&](EntryKind kind) {
       const PayeeRule* rule = RuleForPayee(rules, plan.ruleKey, kind);
       return rule != nullptr && !rule->skip;
     };
-    // What the books did with the payee tells first (its merchant's key as
-    // learned, looked up, not compared with every key); the rules only for
-    // a payee the books do not know.
+    // What the books did with the payee tells first, found as the accounts
+    // are ("VALLEY MILLS TX" is the books' VALLEY MILLS); the rules only
+    // for a payee the books do not know.
     bool out = false, in = false;
-    if (const auto at = learned.find(key); at != learned.end())
-      for (const auto& [kindAccount, n] : at->second) (kindAccount.first == EntryKind::PE ? out : in) = true;
+    for (const auto& [kindAccount, use] : PayeeHistory(learned, plan))
+      (kindAccount.first == EntryKind::PE ? out : in) = true;
     if (!out && !in) out = ruled(EntryKind::PE), in = ruled(EntryKind::DetailedSI);
     if (out == in) continue;  // unknown, or known both ways
     if (out == (plan.kind == EntryKind::PE))

@@ -6,6 +6,7 @@
 #include <array>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,11 +30,48 @@ struct BookEntry {
   int slot = 0;
   long day = 0;  // DayNumber of its date
   long long cents = 0;
-  std::string check;  // CheckKey
+  std::string check;  // CheckKey when the field holds a check number, else empty
+  std::string payee;  // PayeeKey of the merchant, as the books learn it
 };
 
-// Which accounts each payee went to: key -> (kind, account) -> entries.
-using Learned = std::map<std::string, std::map<std::pair<EntryKind, int>, int>>;
+// True when a check field or a statement's cell is a check number: digits
+// alone (after a "#"), not all zeros, at most eight of them past leading
+// zeros. A reference ("TXN-8841", "POS", a 16-digit trace) is none.
+bool IsCheckNumber(std::string_view text);
+
+// What the books did with a payee under one account: how many entries,
+// and their amounts in cents, each once.
+struct LearnedUse {
+  int entries = 0;
+  std::set<long long> cents;
+};
+using LearnedAccounts = std::map<std::pair<EntryKind, int>, LearnedUse>;
+
+// Which accounts each payee went to, by the payee's key, with an index of
+// the keys' runs of words so that the keys meeting a payee (PayeeKeysMeet)
+// are looked up, not compared one by one.
+class Learned {
+ public:
+  void Add(const std::string& key, EntryKind kind, int account, long long cents, int entries = 1);
+  // The key's own accounts; nullptr when the books hold no such key.
+  const LearnedAccounts* Exact(const std::string& key) const;
+  // The accounts of every key that meets this one, summed.
+  LearnedAccounts Meeting(const std::string& key) const;
+  // The key's own accounts when the books hold it, else those of the keys
+  // that meet it: how the payee's history is found wherever it is asked.
+  // Valid until the next Add.
+  const LearnedAccounts& For(const std::string& key) const;
+  bool Empty() const { return payees_.empty(); }
+
+ private:
+  std::map<std::string, LearnedAccounts> payees_;
+  // Every run of whole words of at least four letters of a learned key ->
+  // the learned keys holding it.
+  std::map<std::string, std::vector<const std::string*>, std::less<>> runs_;
+  // For's answers of summed accounts, as one statement asks of a payee
+  // for its account and again for its sign.
+  mutable std::map<std::string, LearnedAccounts> summed_;
+};
 
 struct BooksView {
   std::array<CalendarMonth, 13> calendar{};
@@ -46,11 +84,18 @@ struct BooksView {
 // month that cannot be read is told on out and learned nothing from.
 BooksView ReadBooksView(const LedgerState& state, const std::filesystem::path& books, std::ostream& out);
 
-// Counts each payee's accounts in one month's entries.
+// Counts each payee's accounts and amounts in one month's entries.
 void LearnFrom(const LedgerState& month, Learned& learned);
 
-// The account most often used with the payee, exact keys first, then keys
-// that meet it; 0 when the books know none.
-int LearnedAccount(const Learned& learned, const std::string& key, EntryKind kind);
+// The account the books' history of a payee gives an entry of this kind
+// and amount: the payee's only account; else the one account whose
+// amounts hold this amount; else the one whose amounts lie clearly nearest
+// it (within twice or half of them); else the account of a clear majority of its entries. When none of
+// these tells, account is 0 and between lists the accounts to choose from.
+struct LearnedChoice {
+  int account = 0;
+  std::vector<int> between;
+};
+LearnedChoice ChooseLearned(const LearnedAccounts& history, EntryKind kind, long long cents);
 
 }  // namespace tallimon

@@ -17,11 +17,9 @@
 namespace tallimon {
 
 int ImportStatement(const ImportOptions& options, std::ostream& out) {
-  // With apply the import writes and holds the books as any writer does;
-  // the preview is run by the caller on one whole committed set.
-  CommandBooks books(options.books, options.apply ? BooksAccess::kWrite : BooksAccess::kRead);
-  LedgerState& state = books.State();
-
+  // The rules and the statement are read whole before the books are
+  // opened: a pipe or standard input may keep the import waiting, and a
+  // writer must not hold the books' lock while it waits.
   ImportRules rules;
   std::filesystem::path rulesFile;
   if (options.rules) {
@@ -36,6 +34,11 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     for (StatementRow& row : statement.rows) row.cents = -row.cents;
     statement.description.push_back("amounts negated by the rule 'amounts negate'");
   }
+
+  // With apply the import writes and holds the books as any writer does;
+  // the preview is run by the caller on one whole committed set.
+  CommandBooks books(options.books, options.apply ? BooksAccess::kWrite : BooksAccess::kRead);
+  LedgerState& state = books.State();
 
   const BooksView view = ReadBooksView(state, options.books, out);
   std::vector<RowPlan> plans = PlanEntries(statement, view.calendar);
@@ -68,6 +71,10 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
         << (unknown == 1 ? "it" : "them") << " out. Nothing was written.\n";
     out.flush();
     return exit_status::kBooksDisagree;
+  }
+  if (!options.apply && newRows == 0) {
+    out << "A preview: nothing new to write.\n";
+    return exit_status::kOk;
   }
   if (!options.apply) {
     out << "A preview: nothing was written. --apply writes the " << newRows << " new "

@@ -202,9 +202,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     std::string skipped = stoppedBy;
     const auto holds = [&](const TextRule& rule) {
       for (const std::string& field : record.fields) {
-        std::string lower = FieldBytes(field, 1000, false);
-        for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-        if (lower.find(rule.text) != std::string::npos) return true;
+        if (FoldedText(field).find(rule.text) != std::string::npos) return true;
       }
       return false;
     };

@@ -31,10 +31,20 @@ struct RowPlan {
   std::string source;  // new: "rule, line N" or "learned"
   std::string ruleKey;      // PayeeKey of the bank's whole payee text, as rules see it
   std::string merchantKey;  // PayeeKey of the merchant, as the books learned it
+  // PayeeKey of the bank's whole text without the statement's own words
+  // (those in most of its rows): what the books are asked when they do
+  // not know the merchant.
+  std::string learnKey;
   // The statement's check number was longer than the entry's field, which
   // holds its last characters: it tells only within the days a posting
   // takes, as "1000001" and "2000001" share what the field holds.
   bool checkCut = false;
+  // NeedsAccount: the accounts the books hold the payee under, when its
+  // amounts did not choose one.
+  std::vector<int> between;
+  // ... and the books hold this very payee, not a longer or shorter name
+  // of it: a payee rule would send every row of it to one account.
+  bool betweenAsIs = false;
   const BookEntry* match = nullptr;
 };
 
@@ -54,8 +64,14 @@ void SkipByRules(const Statement& statement, const ImportRules& rules, std::vect
 // taken once.
 void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entries, std::vector<RowPlan>& plans);
 
-// The accounts of the New rows: a payee rule, else what the books learned;
-// rows with neither become NeedsAccount.
+// What the books did with a row's payee: the merchant's accounts, else
+// those of the bank's whole text without the statement's own words.
+const LearnedAccounts& PayeeHistory(const Learned& learned, const RowPlan& plan);
+
+// The accounts of the New rows: a payee rule, else what the books learned
+// (ChooseLearned); rows with neither become NeedsAccount, with a reason
+// when the books hold the payee under accounts its amounts do not choose
+// between.
 void ChooseAccounts(const Statement& statement, const ImportRules& rules, const Learned& learned,
                     std::vector<RowPlan>& plans);
 

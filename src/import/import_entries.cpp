@@ -16,6 +16,12 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
   // OFX: account and transaction id -> first row's line (an id is unique
   // only within its account).
   std::map<std::pair<std::string, std::string>, int> ids;
+  // The words this statement writes in most rows are the bank's: neither
+  // the merchant's name nor a way to know it.
+  std::vector<std::string_view> texts;
+  texts.reserve(statement.rows.size());
+  for (const StatementRow& row : statement.rows) texts.push_back(row.payee);
+  const StatementWords boilerplate = StatementBoilerplate(texts);
   for (std::size_t r = 0; r < statement.rows.size(); ++r) {
     const StatementRow& row = statement.rows[r];
     RowPlan& plan = plans[r];
@@ -28,7 +34,8 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
     plan.record.Day = static_cast<std::int16_t>(row.date.day);
     // The merchant in "Paid to"; the bank's whole text, when it was longer
     // or held more, in the comment unless the statement has a memo of its own.
-    const std::string payee = row.fee ? "Fee: " + PlainPayee(row.payee) : PlainPayee(row.payee);
+    const std::string own = WithoutStatementWords(row.payee, boilerplate);
+    const std::string payee = row.fee ? "Fee: " + PlainPayee(own) : PlainPayee(own);
     plan.record.PaidTo = FieldBytes(payee, kPaidToWidth, true);
     const bool cut = payee != std::string(TrimBlanks(row.payee)) ||
                      CodePoints(payee).size() > static_cast<std::size_t>(kPaidToWidth);
@@ -37,12 +44,16 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
     const auto ruleWidth = static_cast<int>(std::min<std::size_t>(400, 2 * row.payee.size() + 8));
     plan.ruleKey = PayeeKey(FieldBytes(row.payee, ruleWidth, true));
     plan.merchantKey = PayeeKey(plan.record.PaidTo);
+    plan.learnKey = own == row.payee ? plan.ruleKey : PayeeKey(FieldBytes(own, ruleWidth, true));
     plan.record.Comment = FieldBytes(row.memo.empty() && cut && !row.fee ? row.payee : row.memo, kCommentWidth, true);
     // A check number wider than the field keeps its last characters, those
     // that tell one check of a book from the next.
-    const std::vector<char32_t> check = CodePoints(TrimBlanks(row.check));
+    // A column of references holds check numbers only in a check's row:
+    // a reference is no check, in the field or in finding the entry.
+    std::string_view checkText = IsCheckNumber(row.check) ? TrimBlanks(row.check) : std::string_view();
+    if (checkText.starts_with('#')) checkText = TrimBlanks(checkText.substr(1));
+    const std::vector<char32_t> check = CodePoints(checkText);
     plan.checkCut = check.size() > static_cast<std::size_t>(kCheckWidth);
-    const std::string_view checkText = TrimBlanks(row.check);
     std::size_t from = 0;  // the byte where the last kCheckWidth characters start
     for (std::size_t skip = plan.checkCut ? check.size() - kCheckWidth : 0; skip > 0; --skip) {
       ++from;

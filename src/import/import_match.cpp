@@ -1,47 +1,127 @@
-// Rows already in the books.
+// Rows already in the books: each row and each entry paired once.
 #include <algorithm>
 #include <cstdlib>
 #include <map>
-#include <set>
 #include <tuple>
 
 #include "import/import_command.h"
 #include "import/import_decide.h"
+#include "import/import_text.h"
 
 namespace tallimon {
 
+namespace {
+
+bool SamePayee(const RowPlan& plan, const BookEntry& entry) {
+  return PayeeKeysMeet(entry.payee, plan.merchantKey) || PayeeKeysMeet(entry.payee, plan.learnKey);
+}
+
+bool EntryOrder(const BookEntry* a, const BookEntry* b) {
+  return std::tie(a->month, a->slot) < std::tie(b->month, b->slot);
+}
+
+// A row's check number as compared, or empty when it has none.
+std::string RowCheck(const RowPlan& plan) {
+  return IsCheckNumber(plan.record.Check) ? CheckKey(plan.record.Check) : std::string();
+}
+
+void Take(RowPlan& plan, const BookEntry* entry) {
+  plan.state = RowState::InBooks;
+  plan.match = entry;
+}
+
+}  // namespace
+
 void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entries, std::vector<RowPlan>& plans) {
-  std::map<std::pair<EntryKind, long long>, std::vector<const BookEntry*>> byAmount;
-  for (const BookEntry& e : entries) byAmount[{e.kind, e.cents}].push_back(&e);
-  std::vector<std::tuple<int, long, std::size_t, const BookEntry*>> pairs;
+  std::vector<std::string> checks(plans.size());
+  for (std::size_t r = 0; r < plans.size(); ++r)
+    if (plans[r].state == RowState::New) checks[r] = RowCheck(plans[r]);
+  const auto cents = [&](std::size_t r) { return std::llabs(statement.rows[r].cents); };
+
+  // A check number that agrees makes one check of a row and an entry,
+  // whatever the dates (a number cut to the field's width only within the
+  // days of posting): those pairs first, the nearest dates first, then
+  // the statement's order. Few entries share a check number and an
+  // amount, so the pairs are few.
+  std::map<std::tuple<EntryKind, long long, std::string>, std::vector<const BookEntry*>> byCheck;
+  for (const BookEntry& e : entries)
+    if (!e.check.empty()) byCheck[{e.kind, e.cents, e.check}].push_back(&e);
+  struct CheckPair {
+    long distance;
+    std::size_t row;
+    const BookEntry* entry;
+  };
+  std::vector<CheckPair> pairs;
   for (std::size_t r = 0; r < plans.size(); ++r) {
-    if (plans[r].state != RowState::New) continue;
-    const auto at = byAmount.find({plans[r].kind, std::llabs(statement.rows[r].cents)});
-    if (at == byAmount.end()) continue;
-    const std::string check = CheckKey(plans[r].record.Check);
+    if (checks[r].empty()) continue;
+    const auto at = byCheck.find({plans[r].kind, cents(r), checks[r]});
+    if (at == byCheck.end()) continue;
     for (const BookEntry* e : at->second) {
       const long before = plans[r].day - e->day;  // the entry's date before the statement's
-      const bool near = before <= kDaysBeforePosting && before >= -kDaysAfterPosting;
-      if (!check.empty() && !e->check.empty()) {
-        // Both carry a check number: it decides, whatever the dates; a
-        // number cut to the field's width only within the days of posting.
-        if (check == e->check && (!plans[r].checkCut || near))
-          pairs.emplace_back(0, std::labs(e->day - plans[r].day), r, e);
-        continue;
-      }
-      if (before <= kDaysBeforePosting && before >= -kDaysAfterPosting) pairs.emplace_back(1, std::labs(before), r, e);
+      if (!plans[r].checkCut || (before <= kDaysBeforePosting && before >= -kDaysAfterPosting))
+        pairs.push_back({std::labs(before), r, e});
     }
   }
-  std::sort(pairs.begin(), pairs.end(), [](const auto& a, const auto& b) {
-    return std::tie(std::get<0>(a), std::get<1>(a), std::get<2>(a), std::get<3>(a)->month, std::get<3>(a)->slot) <
-           std::tie(std::get<0>(b), std::get<1>(b), std::get<2>(b), std::get<3>(b)->month, std::get<3>(b)->slot);
+  std::sort(pairs.begin(), pairs.end(), [](const CheckPair& a, const CheckPair& b) {
+    return std::tie(a.distance, a.row) < std::tie(b.distance, b.row) ||
+           (std::tie(a.distance, a.row) == std::tie(b.distance, b.row) && EntryOrder(a.entry, b.entry));
   });
-  std::set<const BookEntry*> taken;
-  for (const auto& [cls, distance, r, e] : pairs) {
-    if (plans[r].state != RowState::New || taken.count(e)) continue;
-    plans[r].state = RowState::InBooks;
-    plans[r].match = e;
-    taken.insert(e);
+  std::vector<char> taken(entries.size(), 0);
+  const auto index = [&](const BookEntry* e) { return static_cast<std::size_t>(e - entries.data()); };
+  for (const CheckPair& p : pairs) {
+    if (plans[p.row].state != RowState::New || taken[index(p.entry)]) continue;
+    Take(plans[p.row], p.entry);
+    taken[index(p.entry)] = 1;
+  }
+
+  // Then by date: an entry of the kind and amount dated from the days of
+  // posting before the row to a day after it. Every row of the entry's
+  // payee is served before any row of another payee, so a row whose payee
+  // differs from an entry's takes it only when no row of that payee is
+  // left for it; each payee's rows the nearest dates first, then the
+  // statement's order, then the entries' order. The entries wait by day,
+  // each list in the entries' order, and leave it when taken: no row is
+  // compared with more than the entries of the few days around it.
+  using Days = std::map<long, std::vector<const BookEntry*>>;
+  std::map<std::pair<EntryKind, long long>, Days> byAmount;
+  for (const BookEntry& e : entries)
+    if (!taken[index(&e)]) byAmount[{e.kind, e.cents}][e.day].push_back(&e);
+  for (auto& [amount, days] : byAmount)
+    for (auto& [day, list] : days) std::sort(list.begin(), list.end(), EntryOrder);
+  std::vector<Days*> rowDays(plans.size(), nullptr);
+  for (std::size_t r = 0; r < plans.size(); ++r)
+    if (plans[r].state == RowState::New)
+      if (const auto at = byAmount.find({plans[r].kind, cents(r)}); at != byAmount.end()) rowDays[r] = &at->second;
+  const long farthest = std::max(kDaysBeforePosting, kDaysAfterPosting);
+  for (const bool samePayee : {true, false}) {
+    for (long distance = 0; distance <= farthest; ++distance) {
+      for (std::size_t r = 0; r < plans.size(); ++r) {
+        RowPlan& plan = plans[r];
+        if (plan.state != RowState::New || rowDays[r] == nullptr) continue;
+        std::vector<const BookEntry*>* bestList = nullptr;
+        std::size_t bestAt = 0;
+        // The entry dated distance days before the row's date, or after it.
+        const long sides[2] = {distance, -distance};
+        for (int side = 0; side < (distance == 0 ? 1 : 2); ++side) {
+          const long before = sides[side];
+          if (before > kDaysBeforePosting || before < -kDaysAfterPosting) continue;
+          const auto at = rowDays[r]->find(plan.day - before);
+          if (at == rowDays[r]->end()) continue;
+          std::vector<const BookEntry*>& list = at->second;
+          for (std::size_t k = 0; k < list.size(); ++k) {
+            const BookEntry& e = *list[k];
+            // Two check numbers that differ are two checks.
+            if (!checks[r].empty() && !e.check.empty()) continue;
+            if (SamePayee(plan, e) != samePayee) continue;
+            if (bestList == nullptr || EntryOrder(&e, (*bestList)[bestAt])) bestList = &list, bestAt = k;
+            break;  // the list is in the entries' order: the first that fits
+          }
+        }
+        if (bestList == nullptr) continue;
+        Take(plan, (*bestList)[bestAt]);
+        bestList->erase(bestList->begin() + static_cast<std::ptrdiff_t>(bestAt));
+      }
+    }
   }
 }
 

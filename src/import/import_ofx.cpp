@@ -30,6 +30,7 @@
 #include "command/command_text.h"
 #include "command/install_paths.h"
 #include "import/import_text.h"
+#include "text/visible_name.h"
 
 extern char** environ;
 
@@ -353,13 +354,20 @@ std::string RunReader(const std::string& bytes, const std::string& fileName) {
   WritePrivateCopy(copy, bytes);
 
   // libofx writes temporary files of its own while it reads (under
-  // TMPDIR, else TMP or TEMP): they go into our folder too.
+  // TMPDIR, else TMP or TEMP): they go into our folder too. The reader is
+  // told who runs it and the limit (see ofx_reader.cpp): it ends with this
+  // process, or on its own a little after the limit, and takes the folder
+  // away when it ends so, as this process, killed, would not.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) {
     const std::string_view v(*e);
-    if (!v.starts_with("TMPDIR=") && !v.starts_with("TMP=") && !v.starts_with("TEMP=")) env.emplace_back(v);
+    if (!v.starts_with("TMPDIR=") && !v.starts_with("TMP=") && !v.starts_with("TEMP=") &&
+        !v.starts_with("TALLIMON_OFX_TIME_LIMIT=") && !v.starts_with("TALLIMON_OFX_PARENT="))
+      env.emplace_back(v);
   }
   env.push_back("TMPDIR=" + folder.Path().string());
+  env.push_back("TALLIMON_OFX_TIME_LIMIT=" + std::to_string(limit));
+  env.push_back("TALLIMON_OFX_PARENT=" + std::to_string(::getpid()));
   std::vector<char*> envp;
   for (std::string& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -396,7 +404,7 @@ std::string RunReader(const std::string& bytes, const std::string& fileName) {
     }
     // A word of what is going on once it takes a while.
     if (!told && now - start >= std::chrono::seconds(3)) {
-      std::cerr << "Reading " << fileName << " with libofx (it is given " << limit << " s)...\n" << std::flush;
+      std::cerr << "Reading " << VisibleName(fileName) << " with libofx (it is given " << limit << " s)...\n" << std::flush;
       told = true;
     }
     const Clock::time_point wake = told ? deadline : std::min(deadline, start + std::chrono::seconds(3));
@@ -417,15 +425,20 @@ std::string RunReader(const std::string& bytes, const std::string& fileName) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
+  // Status 3: the reader met its own limit first (this process was held
+  // up past its deadline).
+  if (!late && WIFEXITED(status) && WEXITSTATUS(status) == 3) late = true;
   if (late)
     throw CommandFailure("libofx did not finish reading " + fileName + " in " + std::to_string(limit) +
                          " s, and was stopped; nothing was written. It slows down with the length of a statement: "
                          "import it in parts of a few months, or give it longer with TALLIMON_OFX_TIME_LIMIT=SECONDS");
   // Status 1 is a statement it could not read, told in its output.
-  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1))
+  // 128 + N: the reader ended itself on signal N, its folder taken away.
+  if (!WIFEXITED(status) || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) {
+    const int signal = WIFSIGNALED(status) ? WTERMSIG(status) : WEXITSTATUS(status) > 128 ? WEXITSTATUS(status) - 128 : 0;
     throw CommandFailure("libofx cannot read " + fileName + " as an OFX statement (its reader stopped" +
-                         (WIFSIGNALED(status) ? " on signal " + std::to_string(WTERMSIG(status)) : std::string()) +
-                         ")");
+                         (signal > 0 ? " on signal " + std::to_string(signal) : std::string()) + ")");
+  }
   return text;
 }
 

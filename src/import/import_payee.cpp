@@ -3,9 +3,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <map>
+#include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "command/command_text.h"
+#include "import/import_text.h"
 
 namespace tallimon {
 
@@ -89,12 +93,15 @@ std::string PlainPayee(std::string_view text) {
     const std::string up = Upper(token);
     i = end;
     if (up == "CARD" || up == "KARTE") {
-      // "CARD 1234" and what follows it is the bank's.
+      // "CARD 1234" and what follows it is the bank's; before the merchant
+      // ("KARTE 1234 DAIRY FRESH CO") only the card and its number are.
       std::size_t j = i;
       while (j < source.size() && source[j] == ' ') ++j;
       if (j < source.size() && Digit(source[j])) {
         changed = true;
-        break;
+        if (kept.size() > dropped.size()) break;
+        i = std::min(source.find(' ', j), source.size());
+        continue;
       }
     }
     // Signs alone ("," "-") go only with the noise around them.
@@ -116,6 +123,98 @@ std::string PlainPayee(std::string_view text) {
     if (std::find(dropped.begin(), dropped.end(), k) == dropped.end()) out += (out.empty() ? "" : " ") + kept[k];
   if (out.empty()) return source;
   return out;
+}
+
+namespace {
+
+// The blank-separated tokens of a text.
+std::vector<std::string_view> Tokens(std::string_view text) {
+  std::vector<std::string_view> out;
+  std::size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+    std::size_t end = i;
+    while (end < text.size() && text[end] != ' ' && text[end] != '\t') ++end;
+    if (end > i) out.push_back(text.substr(i, end - i));
+    i = end;
+  }
+  return out;
+}
+
+std::size_t Letters(std::string_view folded) {
+  return static_cast<std::size_t>(
+      std::count_if(folded.begin(), folded.end(), [](char c) { return c >= 'a' && c <= 'z'; }));
+}
+
+// True when some word of the text has three letters or more.
+bool HoldsAWord(std::string_view text) {
+  for (std::string_view token : Tokens(text))
+    if (Letters(FoldedText(token)) >= 3) return true;
+  return false;
+}
+
+}  // namespace
+
+StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) {
+  // How many rows hold each word (once a row).
+  std::vector<std::vector<std::string>> words(texts.size());
+  std::unordered_map<std::string, std::size_t> rowsHolding;
+  std::size_t rows = 0;
+  for (std::size_t r = 0; r < texts.size(); ++r) {
+    for (std::string_view token : Tokens(texts[r])) words[r].push_back(FoldedText(token));
+    std::sort(words[r].begin(), words[r].end());
+    words[r].erase(std::unique(words[r].begin(), words[r].end()), words[r].end());
+    if (words[r].empty()) continue;
+    ++rows;
+    for (const std::string& w : words[r]) ++rowsHolding[w];
+  }
+  // Too few rows prove nothing.
+  StatementWords out;
+  if (rows < 5) return out;
+  StatementWords common;
+  for (const auto& [w, n] : rowsHolding)
+    if (2 * n > rows) common.insert(w);
+  if (common.empty()) return out;
+  // What each row says besides the common words, as the books would know
+  // the merchant; a common word beside three such texts or more is the
+  // statement's, not a payee's.
+  std::map<std::string, std::set<std::string>, std::less<>> beside;
+  for (std::size_t r = 0; r < texts.size(); ++r) {
+    std::string rest;
+    for (std::string_view token : Tokens(texts[r]))
+      if (!common.count(FoldedText(token))) rest += std::string(rest.empty() ? "" : " ") + std::string(token);
+    std::string key;
+    if (HoldsAWord(rest)) {
+      const std::string merchant = PlainPayee(rest);
+      const std::string merchantKey = PayeeKey(FieldBytes(merchant, 2 * static_cast<int>(merchant.size()) + 8, true));
+      for (std::string_view token : Tokens(merchantKey))
+        if (token.size() >= 3) key += std::string(key.empty() ? "" : " ") + std::string(token);
+    }
+    if (key.empty()) continue;
+    for (const std::string& w : words[r])
+      if (common.count(w)) {
+        std::set<std::string>& seen = beside[w];
+        if (seen.size() < 3) seen.insert(key);
+      }
+  }
+  for (const auto& [w, seen] : beside)
+    if (seen.size() >= 3) out.insert(w);
+  return out;
+}
+
+std::string WithoutStatementWords(std::string_view text, const StatementWords& words) {
+  if (words.empty()) return std::string(text);
+  std::string rest;
+  bool dropped = false;
+  for (std::string_view token : Tokens(text)) {
+    if (words.count(FoldedText(token))) {
+      dropped = true;
+      continue;
+    }
+    rest += std::string(rest.empty() ? "" : " ") + std::string(token);
+  }
+  if (!dropped || !HoldsAWord(rest)) return std::string(text);
+  return rest;
 }
 
 }  // namespace tallimon

@@ -1,4 +1,4 @@
-// Reading a statement: its bytes from wherever they come, then OFX when
+// Reading a statement: its bytes (statement_source.cpp), then OFX when
 // they look like one, CSV otherwise.
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -19,9 +19,6 @@ namespace tallimon {
 
 namespace {
 
-// No bank writes a statement near this; a pipe that never ends stops here.
-constexpr std::size_t kLargestStatement = std::size_t{256} << 20;
-
 bool LooksLikeOfx(const std::string& bytes, const std::filesystem::path& file) {
   std::string ext = file.extension().string();
   for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -33,47 +30,7 @@ bool LooksLikeOfx(const std::string& bytes, const std::filesystem::path& file) {
   return from.starts_with("OFXHEADER") || (from.starts_with("<?xml") && head.find("OFX") != std::string_view::npos);
 }
 
-bool IsRegularFile(const std::filesystem::path& file) {
-  struct stat st {};
-  return file != "-" && ::stat(file.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 }  // namespace
-
-std::string ReadStatementSource(const std::filesystem::path& file) {
-  // A pipe or standard input can be read once, and a preview may be run
-  // again on a newer set of the books: what was read is kept.
-  static std::map<std::string, std::string> kept;
-  if (const auto at = kept.find(file.string()); at != kept.end()) return at->second;
-  const std::string name = file == "-" ? "standard input" : file.string();
-  const int fd = file == "-" ? ::dup(STDIN_FILENO) : ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) throw CommandFailure(name + ": " + std::strerror(errno));
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-    ::close(fd);
-    throw CommandFailure(name + ": a folder, not a file");
-  }
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      const int error = errno;
-      ::close(fd);
-      throw CommandFailure(name + ": " + std::strerror(error));
-    }
-    if (n == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(n));
-    if (bytes.size() > kLargestStatement) {
-      ::close(fd);
-      throw CommandFailure(name + ": more than 256 MB, larger than any statement");
-    }
-  }
-  ::close(fd);
-  if (!IsRegularFile(file)) kept[file.string()] = bytes;
-  return bytes;
-}
 
 Statement ReadStatement(const std::filesystem::path& file, const ImportRules& rules) {
   std::string bytes;

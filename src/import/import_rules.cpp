@@ -93,11 +93,11 @@ ImportRules ReadImportRules(const std::filesystem::path& file) {
              "' is no account: write P/E 1 to P/E 60 or S/I 1 to S/I 15");
       rules.payees.push_back(rule);
     } else if (keyword == "skip" && lowerValue.starts_with("rows matching")) {
-      const std::string text(TrimBlanks(std::string_view(lowerValue).substr(13)));
+      const std::string text = FoldedText(TrimBlanks(value.substr(13)));
       if (text.empty()) fail("skip rows matching needs the text that marks them");
       rules.skipMatching.push_back({text, lineNumber});
     } else if (keyword == "skip" && lowerValue.starts_with("rows from")) {
-      const std::string text(TrimBlanks(std::string_view(lowerValue).substr(9)));
+      const std::string text = FoldedText(TrimBlanks(value.substr(9)));
       if (text.empty()) fail("skip rows from needs the text of the first row to leave out");
       rules.skipFrom.push_back({text, lineNumber});
     } else if (keyword == "amounts") {

@@ -59,7 +59,7 @@ struct PayeeRule {
 
 // A rule with its line, for the preview to name.
 struct TextRule {
-  std::string text;  // lower case
+  std::string text;  // as FoldedText makes it: nearest ASCII, lower case
   int line = 0;
 };
 

@@ -1,8 +1,10 @@
 // The preview's listing.
 #include "import/import_show.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include "command/command_text.h"
 #include "import/import_text.h"
@@ -34,8 +36,88 @@ std::string Column(const std::string& utf8, std::size_t n) {
   return out;
 }
 
+std::string Capitalized(std::string text) {
+  if (!text.empty() && text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text;
+}
+
 std::string Right(const std::string& text, std::size_t n) {
   return text.size() >= n ? text : std::string(n - text.size(), ' ') + text;
+}
+
+// True when words stand as whole words in a payee's key.
+bool HoldsWords(const std::string& key, const std::string& words) {
+  const std::string padded = " " + key + " ";
+  return padded.find(" " + words + " ") != std::string::npos;
+}
+
+// The words of a payee rule that would take the row: the merchant's, when
+// the rules (which see the bank's whole text) find them there and they
+// would not take a row of the statement that has its account already;
+// else the bank's whole text. taken is the first such row the words
+// would take still, or plans.size().
+std::string RuleWords(const std::vector<RowPlan>& plans, const RowPlan& p, std::size_t& taken) {
+  const auto takes = [&](const std::string& words) {
+    for (std::size_t q = 0; q < plans.size(); ++q)
+      if (plans[q].state == RowState::New && plans[q].kind == p.kind && HoldsWords(plans[q].ruleKey, words)) return q;
+    return plans.size();
+  };
+  if (!p.merchantKey.empty() && HoldsWords(p.ruleKey, p.merchantKey) && (taken = takes(p.merchantKey)) == plans.size())
+    return p.merchantKey;
+  taken = takes(p.ruleKey);
+  return p.ruleKey;
+}
+
+// A rule line ready to edit for each payee without an account (the first
+// few of a long statement). A payee the books hold as it is under several
+// accounts gets none, as a rule would send each of its rows to one
+// account: such a row is named for the user to enter.
+void ShowRulesToWrite(const Statement& statement, const std::vector<RowPlan>& plans, const LedgerState& state,
+                      std::ostream& out) {
+  constexpr std::size_t kShown = 20;
+  std::vector<std::string> rules, byHand;
+  std::size_t moreRules = 0, moreByHand = 0;
+  std::set<std::pair<EntryKind, std::string>> payees;
+  for (std::size_t r = 0; r < plans.size(); ++r) {
+    const RowPlan& p = plans[r];
+    if (p.state != RowState::NeedsAccount) continue;
+    if (p.betweenAsIs) {
+      if (byHand.size() == kShown) {
+        ++moreByHand;
+        continue;
+      }
+      std::string line = Utf8FromCp437(std::string(TrimBlanks(p.record.PaidTo)));
+      line = Capitalized(statement.where) + " " + std::to_string(statement.rows[r].line) + " (" + line + ", " +
+             GroupedCentsText(statement.rows[r].cents) + "): ";
+      for (std::size_t k = 0; k < p.between.size(); ++k)
+        line += (k == 0 ? "" : k + 1 == p.between.size() ? " or " : ", ") + AccountText(state, p.kind, p.between[k]);
+      byHand.push_back(line + ", which its amount does not tell; enter it by hand and import with --skip-unknown.");
+      continue;
+    }
+    if ((!p.reason.empty() && p.between.empty()) || p.ruleKey.empty()) continue;
+    if (!payees.insert({p.kind, p.merchantKey.empty() ? p.ruleKey : p.merchantKey}).second) continue;
+    if (rules.size() == kShown) {
+      ++moreRules;
+      continue;
+    }
+    std::size_t taken = plans.size();
+    const std::string words = RuleWords(plans, p, taken);
+    std::string line;
+    if (taken < plans.size())
+      line = "# this rule takes " + statement.where + " " + std::to_string(statement.rows[taken].line) + " too (" +
+             Utf8FromCp437(std::string(TrimBlanks(plans[taken].record.PaidTo))) + ", now " +
+             AccountText(state, p.kind, plans[taken].record.Account) + "): a rule for it goes first\n";
+    line += "payee " + words + (p.kind == EntryKind::PE ? " => P/E ?" : " => S/I ?");
+    if (std::find(rules.begin(), rules.end(), line) == rules.end()) rules.push_back(line);
+  }
+  if (!rules.empty()) {
+    out << "\nRules ready to edit into import.rules (tallimon accounts lists the accounts):\n";
+    for (const std::string& line : rules) out << line << "\n";
+    if (moreRules > 0) out << "... and " << moreRules << " payees more.\n";
+  }
+  if (!byHand.empty()) out << "\n";
+  for (const std::string& line : byHand) out << line << "\n";
+  if (moreByHand > 0) out << "... and " << moreByHand << " rows more.\n";
 }
 
 }  // namespace
@@ -105,6 +187,7 @@ void ShowPreview(const ShownSources& sources, const Statement& statement, const 
       out << line;
     }
   }
+  ShowRulesToWrite(statement, plans, state, out);
 }
 
 }  // namespace tallimon

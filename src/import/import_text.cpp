@@ -1,9 +1,12 @@
 // Statement texts: decoding, the characters an entry may hold, payee keys.
 #include "import/import_text.h"
-#include "text/utf8.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include "command/books_access.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tallimon {
 
@@ -28,10 +31,58 @@ constexpr const char* kLatinAscii[192] = {
     "s", "S", "s", "S", "s", "T", "t", "T", "t", "T", "t", "U", "u", "U", "u", "U", "u", "U", "u", "U",
     "u", "U", "u", "W", "w", "Y", "y", "Y", "Z", "z", "Z", "z", "Z", "z", "s"};
 
+// The Greek and Cyrillic letters in Latin ones (ISO 843 and the common
+// passport forms), the capitals from U+0391 and U+0410; "" where a letter
+// has no sound of its own.
+constexpr const char* kGreekAscii[25] = {"A", "V", "G", "D", "E", "Z", "I", "TH", "I", "K", "L", "M", "N",
+                                         "X", "O", "P", "R", "S", "S", "T", "Y", "F", "CH", "PS", "O"};
+constexpr const char* kCyrillicAscii[32] = {"A", "B", "V", "G",  "D",  "E",    "ZH", "Z", "I", "Y", "K",
+                                            "L", "M", "N", "O",  "P",  "R",    "S",  "T", "U", "F", "KH",
+                                            "TS", "CH", "SH", "SHCH", "", "Y", "", "E", "YU", "YA"};
+
+std::string Lowered(std::string text) {
+  for (char& ch : text)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return text;
+}
+
 // The nearest ASCII of a character that is no ASCII, "?" when none.
 std::string NearestAscii(char32_t c) {
   if (c >= 0xC0 && c <= 0x17F) return kLatinAscii[c - 0xC0];
+  if (c >= 0x391 && c <= 0x3A9) return kGreekAscii[c - 0x391];
+  if (c >= 0x3B1 && c <= 0x3C9) return Lowered(kGreekAscii[c - 0x3B1]);
+  if (c >= 0x410 && c <= 0x42F) return kCyrillicAscii[c - 0x410];
+  if (c >= 0x430 && c <= 0x44F) return Lowered(kCyrillicAscii[c - 0x430]);
+  // Accents written after their letter (as some systems decompose "U"):
+  // the letter alone is its nearest ASCII.
+  if (c >= 0x300 && c <= 0x36F) return "";
   switch (c) {
+    case 0x218: return "S";  // the comma below of Romanian
+    case 0x219: return "s";
+    case 0x21A: return "T";
+    case 0x21B: return "t";
+    case 0x1E9E: return "SS";
+    // Greek with its accent, and the letters Cyrillic adds for Ukrainian.
+    case 0x386: return "A";
+    case 0x388: return "E";
+    case 0x389: case 0x38A: return "I";
+    case 0x38C: case 0x38F: return "O";
+    case 0x38E: return "Y";
+    case 0x3AC: return "a";
+    case 0x3AD: return "e";
+    case 0x3AE: case 0x3AF: case 0x390: case 0x3CA: return "i";
+    case 0x3CC: case 0x3CE: return "o";
+    case 0x3CD: case 0x3CB: case 0x3B0: return "y";
+    case 0x401: return "YO";
+    case 0x451: return "yo";
+    case 0x404: return "YE";
+    case 0x454: return "ye";
+    case 0x406: return "I";
+    case 0x456: return "i";
+    case 0x407: return "YI";
+    case 0x457: return "yi";
+    case 0x490: return "G";
+    case 0x491: return "g";
     case 0xA0: case 0x2002: case 0x2003: case 0x2009: case 0x202F: return " ";
     case 0x2018: case 0x2019: case 0x201A: case 0x2032: case 0xB4: case 0x60: return "'";
     case 0x201C: case 0x201D: case 0x201E: case 0x2033: case 0xAB: case 0xBB: return "'";
@@ -118,13 +169,59 @@ std::vector<char32_t> CodePoints(std::string_view s) {
   return out;
 }
 
-std::string FieldBytes(std::string_view utf8, int width, bool cp437) {
+namespace {
+
+// A letter and the accent written after it ("u" and U+0308, as macOS and
+// some banks' systems write "ü") as the one character, for the accents of
+// the Latin letters an entry may hold.
+struct Composition {
+  char32_t mark;
+  const char* bases;
+  char16_t letters[24];
+};
+constexpr Composition kCompositions[] = {
+    {0x300, "AEIOUaeiou", {0xC0, 0xC8, 0xCC, 0xD2, 0xD9, 0xE0, 0xE8, 0xEC, 0xF2, 0xF9}},
+    {0x301, "AEIOUYaeiouyCcNnSsZz", {0xC1, 0xC9, 0xCD, 0xD3, 0xDA, 0xDD, 0xE1, 0xE9, 0xED, 0xF3, 0xFA, 0xFD,
+                                     0x106, 0x107, 0x143, 0x144, 0x15A, 0x15B, 0x179, 0x17A}},
+    {0x302, "AEIOUaeiou", {0xC2, 0xCA, 0xCE, 0xD4, 0xDB, 0xE2, 0xEA, 0xEE, 0xF4, 0xFB}},
+    {0x303, "ANOano", {0xC3, 0xD1, 0xD5, 0xE3, 0xF1, 0xF5}},
+    {0x308, "AEIOUaeiouyY", {0xC4, 0xCB, 0xCF, 0xD6, 0xDC, 0xE4, 0xEB, 0xEF, 0xF6, 0xFC, 0xFF, 0x178}},
+    {0x30A, "AaUu", {0xC5, 0xE5, 0x16E, 0x16F}},
+    {0x30C, "CcSsZzEeRrNn", {0x10C, 0x10D, 0x160, 0x161, 0x17D, 0x17E, 0x11A, 0x11B, 0x158, 0x159, 0x147, 0x148}},
+    {0x327, "CcSsTt", {0xC7, 0xE7, 0x15E, 0x15F, 0x162, 0x163}},
+};
+
+std::vector<char32_t> Composed(std::vector<char32_t> text) {
+  std::size_t to = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char32_t c = text[i];
+    if (to > 0 && c >= 0x300 && c <= 0x36F && text[to - 1] < 128) {
+      bool done = false;
+      for (const Composition& k : kCompositions) {
+        if (k.mark != c) continue;
+        const char* at = std::strchr(k.bases, static_cast<char>(text[to - 1]));
+        if (at != nullptr && text[to - 1] != 0) {
+          text[to - 1] = k.letters[at - k.bases];
+          done = true;
+        }
+        break;
+      }
+      if (done) continue;
+    }
+    text[to++] = c;
+  }
+  text.resize(to);
+  return text;
+}
+
+// A statement text as an entry field holds it, before it is cut or padded.
+std::string FieldText(std::string_view utf8, bool cp437) {
   std::string out;
   auto add = [&](char c) {
     if (c == ' ' && (out.empty() || out.back() == ' ')) return;
     out += c;
   };
-  for (char32_t c : CodePoints(utf8)) {
+  for (char32_t c : Composed(CodePoints(utf8))) {
     if (c == '"') {
       add('\'');
     } else if (c < 32 || c == 127 || (c >= 0x80 && c < 0xA0)) {
@@ -141,6 +238,13 @@ std::string FieldBytes(std::string_view utf8, int width, bool cp437) {
     }
   }
   while (!out.empty() && out.back() == ' ') out.pop_back();
+  return out;
+}
+
+}  // namespace
+
+std::string FieldBytes(std::string_view utf8, int width, bool cp437) {
+  std::string out = FieldText(utf8, cp437);
   out.resize(static_cast<std::size_t>(width), ' ');
   return out;
 }
@@ -168,6 +272,17 @@ std::string PayeeKey(std::string_view cp437Bytes) {
   return key;
 }
 
+std::string FoldedText(std::string_view utf8) {
+  // Most of a statement is plain ASCII: lower case is all it needs.
+  const bool plain = std::all_of(utf8.begin(), utf8.end(), [](char c) {
+    return c > ' ' && c < 127 && c != '"';
+  });
+  std::string out = plain ? std::string(utf8) : FieldText(utf8, false);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  return out;
+}
+
 bool PayeeKeysMeet(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return false;
   if (a == b) return true;
@@ -175,8 +290,10 @@ bool PayeeKeysMeet(std::string_view a, std::string_view b) {
   std::size_t letters = 0;
   for (char c : a) letters += c != ' ';
   if (letters < 4) return false;
-  const std::string longer = " " + std::string(b) + " ";
-  return longer.find(" " + std::string(a) + " ") != std::string::npos;
+  // a as whole words of b: where it starts and ends, a blank or b's end.
+  for (std::size_t at = b.find(a); at != std::string_view::npos; at = b.find(a, at + 1))
+    if ((at == 0 || b[at - 1] == ' ') && (at + a.size() == b.size() || b[at + a.size()] == ' ')) return true;
+  return false;
 }
 
 }  // namespace tallimon

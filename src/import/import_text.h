@@ -30,6 +30,11 @@ std::vector<char32_t> CodePoints(std::string_view utf8);
 // blank; runs of blanks become one and the ends are trimmed.
 std::string FieldBytes(std::string_view utf8, int width, bool cp437);
 
+// A text as rules compare it with a statement's cells: its nearest ASCII
+// (as FieldBytes makes it without code page 437), in lower case, so that
+// "Überweisung" holds as "ÜBERWEISUNG" and "uberweisung" do.
+std::string FoldedText(std::string_view utf8);
+
 // The key payees are compared by: upper case, accents dropped, digits and
 // punctuation left out, words separated by one blank. "POS 4431 Acme
 // Supply." -> "POS ACME SUPPLY". Takes the books' code-page-437 bytes.

@@ -6,13 +6,14 @@
 // out of changes nothing, not even the name and year typed into it.
 #include "month/new_year_setup.h"
 
-#include <cctype>
 #include <string>
 
 #include "console/field_editors.h"
 #include "datafiles/company_files.h"
 #include "datafiles/new_year.h"
+#include "month/screen_save.h"
 #include "shell/error_trap.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
@@ -78,11 +79,9 @@ bool ConfirmErase(TextScreen& screen) {
   screen.SetColour(7);
   for (;;) {
     const std::string key = screen.WaitKey();
-    if (key.size() == 1) {
-      const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
-      if (upper == 'N') return false;
-      if (upper == 'Y') return true;
-    }
+    const std::string upper = UpperAscii(key);
+    if (upper == "N") return false;
+    if (upper == "Y") return true;
     screen.Beep();
   }
 }
@@ -118,10 +117,13 @@ void CreateYear(Program& program, const std::string& company, const std::string&
     screen.Write("Creating : " + fresh.MonthNames(m) + "     ");
   }
   // The thirteen files go in place as one step.
-  RetryStep(program, [&] {
-    WriteNewYearFiles(fresh, program.dataDir, "Create Monthly Files for a New Year (last year kept in " + kept + "/)");
-  });
-  state = fresh;
+  // The books in memory become the new year's with the step that puts its
+  // files in place, so what follows a save sees the two agree.
+  SaveFromScreen(program, "Create Monthly Files for a New Year (last year kept in " + kept + "/)",
+                 [&](std::string_view words) {
+                   WriteNewYearFiles(fresh, program.dataDir, words);
+                   state = fresh;
+                 });
 
   const std::string keptLine = "Last year kept in " + kept + "/";
   screen.PlaceCursor(kKeptRow, kKeptCol);

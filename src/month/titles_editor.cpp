@@ -10,11 +10,19 @@
 #include "console/amounts.h"
 #include "console/field_editors.h"
 #include "datafiles/company_files.h"
+#include "month/screen_save.h"
 #include "shell/error_trap.h"
 
 namespace tallimon {
 
 namespace {
+
+// Each title is on disk as soon as it is stored; the file is written once
+// more when the editor is left, as it always was.
+void SaveTitles(Program& program) {
+  SaveFromScreen(program, "Account titles editor",
+                 [&](std::string_view words) { WriteTitlesFile(program.state, program.dataDir, words); });
+}
 
 struct ListPosition {
   int row;
@@ -39,7 +47,7 @@ ListPosition PEPosition(int account) {
 }
 
 // Accounts 49..60 stand outside the profit/loss and are listed in light red.
-int PEColour(int account) { return account >= 49 ? 12 : 10; }
+int PEColour(int account) { return account >= kFirstPaymentAccount ? 12 : 10; }
 
 const TitlesKind kPEKind{
     kPEAccounts,
@@ -108,12 +116,10 @@ void EditTitles(Program& program, const TitlesKind& kind) {
     screen.PlaceCursor(22, kDialogCol);
     screen.Write(std::string(kDialogWidth, ' '));
     numberBuffer = "  ";
-    // Each title is on disk as soon as it is stored; the file is written
-    // once more when the editor is left, as it always was.
-    RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir, "Account titles editor"); });
+    SaveTitles(program);
   }
 
-  RetryStep(program, [&] { WriteTitlesFile(state, program.dataDir, "Account titles editor"); });
+  SaveTitles(program);
 }
 
 }  // namespace

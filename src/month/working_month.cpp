@@ -3,7 +3,6 @@
 // detailed parts.
 #include "month/working_month.h"
 
-#include <cctype>
 #include <string>
 
 #include "console/amounts.h"
@@ -12,15 +11,11 @@
 #include "datafiles/books_store.h"
 #include "datafiles/month_files.h"
 #include "shell/error_trap.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
 namespace {
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
 
 // Asks for a month name until one of MonthNames is given or the dialog is
 // left. Returns the name, or "" when the user backed out.
@@ -34,7 +29,7 @@ std::string AskForMonth(Program& program) {
     FieldEdit edit;
     EditText(screen, 13, 33, 3, buffer, edit);
     if (edit.exitKey == ExitKey::Esc || (edit.exitKey == ExitKey::Ret && !edit.changed)) return "";
-    buffer = UpperCase(buffer);
+    buffer = UpperAscii(buffer);
     if (MonthIndex(program.state, buffer) != 0) return buffer;
     screen.Beep();
   }
@@ -87,12 +82,13 @@ void SelectWorkingMonth(Program& program) {
   screen.ClearPage();
 }
 
-// what names the screen that made the change, for the books' history.
-void SaveWorkingMonth(Program& program, std::string_view what) {
+void SaveWorkingMonth(Program& program, std::string_view what, SaveWay way) {
   const LedgerState& state = program.state;
   if (!state.HasWorkingMonth()) return;
-  RetryStep(program, [&] { SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth, what); });
-  if (program.afterSave) program.afterSave();
+  SaveFromScreen(
+      program, what,
+      [&](std::string_view words) { SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth, words); }, way);
+  if (way == SaveWay::kOnScreen && program.afterSave) program.afterSave();
 }
 
 }  // namespace tallimon

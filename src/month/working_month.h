@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "books/month_end_totals.h"
+#include "month/screen_save.h"
 #include "shell/program.h"
 
 namespace tallimon {
@@ -13,8 +14,9 @@ namespace tallimon {
 // chosen one, sets MonthColumn, splits the S/I totals. Clears the screen.
 void SelectWorkingMonth(Program& program);
 
-// Saves the working month's file and the summary as one step, through the
-// error trap's retry; nothing when no month is selected.
-void SaveWorkingMonth(Program& program, std::string_view what);
+// Saves the working month's file and the summary as one step
+// (SaveFromScreen, with what made the change); nothing when no month is
+// selected.
+void SaveWorkingMonth(Program& program, std::string_view what, SaveWay way = SaveWay::kOnScreen);
 
 }  // namespace tallimon

@@ -6,7 +6,15 @@
 // shared C and C++ runtimes they need are loaded only when a statement is
 // imported, never at the start of tallimon itself. Status 0 when the rows
 // were written, 1 when the statement cannot be read (the reason on
-// standard output), 2 for a wrong call.
+// standard output), 2 for a wrong call, 3 when it ran past its time limit,
+// 128 + N when signal N ended it.
+//
+// The reader ends on its own a little after TALLIMON_OFX_TIME_LIMIT (or
+// the default limit) should tallimon not stop it first. Run by tallimon
+// (TALLIMON_OFX_PARENT names tallimon's process) it also ends with
+// tallimon, however tallimon ends, and before it ends either way it takes
+// its private folder away (the statement's copy and libofx's own
+// temporary files), which tallimon, killed, cannot.
 //
 // libofx reads the structure, the accounts and the texts. It hands dates
 // on only as instants, turned by the zone of the file's [-5:EST] and of
@@ -16,8 +24,16 @@
 // are held against each other, transaction by transaction: any
 // disagreement refuses the statement rather than guess.
 #include <libofx/libofx.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -159,6 +175,69 @@ std::string TakeRows(Reading& reading, const std::vector<OfxWritten>& written, c
   return "";
 }
 
+// The reader's status when it ran past its own time limit.
+constexpr int kOutOfTime = 3;
+
+// How much longer than tallimon's limit the reader gives itself: tallimon
+// stops it first, and tells why, whenever it can.
+constexpr int kOwnMarginSeconds = 2;
+
+// The folder tallimon made for this run, holding the statement's copy:
+// the copy's folder, when it is TMPDIR as tallimon sets it, is named as
+// tallimon names it and is this user's alone. Empty when it is not such a
+// folder (then it is never taken away).
+std::filesystem::path PrivateFolderOf(const char* copy) {
+  const std::filesystem::path folder = std::filesystem::path(copy).parent_path();
+  const char* tmp = std::getenv("TMPDIR");
+  struct stat st {};
+  if (tmp == nullptr || folder != std::filesystem::path(tmp) || !folder.filename().string().starts_with("tallimon-ofx.") ||
+      ::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid() ||
+      (st.st_mode & 07777) != 0700)
+    return {};
+  return folder;
+}
+
+[[noreturn]] void CleanUpAndEnd(const std::filesystem::path& folder, int status) {
+  std::error_code ec;
+  if (!folder.empty()) std::filesystem::remove_all(folder, ec);
+  std::_Exit(status);
+}
+
+// A thread of the reader's own waits for its time limit, for an interrupt
+// or hangup of the terminal, or, when tallimon runs it, for SIGTERM, sent
+// when tallimon ends (the reader ends at once if tallimon has already
+// gone), whichever comes first, to take the private folder away (when
+// tallimon made it) and end. The signals are blocked everywhere else, so
+// that none of them ends the reader before the folder is gone.
+void GuardTheRun(const char* copy) {
+  const char* parentText = std::getenv("TALLIMON_OFX_PARENT");
+  int limit = kOfxDefaultSeconds;
+  try {
+    limit = OfxTimeLimit();
+  } catch (const std::exception&) {
+  }
+  const std::filesystem::path folder = parentText != nullptr ? PrivateFolderOf(copy) : std::filesystem::path();
+  sigset_t ending;
+  sigemptyset(&ending);
+  for (const int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) sigaddset(&ending, signal);
+  pthread_sigmask(SIG_BLOCK, &ending, nullptr);
+  // Checked after the death signal is set: a tallimon that ended before
+  // then is no longer the parent.
+  if (parentText != nullptr &&
+      (::prctl(PR_SET_PDEATHSIG, SIGTERM) != 0 || ::getppid() != static_cast<pid_t>(std::atol(parentText))))
+    CleanUpAndEnd(folder, 128 + SIGTERM);
+  std::thread([ending, folder, limit] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(limit + kOwnMarginSeconds);
+    for (;;) {
+      const auto left = std::chrono::duration_cast<std::chrono::nanoseconds>(deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) CleanUpAndEnd(folder, kOutOfTime);
+      const timespec wait{static_cast<time_t>(left.count() / 1000000000), static_cast<long>(left.count() % 1000000000)};
+      const int signal = ::sigtimedwait(&ending, nullptr, &wait);
+      if (signal > 0) CleanUpAndEnd(folder, 128 + signal);
+    }
+  }).detach();
+}
+
 }  // namespace
 }  // namespace tallimon
 
@@ -169,6 +248,7 @@ int main(int argc, char* argv[]) {
     return 2;
   }
   const std::string name = argc == 3 ? argv[2] : argv[1];
+  GuardTheRun(argv[1]);
   SilenceLibOfx();
   Reading reading;
   std::string failure;

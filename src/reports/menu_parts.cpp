@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "reports/year_entries.h"
+
 namespace tallimon {
 
 void DrawReportsTitleRow(Program& program, std::string_view title) {
@@ -18,12 +20,12 @@ void DrawReportsTitleRow(Program& program, std::string_view title) {
   screen.SetColour(7, 0);
 }
 
-void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::string_view returnLine, int tableKind,
-                            MenuMemory& memory, const std::function<void(int searchKind)>& search) {
+void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::string_view returnLine,
+                            EntryKind entries, MenuMemory& memory, const std::function<void(SearchBy by)>& search) {
   TextScreen& screen = program.screen;
-  auto searches = [&](int searchKind) {
-    return [&search, searchKind] {
-      search(searchKind);
+  auto searches = [&](SearchBy by) {
+    return [&search, by] {
+      search(by);
       return MenuNext::kDrawAgain;
     };
   };
@@ -38,12 +40,12 @@ void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::s
     DrawBox(screen, 4, 11, 61, 10);
     screen.SetColour(14);
     screen.PlaceCursor(5, 15);
-    screen.Write(tableKind == 2 ? "Selected P/E Entries" : "Selected Detailed S/I Entries");
+    screen.Write("Selected " + EntriesName(entries) + " Entries");
     screen.SetColour(7, 0);
   };
   menu.items = {
-      {1, 1, "1. Search for Acct #", searches(1)},
-      {2, 1, "2. Search for Name ", searches(2)},
+      {1, 1, "1. Search for Acct #", searches(SearchBy::kAccount)},
+      {2, 1, "2. Search for Name ", searches(SearchBy::kName)},
       {3, 1, std::string(returnLine), nullptr},
   };
   RunMenu(screen, menu, memory);

@@ -8,6 +8,7 @@
 
 #include "console/menu_box.h"
 #include "console/menu_loop.h"
+#include "reports/selected_search.h"
 #include "shell/program.h"
 
 namespace tallimon {
@@ -16,12 +17,11 @@ namespace tallimon {
 // "Working Month:" and the month in a black-on-white bar; colours 7 on 0.
 void DrawReportsTitleRow(Program& program, std::string_view title);
 
-// The selected-entries sub-menu for P/E (table kind 2) or detailed S/I
-// (table kind 1) entries: search by account number (1) or by name (2)
-// until the user goes back. menuTitle names the reports menu it belongs to
+// The selected-entries sub-menu for the P/E or the detailed S/I entries:
+// search by account number or by name until the user goes back. menuTitle names the reports menu it belongs to
 // and returnLine is its third line. The memory lives while the reports
 // menu is open; it brings the highlight back only after a name search.
-void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::string_view returnLine, int tableKind,
-                            MenuMemory& memory, const std::function<void(int searchKind)>& search);
+void SelectedEntriesSubMenu(Program& program, std::string_view menuTitle, std::string_view returnLine,
+                            EntryKind entries, MenuMemory& memory, const std::function<void(SearchBy by)>& search);
 
 }  // namespace tallimon

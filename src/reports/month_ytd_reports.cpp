@@ -6,13 +6,13 @@
 #include <string>
 
 #include "console/amounts.h"
+#include "reports/page_writer.h"
 #include "reports/report_lines.h"
 #include "shell/program.h"
 
 namespace tallimon {
 namespace {
 
-constexpr int kPageFull = 50;
 constexpr int kHeadingLines = 7;
 const std::string kRule(66, '-');
 const std::string kDoubleRule(66, '=');
@@ -31,21 +31,32 @@ struct Sums {
 // Prints the account's line unless its title is blank; only a printed
 // account counts towards the sums and the page.
 template <typename Titles, typename Totals>
-bool PrintAccountLine(const ReportRun& run, int account, const Titles& titles, const Totals& totals, Sums& sums) {
+void PrintAccountLine(const ReportRun& run, PageWriter& pages, int account, const Titles& titles, const Totals& totals,
+                      Sums& sums) {
   const std::string& title = titles(account);
-  if (title == kBlankTitle) return false;
+  if (title == kBlankTitle) return;
   const int column = run.state.MonthColumn;
   const double current = totals(account, column);
   const double prior = totals(account, column - 1);
-  run.Line(FormatWithMask("###.      \\            \\  ########,.##  ########,.##  ########,.##",
-                          {static_cast<double>(account), title, current, prior, prior + current}));
+  pages.Line(FormatWithMask("###.      \\            \\  ########,.##  ########,.##  ########,.##",
+                            {static_cast<double>(account), title, current, prior, prior + current}));
   sums.Add(prior, current);
-  return true;
 }
 
 // A subtotal or total line: the mask holds its label.
-void PrintSumLine(const ReportRun& run, std::string_view mask, double current, double prior, double both) {
-  run.Line(FormatWithMask(mask, {current, prior, both}));
+std::string SumLine(std::string_view mask, double current, double prior, double both) {
+  return FormatWithMask(mask, {current, prior, both});
+}
+
+// A range's subtotal: the rule, its line and a blank, all counted.
+void SubtotalBlock(PageWriter& pages, std::string_view mask, const Sums& sums) {
+  pages.Line(kRule);
+  pages.Line(SumLine(mask, sums.current, sums.prior, SnapToZero(sums.prior + sums.current)));
+  pages.Line("");
+}
+
+PageWriter MonthYtdPages(const ReportRun& run, std::string_view title) {
+  return PageWriter(run, kHeadingLines, [&run, title](int page) { PageHeading(run, title, page); });
 }
 
 }  // namespace
@@ -60,95 +71,63 @@ void PageHeading(const ReportRun& run, std::string_view title, int page) {
 
 void WritePEMonthYtdReport(const ReportRun& run) {
   const LedgerState& state = run.state;
-  const char* const title = "Month YTD P/E Report for ";
-  int page = 1;
-  Sums low;   // accounts 1-48
-  Sums high;  // accounts 49-60
-  PageHeading(run, title, page);
-  int lines = kHeadingLines;
+  Sums low;   // accounts 1-48, the P/L's
+  Sums high;  // accounts 49-60, the payments
+  PageWriter pages = MonthYtdPages(run, "Month YTD P/E Report for ");
   for (int account = 1; account <= kPEAccounts; ++account) {
-    if (PrintAccountLine(run, account, state.PETitles, state.PETotals, account <= 48 ? low : high)) ++lines;
-    if (account == 48) {
-      run.Line(kRule);
-      PrintSumLine(run, "          Subtotal  1-48  ########,.##  ########,.##  ########,.##", low.current, low.prior,
-                   SnapToZero(low.prior + low.current));
-      run.Line("");
-      lines += 3;
-    }
+    PrintAccountLine(run, pages, account, state.PETitles, state.PETotals, account <= kPLAccounts ? low : high);
+    if (account == kPLAccounts)
+      SubtotalBlock(pages, "          Subtotal  1-48  ########,.##  ########,.##  ########,.##", low);
     if (account == kPEAccounts) {
-      run.Line(kRule);
-      PrintSumLine(run, "          Subtotal 49-60  ########,.##  ########,.##  ########,.##", high.current, high.prior,
-                   SnapToZero(high.prior + high.current));
-      run.Line("");
-      run.Line(kDoubleRule);
-      PrintSumLine(run, "          Total  1-60     ########,.##  ########,.##  ########,.##",
-                   SnapToZero(low.current + high.current), SnapToZero(low.prior + high.prior),
-                   SnapToZero(low.prior + low.current + high.prior + high.current));
+      pages.Uncounted(kRule);
+      pages.Uncounted(SumLine("          Subtotal 49-60  ########,.##  ########,.##  ########,.##", high.current,
+                              high.prior, SnapToZero(high.prior + high.current)));
+      pages.Uncounted("");
+      pages.Uncounted(kDoubleRule);
+      pages.Uncounted(SumLine("          Total  1-60     ########,.##  ########,.##  ########,.##",
+                              SnapToZero(low.current + high.current), SnapToZero(low.prior + high.prior),
+                              SnapToZero(low.prior + low.current + high.prior + high.current)));
     }
-    if (lines >= kPageFull) {
-      run.Line("\f");
-      ++page;
-      if (account < kPEAccounts) {
-        PageHeading(run, title, page);
-        lines = kHeadingLines;
-      }
-    }
+    pages.BreakIfFull(account < kPEAccounts);
   }
-  run.Line("\f");
+  pages.End();
 }
 
 void WriteSIMonthYtdReport(const ReportRun& run) {
   const LedgerState& state = run.state;
   Sums sums;
-  PageHeading(run, "Month YTD S/I Report for ", 1);
+  // Fifteen accounts always fit on the one page.
+  PageWriter pages = MonthYtdPages(run, "Month YTD S/I Report for ");
   for (int account = 1; account <= kSIAccounts; ++account)
-    PrintAccountLine(run, account, state.SITitles, state.SITotals, sums);
-  run.Line(kDoubleRule);
-  PrintSumLine(run, "          Total  1-15     ########,.##  ########,.##  ########,.##", sums.current, sums.prior,
-               SnapToZero(sums.prior + sums.current));
-  run.Line("");
-  run.Line("\f");
+    PrintAccountLine(run, pages, account, state.SITitles, state.SITotals, sums);
+  pages.Line(kDoubleRule);
+  pages.Line(SumLine("          Total  1-15     ########,.##  ########,.##  ########,.##", sums.current, sums.prior,
+                     SnapToZero(sums.prior + sums.current)));
+  pages.Line("");
+  pages.End();
 }
 
 void WritePLMonthYtdReport(const ReportRun& run) {
   const LedgerState& state = run.state;
-  const char* const title = "Month YTD P/L Report for ";
-  int page = 1;
   Sums income;
   Sums expenses;
-  PageHeading(run, title, page);
-  int lines = kHeadingLines;
+  PageWriter pages = MonthYtdPages(run, "Month YTD P/L Report for ");
   for (int account = 1; account <= kSIAccounts; ++account)
-    if (PrintAccountLine(run, account, state.SITitles, state.SITotals, income)) ++lines;
-  run.Line(kRule);
-  PrintSumLine(run, "          Subtotal  S/I   ########,.##  ########,.##  ########,.##", income.current, income.prior,
-               SnapToZero(income.prior + income.current));
-  run.Line("");
-  lines += 3;
+    PrintAccountLine(run, pages, account, state.SITitles, state.SITotals, income);
+  SubtotalBlock(pages, "          Subtotal  S/I   ########,.##  ########,.##  ########,.##", income);
   for (int account = 1; account <= kPLAccounts; ++account) {
-    if (PrintAccountLine(run, account, state.PETitles, state.PETotals, expenses)) ++lines;
+    PrintAccountLine(run, pages, account, state.PETitles, state.PETotals, expenses);
     if (account == kPLAccounts) {
-      run.Line(kRule);
-      PrintSumLine(run, "          Subtotal  P/E   ########,.##  ########,.##  ########,.##", expenses.current,
-                   expenses.prior, SnapToZero(expenses.prior + expenses.current));
-      run.Line("");
-      lines += 3;
-      run.Line("");
-      run.Line(kDoubleRule);
-      PrintSumLine(run, "          Profit/Loss     ########,.##  ########,.##  ########,.##",
-                   SnapToZero(income.current - expenses.current), SnapToZero(income.prior - expenses.prior),
-                   SnapToZero(income.current - expenses.prior - expenses.current + income.prior));
+      SubtotalBlock(pages, "          Subtotal  P/E   ########,.##  ########,.##  ########,.##", expenses);
+      pages.Uncounted("");
+      pages.Uncounted(kDoubleRule);
+      pages.Uncounted(SumLine("          Profit/Loss     ########,.##  ########,.##  ########,.##",
+                              SnapToZero(income.current - expenses.current), SnapToZero(income.prior - expenses.prior),
+                              SnapToZero(income.current - expenses.prior - expenses.current + income.prior)));
     }
-    if (lines >= kPageFull) {
-      run.Line("\f");
-      ++page;
-      if (account < kPLAccounts) {
-        PageHeading(run, title, page);
-        lines = kHeadingLines;
-      }
-    }
+    pages.BreakIfFull(account < kPLAccounts);
   }
-  run.Line("\f");
+  pages.End();
 }
 
 void PrintPEMonthYtdReport(Program& program) { PrintFromMenu(program, WritePEMonthYtdReport); }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "console/amounts.h"
+#include "reports/page_writer.h"
 #include "reports/report_lines.h"
 #include "shell/program.h"
 
@@ -82,8 +83,11 @@ void ShowPLSummary(Program& program) {
 void WritePLSummary(const ReportRun& run) {
   static const char* const kLabels[] = {"I ", "E ", "P "};
   const LedgerState& state = run.state;
-  PrintCompanyHeading(run);
-  run.Line(HeadingDateLine(run, "Month/Qtr/YTD P/L Summary Report", "Page 1"));
+  // One page, whatever the books hold.
+  const PageWriter page(run, 0, [&](int) {
+    PrintCompanyHeading(run);
+    run.Line(HeadingDateLine(run, "Month/Qtr/YTD P/L Summary Report", "Page 1"));
+  });
   run.Line("");
   run.Line("");
   run.Line("       1st Qtr      2nd Qtr      3rd Qtr      4th Qtr                 Full Year");
@@ -108,7 +112,7 @@ void WritePLSummary(const ReportRun& run) {
     for (int row = 1; row <= 3; ++row)
       run.Line(std::string(kLabels[row - 1]) + FormatWithMask(" ########,.##", MonthFigures(state, row, quarter)));
   }
-  run.Line("\f");
+  page.End();
 }
 
 void PrintPLSummary(Program& program) { PrintFromMenu(program, WritePLSummary); }

@@ -26,13 +26,10 @@ void PrintedReportsMenu(Program& program) {
       return MenuNext::kDrawAgain;
     };
   };
-  auto search = [&](int tableKind) {
-    return prints([&program, &screen, &searchMemory, tableKind] {
-      const std::string kindName = tableKind == 2 ? "P/E" : "Detailed S/I";
-      SelectedEntriesSubMenu(program, "Printed Reports Menu", "R. Return to Printed Reports Menu", tableKind,
-                             searchMemory, [&](int searchKind) {
-                               PrintSelectedEntries(program, searchKind, tableKind, kindName);
-                             });
+  auto search = [&](EntryKind entries) {
+    return prints([&program, &screen, &searchMemory, entries] {
+      SelectedEntriesSubMenu(program, "Printed Reports Menu", "R. Return to Printed Reports Menu", entries,
+                             searchMemory, [&](SearchBy by) { PrintSelectedEntries(program, by, entries); });
       screen.SetColour(7, 0);
       screen.ClearPage();
     });
@@ -67,8 +64,8 @@ void PrintedReportsMenu(Program& program) {
        }},
       // "0" opens the P/E search; the detailed S/I search has no key of its
       // own and is chosen with the highlight and Enter.
-      {10, 1, "0. P/E - Selected Entries", search(2)},
-      {11, 1, "   S/I - Selected Entries (Enter)", search(1)},
+      {10, 1, "0. P/E - Selected Entries", search(EntryKind::PE)},
+      {11, 1, "   S/I - Selected Entries (Enter)", search(EntryKind::DetailedSI)},
   };
   screen.SetColour(7, 0);
   screen.ClearPage();

@@ -7,8 +7,10 @@
 #include "console/amounts.h"
 #include "console/field_editors.h"
 #include "reports/menu_parts.h"
+#include "reports/page_writer.h"
 #include "reports/report_lines.h"
 #include "shell/program.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 namespace {
@@ -20,7 +22,7 @@ constexpr std::array<int, kColumns> kAmountAt = {18, 33, 48, 63};
 constexpr const char* kAmountMask = "########,.##";
 
 std::string RightAlignedTitle(const std::string& title) {
-  std::string trimmed = title.substr(0, title.find_last_not_of(' ') + 1);
+  const std::string trimmed(TrimTrailing(title));
   if (trimmed.size() >= kTitleWidth) return trimmed.substr(0, kTitleWidth);
   return std::string(kTitleWidth - trimmed.size(), ' ') + trimmed;
 }
@@ -30,8 +32,11 @@ std::string RightAlignedTitle(const std::string& title) {
 void WriteQuickSIReport(const ReportRun& run, const QuickSIColumns& accounts) {
   const LedgerState& state = run.state;
   std::array<double, kColumns> totals{};
-  PrintCompanyHeading(run);
-  run.Line(HeadingDateLine(run, "Quick S/I Report for Month of " + state.WorkingMonth, "Page 1"));
+  // One page: the month's 31 days.
+  const PageWriter page(run, 0, [&](int) {
+    PrintCompanyHeading(run);
+    run.Line(HeadingDateLine(run, "Quick S/I Report for Month of " + state.WorkingMonth, "Page 1"));
+  });
   run.Line("");
   run.Line("");
 
@@ -69,7 +74,7 @@ void WriteQuickSIReport(const ReportRun& run, const QuickSIColumns& accounts) {
   }
   run.Line(rule.Text());
   run.Line(sums.Text());
-  run.Line("\f");
+  page.End();
 }
 
 namespace {

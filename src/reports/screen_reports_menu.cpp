@@ -26,11 +26,10 @@ void ScreenReportsMenu(Program& program) {
       return MenuNext::kDrawAgain;
     };
   };
-  auto search = [&](int tableKind) {
-    return shows([&program, &searchMemory, tableKind] {
-      SelectedEntriesSubMenu(program, "Screen Reports Menu", "R. Return to Screen Reports Menu", tableKind,
-                             searchMemory,
-                             [&](int searchKind) { ShowSelectedEntries(program, searchKind, tableKind); });
+  auto search = [&](EntryKind entries) {
+    return shows([&program, &searchMemory, entries] {
+      SelectedEntriesSubMenu(program, "Screen Reports Menu", "R. Return to Screen Reports Menu", entries,
+                             searchMemory, [&](SearchBy by) { ShowSelectedEntries(program, by, entries); });
     });
   };
   Menu menu;
@@ -52,8 +51,8 @@ void ScreenReportsMenu(Program& program) {
       {6, 1, "6. S/I - All Quick Entries", shows([&] { BrowseSIPages(program, 1, 15); })},
       {7, 1, "7. P/L - Monthly/Qtrly/Year Summary", shows([&] { ShowPLSummary(program); })},
       {8, 1, "R. Return to Main Menu", nullptr},
-      {9, 1, "9. P/E - Selected Entries", search(2)},
-      {10, 1, "0. S/I - Selected Entries", search(1)},
+      {9, 1, "9. P/E - Selected Entries", search(EntryKind::PE)},
+      {10, 1, "0. S/I - Selected Entries", search(EntryKind::DetailedSI)},
   };
   RunMenu(screen, menu, memory);
 }

@@ -20,11 +20,11 @@ MonthYtdSums SumMonth(const LedgerState& state, int monthColumn) {
     const double current = state.PETotals(a, monthColumn);
     const double prior = state.PETotals(a, monthColumn - 1);
     if (a <= kPLAccounts) {
-      sums.prior48 += prior;
-      sums.current48 += current;
+      sums.priorPL += prior;
+      sums.currentPL += current;
     } else {
-      sums.prior60 += prior;
-      sums.current60 += current;
+      sums.priorPayments += prior;
+      sums.currentPayments += current;
     }
   }
   return sums;
@@ -75,7 +75,7 @@ void DrawMonthYtdPage(Program& program, int firstAccount, int monthColumn, const
   for (int a = firstAccount; a < firstAccount + kAccountsPerPage; ++a) {
     const double current = state.PETotals(a, monthColumn);
     const double prior = state.PETotals(a, monthColumn - 1);
-    screen.SetColour(a < 49 ? 15 : 12, 0);
+    screen.SetColour(a < kFirstPaymentAccount ? 15 : 12, 0);
     screen.Write(FormatWithMask("##.  \\            \\", {static_cast<double>(a), state.PETitles(a)}));
     screen.SetColour(7);
     screen.WriteLine(FormatWithMask("  ########.##    ########.##    ########.##", {current, prior, prior + current}));
@@ -84,15 +84,15 @@ void DrawMonthYtdPage(Program& program, int firstAccount, int monthColumn, const
   screen.SetColour(1, 7);
   screen.PlaceCursor(22, 6);
   screen.Write(FormatWithMask("Total  1-48     ########.##    ########.##    ########.##",
-                              {sums.current48, sums.prior48, sums.current48 + sums.prior48}));
+                              {sums.currentPL, sums.priorPL, sums.currentPL + sums.priorPL}));
   screen.PlaceCursor(23, 6);
   screen.Write(FormatWithMask("Total 49-60     ########.##    ########.##    ########.##",
-                              {sums.current60, sums.prior60, sums.current60 + sums.prior60}));
+                              {sums.currentPayments, sums.priorPayments, sums.currentPayments + sums.priorPayments}));
   screen.PlaceCursor(24, 6);
   screen.Write(FormatWithMask(
       "Total  1-60     ########.##    ########.##    ########.##",
-      {sums.current48 + sums.current60, sums.prior48 + sums.prior60,
-       sums.current48 + sums.current60 + sums.prior48 + sums.prior60}));
+      {sums.currentPL + sums.currentPayments, sums.priorPL + sums.priorPayments,
+       sums.currentPL + sums.currentPayments + sums.priorPL + sums.priorPayments}));
   screen.SetColour(7, 0);
 }
 

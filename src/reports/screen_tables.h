@@ -7,13 +7,13 @@
 
 namespace tallimon {
 
-// Prior and Current of accounts 1-48 and of accounts 49-60 for the month
-// shown: plain sums, shown as every page's three total lines.
+// Prior and Current of the P/L accounts 1-48 and of the payments 49-60 for
+// the month shown: plain sums, shown as every page's three total lines.
 struct MonthYtdSums {
-  double prior48 = 0;
-  double current48 = 0;
-  double prior60 = 0;
-  double current60 = 0;
+  double priorPL = 0;
+  double currentPL = 0;
+  double priorPayments = 0;
+  double currentPayments = 0;
 };
 
 // Shows the table from the given month column (2 x the month's index) until

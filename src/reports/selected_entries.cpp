@@ -7,16 +7,19 @@
 
 #include "console/amounts.h"
 #include "month/working_month.h"
+#include "reports/page_writer.h"
 #include "reports/report_lines.h"
 #include "reports/selected_search.h"
+#include "reports/year_entries.h"
 #include "shell/error_trap.h"
 
 namespace tallimon {
 
 namespace {
 
-constexpr int kPageFull = 50;
-constexpr int kHeadingLines = 7;  // the line count a page starts with
+// The line count a page starts with: seven, as it always was, though the
+// heading has nine lines.
+constexpr int kHeadingLines = 7;
 
 // Month, day, paid to, check, account and amount of one match, after its
 // number; the printed form groups thousands.
@@ -33,14 +36,15 @@ std::vector<MaskValue> MatchValues(const std::string& month, const EntryRecord& 
           entry.Check, static_cast<double>(entry.Account), entry.Amount};
 }
 
-void PrintSearchHeading(const ReportRun& run, const SearchRequest& request, const std::string& kindName, int page) {
+void PrintSearchHeading(const ReportRun& run, const SearchRequest& request, int page) {
   const LedgerState& state = run.state;
   PrintCompanyHeading(run);
-  run.Line(HeadingDateLine(run, "Selected " + kindName + " Entries Report", "Page " + PlainNumber(page)));
+  run.Line(HeadingDateLine(run, "Selected " + EntriesName(request.entries) + " Entries Report",
+                           "Page " + PlainNumber(page)));
   run.Line(LineBuilder().At(27, "From " + request.startMonth + " To " + request.endMonth).Text());
-  if (request.searchKind == 1) {
+  if (request.by == SearchBy::kAccount) {
     const std::string& title =
-        request.tableKind == 2 ? state.PETitles(request.account) : state.SITitles(request.account);
+        request.entries == EntryKind::PE ? state.PETitles(request.account) : state.SITitles(request.account);
     run.Line(LineBuilder().At(27, "Searching for Acct " + PlainNumber(request.account) + " - " + title).Text());
   } else {
     run.Line(LineBuilder().At(27, "Searching for Name - " + request.name).Text());
@@ -52,34 +56,25 @@ void PrintSearchHeading(const ReportRun& run, const SearchRequest& request, cons
 
 }  // namespace
 
-void WriteSelectedEntries(const ReportRun& run, const std::filesystem::path& dir, const SearchRequest& request,
-                          const std::string& kindName) {
+void WriteSelectedEntries(const ReportRun& run, const std::filesystem::path& dir, const SearchRequest& request) {
   double total = 0;
   int matches = 0;
-  int page = 1;
-  PrintSearchHeading(run, request, kindName, page);
-  int lineCount = kHeadingLines;
-
+  PageWriter pages(run, kHeadingLines, [&](int page) { PrintSearchHeading(run, request, page); });
   ForEachMatch(run.state, dir, request, [&](const std::string& month, const EntryRecord& entry) {
     ++matches;
-    run.Line(MatchNumber(matches) + FormatWithMask(kPrintedMatchMask, MatchValues(month, entry)));
-    run.Line(FormatWithMask(kCommentMask, {entry.Comment}));
+    pages.Line(MatchNumber(matches) + FormatWithMask(kPrintedMatchMask, MatchValues(month, entry)));
+    pages.Line(FormatWithMask(kCommentMask, {entry.Comment}));
     total = SnapToZero(total + entry.Amount);
-    lineCount += 2;
-    if (lineCount >= kPageFull) {
-      run.Line("\f");
-      ++page;
-      lineCount = kHeadingLines;
-      PrintSearchHeading(run, request, kindName, page);
-    }
+    // Whether another match follows is not known here: a full page always
+    // gets the next one's heading.
+    pages.BreakIfFull();
   });
-
-  run.Line(std::string(72, '='));
-  run.Line(LineBuilder()
-               .At(7, "No. of Matches  " + FormatWithMask("####", {static_cast<double>(matches)}))
-               .At(52, "Total    " + FormatWithMask("########,.##", {total}))
-               .Text());
-  run.Line("\f");
+  pages.Line(std::string(72, '='));
+  pages.Line(LineBuilder()
+                 .At(7, "No. of Matches  " + FormatWithMask("####", {static_cast<double>(matches)}))
+                 .At(52, "Total    " + FormatWithMask("########,.##", {total}))
+                 .Text());
+  pages.End();
 }
 
 namespace {
@@ -135,10 +130,10 @@ void ShowMatches(Program& program, const SearchRequest& request) {
 
 }  // namespace
 
-void PrintSelectedEntries(Program& program, int searchKind, int tableKind, const std::string& kindName) {
+void PrintSelectedEntries(Program& program, SearchBy by, EntryKind entries) {
   SearchRequest request;
-  request.searchKind = searchKind;
-  request.tableKind = tableKind;
+  request.by = by;
+  request.entries = entries;
   if (!EditSearchForm(program, request, true)) return;
 
   TextScreen& screen = program.screen;
@@ -148,17 +143,25 @@ void PrintSelectedEntries(Program& program, int searchKind, int tableKind, const
   screen.SetColour(7, 0);
 
   SaveWorkingMonth(program, "Selected entries search");
-  PrintFromMenu(program, [&](const ReportRun& run) { WriteSelectedEntries(run, program.dataDir, request, kindName); });
+  PrintFromMenu(program, [&](const ReportRun& run) { WriteSelectedEntries(run, program.dataDir, request); });
 }
 
-void ShowSelectedEntries(Program& program, int searchKind, int tableKind) {
+void ShowSelectedEntries(Program& program, SearchBy by, EntryKind entries) {
   SearchRequest request;
-  request.searchKind = searchKind;
-  request.tableKind = tableKind;
+  request.by = by;
+  request.entries = entries;
   if (!EditSearchForm(program, request, false)) return;
 
   SaveWorkingMonth(program, "Selected entries search");
   ShowMatches(program, request);
+}
+
+void PrintSelectedEntries(Program& program, int searchKind, int tableKind, const std::string&) {
+  PrintSelectedEntries(program, SearchByCode(searchKind), EntryKindCode(tableKind));
+}
+
+void ShowSelectedEntries(Program& program, int searchKind, int tableKind) {
+  ShowSelectedEntries(program, SearchByCode(searchKind), EntryKindCode(tableKind));
 }
 
 }  // namespace tallimon

@@ -2,14 +2,13 @@
 // month-by-month reading and matching both outputs share.
 #include "reports/selected_search.h"
 
-#include <algorithm>
-#include <cctype>
-#include <memory>
 
 #include "console/field_editors.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
+#include "reports/year_entries.h"
 #include "shell/error_trap.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
@@ -20,19 +19,10 @@ constexpr int kSearchRow = 6;
 constexpr int kStartRow = 7;
 constexpr int kEndRow = 8;
 
-int HighestAccount(int tableKind) { return tableKind == 2 ? kPEAccounts : kSIAccounts; }
-
-bool AllBlank(const std::string& text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
-}
-
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
+int HighestAccount(EntryKind kind) { return kind == EntryKind::PE ? kPEAccounts : kSIAccounts; }
 
 bool EntryMatches(const SearchRequest& request, const EntryRecord& entry) {
-  if (request.searchKind == 1) return entry.Account == request.account;
+  if (request.by == SearchBy::kAccount) return entry.Account == request.account;
   return entry.PaidTo == request.name;
 }
 
@@ -43,11 +33,11 @@ Step EditSearchField(Program& program, SearchRequest& request, std::string& buff
   TextScreen& screen = program.screen;
   for (;;) {
     FieldEdit edit;
-    if (request.searchKind == 1) {
+    if (request.by == SearchBy::kAccount) {
       const int value = EditNumber(screen, kSearchRow, kFieldCol, 2, buffer, edit);
       if (edit.exitKey == ExitKey::Esc) return Step::Leave;
       if (value == 0 && !edit.changed) return Step::Leave;
-      if (value < 1 || value > HighestAccount(request.tableKind)) {
+      if (value < 1 || value > HighestAccount(request.entries)) {
         screen.Beep();
         continue;
       }
@@ -55,7 +45,7 @@ Step EditSearchField(Program& program, SearchRequest& request, std::string& buff
     } else {
       EditText(screen, kSearchRow, kFieldCol, kPaidToWidth, buffer, edit);
       if (edit.exitKey == ExitKey::Esc) return Step::Leave;
-      if (AllBlank(buffer)) return Step::Leave;
+      if (TrimTrailing(buffer).empty()) return Step::Leave;
       request.name = buffer;
     }
     return edit.exitKey == ExitKey::Up ? Step::End : Step::Start;
@@ -70,7 +60,7 @@ bool EditMonthField(Program& program, int row, std::string& buffer, ExitKey& exi
     FieldEdit edit;
     EditText(screen, row, kFieldCol, 3, buffer, edit);
     if (edit.exitKey == ExitKey::Esc) return false;
-    const std::string upper = UpperCase(buffer);
+    const std::string upper = UpperAscii(buffer);
     if (MonthIndex(program.state, upper) == 0) {
       screen.Beep();
       continue;
@@ -83,11 +73,14 @@ bool EditMonthField(Program& program, int row, std::string& buffer, ExitKey& exi
 
 }  // namespace
 
+SearchBy SearchByCode(int searchKind) { return searchKind == 2 ? SearchBy::kName : SearchBy::kAccount; }
+EntryKind EntryKindCode(int tableKind) { return tableKind == 1 ? EntryKind::DetailedSI : EntryKind::PE; }
+
 bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm) {
   TextScreen& screen = program.screen;
   ClearBox(screen, 6, 13, 55, printedForm ? 7 : 6);
   screen.PlaceCursor(kSearchRow, 15, false);
-  screen.Write(request.searchKind == 1 ? "Account  #  [  ]" : "Search for  [                              ]");
+  screen.Write(request.by == SearchBy::kAccount ? "Account  #  [  ]" : "Search for  [                              ]");
   screen.PlaceCursor(kStartRow, 15);
   screen.Write("Start Month [   ]");
   screen.PlaceCursor(kEndRow, 15);
@@ -97,7 +90,7 @@ bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm) 
     screen.Write("Print Report");
   }
 
-  std::string searchBuffer(request.searchKind == 1 ? 2 : kPaidToWidth, ' ');
+  std::string searchBuffer(request.by == SearchBy::kAccount ? 2 : kPaidToWidth, ' ');
   std::string startBuffer(3, ' ');
   std::string endBuffer(3, ' ');
   Step step = Step::Search;
@@ -137,18 +130,12 @@ bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm) 
 
 void ForEachMatch(const LedgerState& state, const std::filesystem::path& dir, const SearchRequest& request,
                   const std::function<void(const std::string& month, const EntryRecord& entry)>& found) {
-  // Each month is read into a scratch state of its own; the working month
-  // in the books' state is left as it is.
-  auto scratch = std::make_unique<LedgerState>();
-  for (int m = request.startIndex;; m = m % 12 + 1) {
-    const std::string& month = state.MonthNames(m);
-    ReadMonthFileNamed(*scratch, dir, month);
-    const EntryTable& table = request.tableKind == 2 ? scratch->PEEntries : scratch->DetailedSIEntries;
-    for (int slot = 1; slot <= table.Count; ++slot) {
-      if (EntryMatches(request, table(slot))) found(month, table(slot));
-    }
-    if (m == request.endIndex) break;
-  }
+  ForEachEntryOfYear(
+      state, dir, request.entries,
+      [&](const std::string& month, const EntryRecord& entry) {
+        if (EntryMatches(request, entry)) found(month, entry);
+      },
+      request.startIndex, request.endIndex);
 }
 
 }  // namespace tallimon

@@ -11,11 +11,20 @@
 
 namespace tallimon {
 
-// What the form collected. Kinds as in selected_entries.h; the name is the
-// 30-character field as typed, the months are upper case.
+// What a search compares: the account number or the 30-character "paid
+// to" name.
+enum class SearchBy { kAccount, kName };
+
+// The numbers the menus and their callers once gave the two choices: search
+// 1 by account, 2 by name; table 2 the P/E entries, 1 the detailed S/I.
+SearchBy SearchByCode(int searchKind);
+EntryKind EntryKindCode(int tableKind);
+
+// What the form collected. The name is the 30-character field as typed,
+// the months are upper case.
 struct SearchRequest {
-  int searchKind = 1;
-  int tableKind = 2;
+  SearchBy by = SearchBy::kAccount;
+  EntryKind entries = EntryKind::PE;
   int account = 0;
   std::string name;
   std::string startMonth;
@@ -28,13 +37,12 @@ struct SearchRequest {
 // False when the user left the form (nothing to search).
 bool EditSearchForm(Program& program, SearchRequest& request, bool printedForm);
 
-// Reads the months from the start month to the end month from their files
-// (past the year's last month the first follows) and calls found with the
-// month's name for each matching entry, in slot order. An account search
-// compares the account; a name search the 30-character "paid to" text
-// exactly (case and blanks included). Read faults are not retried: they
-// abandon the search and reopen the reports menu through the error trap.
-// The month names come from the state, the files from the books folder dir.
+// The entries from the start month to the end month (ForEachEntryOfYear)
+// that match, each with its month's name. An account search compares the
+// account; a name search the 30-character "paid to" text exactly (case and
+// blanks included). Read faults are not retried: they abandon the search
+// and reopen the reports menu through the error trap. The month names come
+// from the state, the files from the books folder dir.
 void ForEachMatch(const LedgerState& state, const std::filesystem::path& dir, const SearchRequest& request,
                   const std::function<void(const std::string& month, const EntryRecord& entry)>& found);
 

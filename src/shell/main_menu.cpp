@@ -218,11 +218,7 @@ void MainMenu(Program& program) {
   }
 }
 
-void SaveOnClose(Program& program) {
-  const LedgerState& state = program.state;
-  if (!state.HasWorkingMonth()) return;
-  SaveMonthAndSummary(state, program.dataDir, state.WorkingMonth, "the program closed");
-}
+void SaveOnClose(Program& program) { SaveWorkingMonth(program, "the program closed", SaveWay::kScreenGone); }
 
 int RunTallimon(Program& program) {
   try {

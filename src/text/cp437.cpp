@@ -64,4 +64,28 @@ std::string Utf8Bytes(unsigned c) {
   return bytes;
 }
 
+std::string Utf8FromCp437(std::string_view bytes) {
+  std::string out;
+  out.reserve(bytes.size());
+  for (unsigned char b : bytes) {
+    if (b >= 32 && b < 127)
+      out += static_cast<char>(b);
+    else
+      AppendUtf8(out, Cp437ToUnicode(b));
+  }
+  return out;
+}
+
+std::optional<std::string> Cp437FromUtf8(std::string_view text) {
+  std::string out;
+  for (std::size_t at = 0; at < text.size();) {
+    const std::optional<char32_t> code = NextUtf8(text, at);
+    if (!code) return std::nullopt;
+    const int byte = UnicodeToCp437(*code);
+    if (byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
+  }
+  return out;
+}
+
 }  // namespace tallimon

@@ -1,9 +1,12 @@
 // Code page 437, the screen's character set, against Unicode: what each
 // cell byte looks like on a Unicode terminal, an ASCII stand-in for
-// terminals without Unicode, and the way back for typed characters.
+// terminals without Unicode, and the way back for typed characters; and
+// whole texts both ways, the books' bytes against UTF-8.
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace tallimon {
 
@@ -17,5 +20,11 @@ int UnicodeToCp437(unsigned codePoint);
 // The UTF-8 bytes of a code point of the Basic Multilingual Plane, which
 // holds every glyph of the set.
 std::string Utf8Bytes(unsigned codePoint);
+
+// The books' bytes (code page 437, as the screen shows them) as UTF-8.
+std::string Utf8FromCp437(std::string_view bytes);
+// Typed UTF-8 as the books' bytes; nothing when a character has no place
+// in code page 437 or the UTF-8 is not valid.
+std::optional<std::string> Cp437FromUtf8(std::string_view text);
 
 }  // namespace tallimon

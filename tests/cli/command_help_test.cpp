@@ -9,23 +9,12 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "cli/command_run.h"
+#include "reports/printed_reports.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tallimon(const std::vector<std::string>& args) {
-  FixedClock clock;
-  std::ostringstream out, err;
-  const int status = RunCommandLine(args, out, err, clock);
-  return {status, out.str(), err.str()};
-}
 
 // The long options a help text lists in its option column.
 std::set<std::string> ListedOptions(const std::string& help) {
@@ -37,7 +26,7 @@ std::set<std::string> ListedOptions(const std::string& help) {
 }
 
 TEST(CommandHelp, EachCommandsHelpIsReachedThreeWaysAndFitsTheScreen) {
-  for (const CommandHelp& command : CommandHelps()) {
+  for (const Command& command : Commands()) {
     const std::string name(command.name);
     const Outcome o = Tallimon({name, "--help"});
     EXPECT_EQ(o.status, 0) << name;
@@ -60,11 +49,13 @@ TEST(CommandHelp, EachCommandsHelpIsReachedThreeWaysAndFitsTheScreen) {
     EXPECT_EQ(Tallimon({"-h", name}).out, o.out) << name;
     EXPECT_EQ(Tallimon({"-C", "/nonexistent", name, "-h", "--repair"}).out, o.out) << name;
   }
-  // print's help names every report.
+  // print's help names every report of the table, with its menu line.
   const std::string print = Tallimon({"print", "--help"}).out;
-  for (const char* report : {"pe-month-ytd", "pe-entries", "si-month-ytd", "si-entries", "quick-si", "pl-summary",
-                             "pl-month-ytd", "pe-selected", "si-selected"})
-    EXPECT_NE(print.find("\n  " + std::string(report) + " "), std::string::npos) << report;
+  for (const PrintedReport& report : PrintedReports())
+    EXPECT_NE(print.find("\n  " + std::string(report.name) + std::string(21 - 2 - report.name.size(), ' ') +
+                         std::string(report.menuLine) + "\n"),
+              std::string::npos)
+        << report.name;
   // The program's own help, by either way.
   const Outcome whole = Tallimon({"help"});
   EXPECT_EQ(whole.status, 0);
@@ -79,7 +70,7 @@ TEST(CommandHelp, EachCommandListsTheOptionsItTakes) {
   TestProgram t;
   t.CopyDemoBooks();
   std::set<std::string> every = ListedOptions(Tallimon({"--help"}).out);
-  for (const CommandHelp& command : CommandHelps())
+  for (const Command& command : Commands())
     every.merge(ListedOptions(Tallimon({std::string(command.name), "-h"}).out));
   every.erase("--help");
   every.erase("--books");

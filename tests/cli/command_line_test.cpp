@@ -10,24 +10,12 @@
 #include <sstream>
 
 #include "cli/command_line.h"
+#include "cli/command_run.h"
 #include "datafiles/books_store.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
 namespace {
-
-struct Outcome {
-  int status;
-  std::string out;
-  std::string err;
-};
-
-Outcome Tallimon(const std::vector<std::string>& args) {
-  FixedClock clock;
-  std::ostringstream out, err;
-  const int status = RunCommandLine(args, out, err, clock);
-  return {status, out.str(), err.str()};
-}
 
 TEST(CommandLine, HelpListsCommandsReportsAndTheShippedBooks) {
   const Outcome o = Tallimon({"--help"});

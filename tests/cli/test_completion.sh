@@ -35,6 +35,7 @@ COMP_LINE="$*"
 COMP_POINT=${#COMP_LINE}
 func=$(complete -p tallimon | sed -n 's/.*-F \([^ ]*\) .*/\1/p')
 "$func" tallimon "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"
+if [ -n "${RAW:-}" ]; then printf '%s\0' "${COMPREPLY[@]}"; exit; fi
 printf '%s\n' "${COMPREPLY[@]}" | sort
 DRIVE
 complete_words() {
@@ -50,8 +51,22 @@ expect() {
 
 [ "$(complete_words --registration)" = "complete -F _tallimon tallimon" ] || fail "complete -p tallimon: $(complete_words --registration)"
 
+# What the program's tables hold, as its helps list them: the commands
+# under "Commands" in --help, the reports under "Reports" in print's help.
+# The completion must offer exactly these, so a new row needs no edit here.
+listed() { awk -v head="$1" '$0 ~ "^" head { on = 1; next } on && /^$/ { exit } on && /^  [a-z]/ { print $1 }' | sort -u | tr '\n' ' ' | sed 's/ $//'; }
+commands=$("$bin" --help | listed Commands)
+reports=$("$bin" print --help | listed Reports)
+[ "$(wc -w <<<"$commands")" -ge 8 ] || fail "--help lists too few commands: $commands"
+[ "$(wc -w <<<"$reports")" -ge 9 ] || fail "print --help lists too few reports: $reports"
+for command in $commands; do
+  "$bin" "$command" --help >/dev/null 2>&1 || fail "--help lists '$command', which has no help of its own"
+done
+
 # Commands, and the options every command takes.
-expect "check export help history import print undo" tallimon ""
+expect "$commands" tallimon ""
+expect "$commands" tallimon help ""
+expect "accounts" tallimon acc
 expect "check" tallimon ch
 expect "--books --help --version -C -V -h" tallimon -
 expect "export" "$bin" ex  # the program named by its path
@@ -63,8 +78,7 @@ expect "--date" tallimon export html --d
 # The command's words: export's formats, print's reports, help's commands.
 expect "csv html journal" tallimon export ""
 expect "pl-month-ytd pl-summary" tallimon print pl
-expect "pe-entries pe-month-ytd pe-selected pl-month-ytd pl-summary quick-si si-entries si-month-ytd si-selected" \
-  tallimon print ""
+expect "$reports" tallimon print ""
 expect "import" tallimon help im
 # Past -C's folder and --month's value the command is still found.
 expect "pe-entries pe-month-ytd pe-selected" tallimon -C "sub folder" print pe-
@@ -94,6 +108,19 @@ expect "statements" tallimon import march.csv -C st
 # An option's value is not the statement.
 expect "march.csv march.ofx" tallimon import --account 1234 mar
 expect "" tallimon -C march
+# A name holding a newline is one reply, whole: for import, --rules and -C.
+mkdir "$work/new"$'\n'"books"
+touch "$work/two"$'\n'"lines.csv"
+expect_raw() {
+  local want=$1
+  shift
+  (RAW=1 complete_words "$@") >"$tmp/raw"
+  printf "$want" | cmp -s - "$tmp/raw" || fail "completing '$*': got $(od -c "$tmp/raw" | head -3)"
+}
+expect_raw 'two\nlines.csv\0' tallimon import tw
+expect_raw 'two\nlines.csv\0' tallimon import march.csv --rules tw
+expect_raw 'new\nbooks\0' tallimon -C ne
+expect_raw 'new\nbooks\0' tallimon import march.csv -C n
 
 [ "$status" -eq 0 ] && echo "every kind of word completes"
 exit "$status"

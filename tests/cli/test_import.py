@@ -348,7 +348,8 @@ def test_limits_and_errors(tmp):
                       "-1.00,\"tab\there \u20ac5\",\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\u00e9\n")
     status, out, err = imp(books, statement, "--apply")
     jan = open(os.path.join(books, "JAN.TMD"), "rb").read().split(b"\r\n")[1]
-    want = b'2,"L\xa2dz Caf\x82 - \'Best\' \'Shop\' of a","tab here EUR5                 ","eeeeee",5,1'
+    # A check cell that is no check number leaves the field blank.
+    want = b'2,"L\xa2dz Caf\x82 - \'Best\' \'Shop\' of a","tab here EUR5                 ","      ",5,1'
     if status != 0 or jan != want:
         fail("texts: %r, not %r\n%s%s" % (jan, want, out, err))
 

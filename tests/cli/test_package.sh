@@ -62,6 +62,17 @@ done
 gzip -dc "$root/usr/share/doc/tallimon/changelog.Debian.gz" | head -1 | grep -q "^tallimon (3.0-1) " ||
   fail "changelog.Debian.gz does not begin with this version"
 
+# The maintainer is the project, and the copyright file is LICENSE's MIT
+# text in Debian's machine-readable form (its paragraph lines indented, a
+# blank line as " .").
+maintainer=$(dpkg-deb -f "$deb" Maintainer)
+[ "$maintainer" = "The Tallimon authors <authors@tallimon.invalid>" ] || fail "Maintainer: $maintainer"
+copyright=$root/usr/share/doc/tallimon/copyright
+grep -qx "License: Expat" "$copyright" || fail "the copyright file names no Expat (MIT) licence"
+sed -n '/^Permission is hereby granted/,$p' "$src/LICENSE" | sed 's/^$/./; s/^/ /' >"$tmp/license"
+sed -n '/^ Permission is hereby granted/,$p' "$copyright" | diff - "$tmp/license" >/dev/null ||
+  fail "the copyright file's licence is not LICENSE's text"
+
 if command -v lintian >/dev/null 2>&1; then
   lintian --fail-on error "$deb" >"$tmp/lintian" 2>&1 || fail "lintian reports errors: $(cat "$tmp/lintian")"
   grep -v "root privileges" "$tmp/lintian"

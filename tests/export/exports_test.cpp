@@ -154,5 +154,57 @@ TEST_F(Exports, AYearThatIsNoCalendarYearIsRefused) {
   }
 }
 
+// The year page's legend keys a loss only when a month shows one (FEB
+// here), and a kept year with no entry at all (the starter books the
+// new-year set-up kept) is left off the page until it has one.
+TEST_F(Exports, TheYearPageLeavesOffWhatIsNotThere) {
+  const std::string key = "<text class=\"key\"";
+  auto keyed = [&](const std::string& page, const std::string& word) {
+    return page.find(key) != std::string::npos && page.find("\">" + word + "</text>") != std::string::npos;
+  };
+  {
+    // The summary's totals from the months, as the page reads them.
+    FixedClock clock;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommandLine({"-C", t.dir.Path().string(), "check", "--repair"}, out, err, clock), 0) << err.str();
+  }
+  std::string page = Export("html");
+  EXPECT_TRUE(keyed(page, "Loss"));
+  TestProgram demo;
+  demo.CopyDemoBooks();
+  {
+    FixedClock clock;
+    std::ostringstream out, err;
+    ASSERT_EQ(RunCommandLine({"-C", demo.dir.Path().string(), "export", "html"}, out, err, clock), 0) << err.str();
+    EXPECT_TRUE(keyed(out.str(), "Profit"));
+    EXPECT_FALSE(keyed(out.str(), "Loss")) << "the demo books make a profit every month";
+  }
+
+  const std::filesystem::path kept = t.dir.Path() / "2026";
+  std::filesystem::create_directory(kept);
+  LedgerState last;  // no totals, no entries
+  ReadTitlesFile(last, t.dir.Path());
+  last.CompanyName = PadTo("Leap Year Cafe", kCompanyWidth);
+  last.CurrentYear = "2026";
+  last.StartMonth = 7;
+  BuildMonthNames(last);
+  WriteTitlesFile(last, kept);
+  WriteSummaryFile(last, kept);
+  for (int m = 1; m <= 12; ++m) WriteMonthFile(LedgerState{}, kept, last.MonthNames(m));
+  page = Export("html");
+  EXPECT_EQ(page.find("2026/"), std::string::npos) << "no word of the kept folder";
+  EXPECT_EQ(page.find("h-against"), std::string::npos);
+  EXPECT_FALSE(keyed(page, "Last year"));
+
+  LedgerState month;
+  month.PEEntries(1) = Entry(2, "Last year's rent", "", "", 26, 100);
+  month.PEEntries.Count = 1;
+  WriteMonthFile(month, kept, "AUG");
+  page = Export("html");
+  EXPECT_NE(page.find("beside last year, 2026 (kept in 2026/)"), std::string::npos);
+  EXPECT_NE(page.find("h-against"), std::string::npos);
+  EXPECT_TRUE(keyed(page, "Last year"));
+}
+
 }  // namespace
 }  // namespace tallimon::testing

@@ -115,7 +115,7 @@ TEST_F(History, ADeletedEntryComesBackInItsPlaceAndAChangedOneIsRefused) {
   // The first deletion taken back out of turn: entry 5 comes back between
   // entries 4 and 6, though entry 1 has gone since and one came after.
   EXPECT_EQ(Run({"undo", "1", "--apply"}), 0) << out.str() << err.str();
-  EXPECT_NE(out.str().find("APR P/E entry 4 put back"), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("P/E entry put back: 4 APR, Dairy Fresh Co"), std::string::npos) << out.str();
   {
     CommandBooks books(Dir(), BooksAccess::kRead);
     LedgerState state = books.State();

@@ -88,6 +88,7 @@ TEST_F(Hostile, EveryLineOutsideWhatTheBooksHoldIsDamage) {
       {"a bidi mark for a byte", {"APR comment day 1: \"\" -> \"\xE2\x80\xAEgnp\""}, {}},
       {"a control byte", {"APR comment day 1: \"\" -> \"\x1B[2J\""}, {}},
       {"a line of 50,000 characters", {longLine}, {}},
+      {"a comment of 50,000 characters", {"APR comment day 1: \"" + longLine + "\" -> \"\""}, {}},
       {"a told line of a file it gives no file line for", {"MAY quick day 1 S/I 1: 0 -> 1"}, {}, 4},
   };
   const std::string own = OwnHistory();

@@ -66,10 +66,10 @@ TEST(ImportStages, RowsFoundInTheBooksOnceEach) {
             Row(4, 3, 20, -700)};
   std::vector<RowPlan> plans = PlanEntries(s, Year2026());
   const std::vector<BookEntry> books = {
-      {3, EntryKind::PE, 1, DayNumber(2026, 3, 8), 2000, ""},      // two days before: one payment
-      {1, EntryKind::PE, 2, DayNumber(2026, 1, 2), 5000, "42"},   // far away, the same check
-      {3, EntryKind::PE, 3, DayNumber(2026, 3, 10), 700, ""},     // ten days before row 4: not it
-      {3, EntryKind::DetailedSI, 1, DayNumber(2026, 3, 10), 2000, ""}};  // money in: not a payment out
+      {3, EntryKind::PE, 1, DayNumber(2026, 3, 8), 2000, "", ""},      // two days before: one payment
+      {1, EntryKind::PE, 2, DayNumber(2026, 1, 2), 5000, "42", ""},   // far away, the same check
+      {3, EntryKind::PE, 3, DayNumber(2026, 3, 10), 700, "", ""},     // ten days before row 4: not it
+      {3, EntryKind::DetailedSI, 1, DayNumber(2026, 3, 10), 2000, "", ""}};  // money in: not a payment out
   MatchBooks(s, books, plans);
   EXPECT_EQ(plans[0].state, RowState::InBooks);
   EXPECT_EQ(plans[0].match, &books[0]);
@@ -88,8 +88,8 @@ TEST(ImportStages, ACheckNumberWiderThanTheFieldTellsOnlyNearItsDate) {
   EXPECT_EQ(std::string(TrimBlanks(plans[0].record.Check)), "000002");
   EXPECT_TRUE(plans[0].checkCut);
   const std::vector<BookEntry> books = {
-      {4, EntryKind::PE, 1, DayNumber(2026, 4, 1), 185000, "1"},    // "000001" on 1 April
-      {4, EntryKind::PE, 2, DayNumber(2026, 4, 1), 185000, "2"}};  // "000002", a month before 1000002
+      {4, EntryKind::PE, 1, DayNumber(2026, 4, 1), 185000, "1", ""},    // "000001" on 1 April
+      {4, EntryKind::PE, 2, DayNumber(2026, 4, 1), 185000, "2", ""}};  // "000002", a month before 1000002
   MatchBooks(s, books, plans);
   EXPECT_EQ(plans[0].state, RowState::New);
   EXPECT_EQ(plans[1].state, RowState::InBooks);  // "000001" a day before 2000001 cleared
@@ -104,8 +104,8 @@ TEST(ImportStages, AccountsFromRulesThenLearning) {
   ImportRules rules;
   rules.payees.push_back({PayeeKey("ACME SUPPLY"), EntryKind::PE, 7, 3});
   Learned learned;
-  learned[PayeeKey("CORNER BAKERY")][{EntryKind::PE, 12}] = 4;
-  learned[PayeeKey("CORNER BAKERY")][{EntryKind::PE, 13}] = 1;
+  learned.Add(PayeeKey("CORNER BAKERY"), EntryKind::PE, 12, 0, 4);
+  learned.Add(PayeeKey("CORNER BAKERY"), EntryKind::PE, 13, 0, 1);
   ChooseAccounts(s, rules, learned, plans);
   EXPECT_EQ(plans[0].record.Account, 7);
   EXPECT_EQ(plans[0].source, "rule, line 3");
@@ -117,10 +117,10 @@ TEST(ImportStages, AccountsFromRulesThenLearning) {
 
 TEST(ImportStages, SignsAgainstWhatTheBooksAndRulesKnow) {
   Learned learned;
-  learned[PayeeKey("DAIRY FRESH CO")][{EntryKind::PE, 5}] = 3;
-  learned[PayeeKey("CITY POWER")][{EntryKind::PE, 5}] = 1;
-  learned[PayeeKey("BOTH WAYS")][{EntryKind::PE, 5}] = 1;
-  learned[PayeeKey("BOTH WAYS")][{EntryKind::DetailedSI, 1}] = 1;
+  learned.Add(PayeeKey("DAIRY FRESH CO"), EntryKind::PE, 5, 0, 3);
+  learned.Add(PayeeKey("CITY POWER"), EntryKind::PE, 5, 0, 1);
+  learned.Add(PayeeKey("BOTH WAYS"), EntryKind::PE, 5, 0, 1);
+  learned.Add(PayeeKey("BOTH WAYS"), EntryKind::DetailedSI, 1, 0, 1);
   ImportRules rules;
   rules.payees.push_back({PayeeKey("ACME PAYROLL"), EntryKind::DetailedSI, 2, 1});
   // The books' payees arrive as money in, the rules' payroll as money out.
@@ -155,7 +155,7 @@ TEST(ImportStages, SkipRulesLeaveRowsOutBeforeTheyMeetTheBooks) {
   ImportRules rules;
   rules.payees.push_back({PayeeKey("PAYMENT THANK YOU"), EntryKind::PE, 0, 4, true});
   IndexPayeeRules(rules);
-  const std::vector<BookEntry> books = {{3, EntryKind::PE, 1, DayNumber(2026, 3, 10), 5000, ""}};
+  const std::vector<BookEntry> books = {{3, EntryKind::PE, 1, DayNumber(2026, 3, 10), 5000, "", ""}};
   SkipByRules(s, rules, plans);
   MatchBooks(s, books, plans);
   EXPECT_EQ(plans[0].state, RowState::LeftOut);

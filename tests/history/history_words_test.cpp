@@ -1,0 +1,125 @@
+// The history told in an owner's words: each kind of line as the screens
+// show the books, money as the reports print it, a line of no known form
+// kept whole, and the commands printing them on the demo books.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "cli/command_line.h"
+#include "history_commands/history_words.h"
+#include "support/scripted_terminal.h"
+
+namespace tallimon::testing {
+namespace {
+
+AccountTitles DemoTitles() {
+  AccountTitles titles;
+  titles.pe.assign(60, "");
+  titles.si.assign(15, "");
+  titles.pe[14] = "Bank Charges";
+  titles.pe[25] = "Ingredients";
+  titles.pe[26] = "Packaging";
+  titles.si[3] = "Wholesale";
+  titles.si[13] = "Catering";
+  return titles;
+}
+
+TEST(HistoryWords, EachKindOfLineReadsAsTheScreensShowIt) {
+  struct Case {
+    std::string line, words;
+  };
+  const Case cases[] = {
+      {R"(MAR P/E entry 12 added: 26 "MONTHLY SERVICE FEE" "" "" 15 2)",
+       "P/E entry added: 26 MAR, MONTHLY SERVICE FEE, account 15 Bank Charges, 2.00"},
+      {R"(APR P/E entry 30 deleted: 6 "VALLEY MILLS" "POS 4431" "1110" 26 1850.5)",
+       "P/E entry deleted: 6 APR, VALLEY MILLS (POS 4431), check 1110, account 26 Ingredients, 1,850.50"},
+      {R"(APR S/I entry 9 removed: 30 "" "" "" 4 -1240)", "S/I entry removed: 30 APR, account 4 Wholesale, -1,240.00"},
+      // The files' exponent letter, and an account with no title known.
+      {R"(APR P/E entry 1 put back: 1 "Café" "" "" 44 1.2345D+04)",
+       "P/E entry put back: 1 APR, Café, account 44, 12,345.00"},
+      {"SUMMARY line 900, DEC S/I 14: 9239.539999999999 -> 9285.8", "DEC S/I 14 (Catering): 9,239.54 → 9,285.80"},
+      {"SUMMARY line 207, month 4 P/E 26: 0 -> -0.00001", "month 4 P/E 26 (Ingredients): 0.00 → 0.00"},
+      {R"(SUMMARY first line: "MY COMPANY          ",1,"2026" -> "Corner Bakery       ",7,"2027")",
+       "Company and year: MY COMPANY, year from JAN 2026 → Corner Bakery, year from JUL 2027"},
+      {"APR quick day 5 S/I 14: 0 -> 120.5", "Quick S/I, 5 APR, account 14 Catering: 0.00 → 120.50"},
+      {R"(APR comment day 5: "                              " -> "Closed -> early               ")",
+       "Daily comment, 5 APR: (blank) → Closed -> early"},
+      {R"(ACCTNAME line 15, P/E 15: "Bank Charges  " -> "Bank Fees     ")",
+       "Title of P/E account 15: Bank Charges → Bank Fees"},
+      {R"(ACCTNAME line 74: "Misc. Income  " -> "Catering      ")", "Title of S/I account 14: Misc. Income → Catering"},
+      {"APR P/E entries 1 to 30 sorted: 3 1 2", "P/E entries 1 to 30 of APR sorted"},
+      {"APR S/I entries 2 to 4 back in the order they had", "S/I entries 2 to 4 of APR back in the order they had"},
+      // Kept whole: a line not of the program's own form, a total that is
+      // no number, and what the files alone can say.
+      {R"(APR P/E entry 3 added: raw 7,"x",oops)", R"(APR P/E entry 3 added: raw 7,"x",oops)"},
+      {"SUMMARY line 207, APR P/E 26: 12x -> 13", "APR P/E 26 (Ingredients): 12x → 13.00"},
+      {"SUMMARY line 901: 1 -> 2", "SUMMARY line 901: 1 -> 2"},
+      {"APR.TMD changed outside the program", "APR.TMD changed outside the program"},
+  };
+  const AccountTitles titles = DemoTitles();
+  for (const Case& c : cases) EXPECT_EQ(InWords(c.line, titles), c.words) << c.line;
+}
+
+TEST(HistoryWords, AnEditNamesTheFieldsItChanged) {
+  const AccountTitles titles = DemoTitles();
+  const std::vector<std::string> lines = {
+      R"(APR P/E entry 3 was: 6 "VALLEY MILLS" "" "" 26 96.4)",
+      R"(APR P/E entry 3 now: 7 "VALLEY MILLS" "flour" "" 27 100)",
+      // A "was" whose "now" is of another entry is no pair.
+      R"(APR P/E entry 4 was: 6 "A" "" "" 26 1)",
+      R"(APR P/E entry 5 now: 6 "A" "" "" 26 2)",
+  };
+  const std::vector<std::string> words = ChangeInWords(lines, titles);
+  ASSERT_EQ(words.size(), 3u);
+  EXPECT_EQ(words[0],
+            "P/E entry changed: 6 APR, VALLEY MILLS, account 26 Ingredients, 96.40; day 6 → 7, comment (blank) → flour, "
+            "account 26 Ingredients → account 27 Packaging, amount 96.40 → 100.00");
+  EXPECT_EQ(words[1], lines[2]);
+  EXPECT_EQ(words[2], lines[3]);
+}
+
+class HistoryWordsOnBooks : public ::testing::Test {
+ public:
+  void SetUp() override { t.CopyDemoBooks(); }
+  int Run(std::vector<std::string> args) {
+    args.insert(args.begin(), {"-C", t.dir.Path().string()});
+    FixedClock clock;
+    out.str("");
+    return RunCommandLine(args, out, err, clock);
+  }
+  TestProgram t;
+  std::ostringstream out, err;
+};
+
+// history and undo over an import of the demo books: sentences with the
+// books' titles and money, the files' checks only after them in the
+// whole change, and not paged when the output is no terminal.
+TEST_F(HistoryWordsOnBooks, HistoryAndUndoSpeakInTheBooksTerms) {
+  WriteBytes(t.dir.Path() / "may.csv", "Date,Description,Amount\n05/02/2026,CITY POWER & LIGHT,-212.18\n");
+  WriteBytes(t.dir.Path() / "import.rules", "dates MDY\npayee city power => P/E 35\n");
+  ASSERT_EQ(Run({"import", (t.dir.Path() / "may.csv").string(), "--apply"}), 0) << out.str() << err.str();
+  const std::string entry = "P/E entry added: 2 MAY, CITY POWER & LIGHT, account 35 Utilities, 212.18\n";
+  ASSERT_EQ(Run({"history"}), 0);
+  EXPECT_NE(out.str().find("    " + entry), std::string::npos) << out.str();
+  EXPECT_EQ(out.str().find("file "), std::string::npos) << out.str();
+  ASSERT_EQ(Run({"history", "1"}), 0);
+  const std::string whole = out.str();
+  const std::size_t total = whole.find("MAY P/E 35 (Utilities): ");
+  const std::size_t checks = whole.find("    file MAY.TMD ");
+  ASSERT_NE(total, std::string::npos) << whole;
+  ASSERT_NE(checks, std::string::npos) << whole;
+  EXPECT_LT(total, checks);
+  EXPECT_EQ(whole.find(" -> ", 0), whole.find(" -> ", checks - 1)) << "only the checks keep the files' arrow";
+  ASSERT_EQ(Run({"undo"}), 0);
+  EXPECT_NE(out.str().find("P/E entry removed: 2 MAY, CITY POWER & LIGHT, account 35 Utilities, 212.18\n"),
+            std::string::npos)
+      << out.str();
+  // Titles that cannot be read leave the accounts their numbers.
+  WriteBytes(t.dir.Path() / "ACCTNAME.TMD", "\"only one\"\r\n");
+  ASSERT_EQ(Run({"history"}), 0) << err.str();
+  EXPECT_NE(out.str().find("P/E entry added: 2 MAY, CITY POWER & LIGHT, account 35, 212.18\n"), std::string::npos)
+      << out.str();
+}
+
+}  // namespace
+}  // namespace tallimon::testing
