@@ -16,34 +16,20 @@ missing). On its own the script
 generates the year itself and prints its rows.
 """
 
-import json
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
+from hyperfine_runs import BOOK_FILES, medians, quote as _quote
+
 HTML_RATIO = 6.0  # the read floor's
-BOOK_FILES = ["ACCTNAME.TMD", "SUMMARY.TMD"] + [m + ".TMD" for m in (
-    "JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC")]
-
-
-def _quote(path):
-    return "'" + path.replace("'", "'\\''") + "'"
 
 
 def _hyperfine(hyperfine, commands, quick, workdir):
-    out = os.path.join(workdir, "hyperfine-html.json")
-    args = [hyperfine, "-N", "--style", "none", "--export-json", out]
-    args += ["--warmup", "1", "--runs", "5"] if quick else ["--warmup", "5", "--min-runs", "30"]
-    for name, command in commands:
-        args += ["-n", name, command]
-    done = subprocess.run(args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
-    if done.returncode != 0:
-        sys.stderr.write(done.stderr)
-        return {}
-    with open(out) as f:
-        return {r["command"]: r["median"] for r in json.load(f)["results"]}
+    runs = ["--warmup", "1", "--runs", "5"] if quick else ["--warmup", "5", "--min-runs", "30"]
+    return medians(hyperfine, commands, workdir, "html", runs)
 
 
 def add_rows(table, ctx):

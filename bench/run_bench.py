@@ -16,7 +16,8 @@ the bench itself.
 A target is a ratio to a floor measured in the same run, never a figure in
 microseconds, so that the table says the same on a slow machine as on a fast
 one. The floors are tiny static C programs that do only the unavoidable part
-of a row's work: floor-hello (start), floor-read (read the books' files),
+of a row's work: floor-hello (start), floor-paint (start and write one
+screen's bytes: the program's first screen), floor-read (read the books' files),
 floor-echo (answer a key on a terminal), floor-save (commit a month file and
 the summary with the flushes a crash-proof commit of two files needs; or,
 for reference, write, flush and rename one file). The absolute figures stand
@@ -48,7 +49,7 @@ BOOK_FILES = ["ACCTNAME.TMD", "SUMMARY.TMD"] + [m + ".TMD" for m in MONTHS]
 KEY_FLOOR_RATIO = 1.2     # CPU per key / the echo floor's
 CHECK_FLOOR_RATIO = 1.3   # tallimon check / reading the same files
 EXPORT_FLOOR_RATIO = 3.0  # tallimon export journal or csv / reading the same files
-START_FLOOR_RATIO = 1.5   # start-up / a static hello
+START_FLOOR_RATIO = 1.5   # start-up: --version / a static hello; to the first screen / a static paint of it
 SAVE_FLOOR_RATIO = 1.1    # a confirmed change / a two-file commit with the same flushes
 LEDGER_SPEEDUP = 20.0     # every command against ledger on the same year
 HLEDGER_SPEEDUP = 100.0   # and against hledger
@@ -153,6 +154,55 @@ def quote(path):
     return "'" + path.replace("'", "'\\''") + "'"
 
 
+def screen_end_marker(screen):
+    """The bytes that end a captured screen and stand nowhere before: from
+    its last escape code on (a move to the last row written), at most 120
+    bytes, so that pty-start can watch for them. None when there are none."""
+    last = screen.rfind(b"\x1b")
+    if last < 0 or len(screen) - last > 120:
+        return None
+    marker = screen[last:]
+    return marker if screen.count(marker) == 1 and b"\0" not in marker else None
+
+
+def start_row(table, ptystart, books, floors, tallimon, workdir, quick):
+    rounds = "7" if quick else "41"
+    screen_file = os.path.join(workdir, "main-menu.screen")
+    captured = run([ptystart, "--capture", screen_file, books, "Return to DOS/Quit", tallimon])
+    marker = None
+    if captured.returncode == 0:
+        with open(screen_file, "rb") as f:
+            screen = f.read()
+        marker = screen_end_marker(screen)
+    if marker is None:
+        sys.stderr.write(captured.stderr)
+        table.row("start to the main menu", "failed", "no end of the first screen to time to", status="MISSED")
+        return
+    paint = os.path.join(floors, "floor-paint")
+    result = subprocess.run([ptystart, rounds, books, marker, marker, paint, screen_file, "--", tallimon],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    hello = subprocess.run([ptystart, rounds, books, "hello", "Return to DOS/Quit",
+                            os.path.join(floors, "floor-hello"), "--", tallimon],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if result.returncode != 0:
+        sys.stderr.write(result.stderr.decode(errors="replace"))
+        table.row("start to the main menu", "failed", status="MISSED")
+        return
+    p = json.loads(result.stdout)
+    start, floor = p["program_wall_us"], p["floor_wall_us"]
+    ratio = start / floor
+    table.row(f"start to the main menu drawn, a key waiting ({p['rounds']}x, pty-start)", us(start),
+              f"static paint of its {len(screen)} B {us(floor)}", f"{ratio:.2f}x floor", f"<= {START_FLOOR_RATIO}x",
+              verdict(ratio, START_FLOOR_RATIO, "max"))
+    table.row("  its CPU time by then", us(p["program_cpu_us"]), f"static paint {us(p['floor_cpu_us'])}",
+              f"{p['program_cpu_us'] / p['floor_cpu_us']:.2f}x floor")
+    if hello.returncode == 0:
+        # Its own turns with the hello: both figures of this row come from them.
+        h = json.loads(hello.stdout)
+        table.row("  the same against a static hello", us(h["program_wall_us"]), f"static hello {us(h['floor_wall_us'])}",
+                  f"{h['program_wall_us'] / h['floor_wall_us']:.2f}x")
+
+
 def add_module_rows(table, ctx, workdir):
     """Imports every bench_*.py beside this script and lets it add its rows;
     a module that fails leaves a MISSED row, and the table stands."""
@@ -188,7 +238,7 @@ def main():
     ptystart = os.path.join(build, "bench", "pty-start")
     peak_rss = os.path.join(build, "bench", "peak-rss")
     for program in (tallimon, genbooks, ptybench, ptystart, peak_rss, floor_hello, floor_read, os.path.join(floors, "floor-echo"),
-                    os.path.join(floors, "floor-save")):
+                    os.path.join(floors, "floor-save"), os.path.join(floors, "floor-paint")):
         if not os.access(program, os.X_OK):
             sys.exit(f"make bench: {program} is missing; build the bench_programs target first")
 
@@ -408,24 +458,15 @@ def main():
                       f"{rss / PEAK_RSS_MB:.2f} of target", f"< {PEAK_RSS_MB:.0f} MiB",
                       verdict(rss, PEAK_RSS_MB, "max"))
 
-        # Start-up: the program and the static hello forked in turns by one
-        # small C driver and timed alike, from the fork to their text on
-        # the pseudo-terminal (the main menu; "hello").
+        # Start-up: the program and its floor forked in turns by one small
+        # C driver and timed alike, from the fork to the end of the first
+        # screen on the pseudo-terminal. The floor is a static program that
+        # writes the very bytes the program sent for that screen (the
+        # main menu, a key typed ahead), captured first; the static hello
+        # stands beside it for reference.
         start_books = os.path.join(workdir, "start-books")
         shutil.copytree(books, start_books)
-        result = run([ptystart, "7" if quick else "41", start_books, floor_hello, "hello", tallimon, "Main Menu"])
-        if result.returncode != 0:
-            sys.stderr.write(result.stderr)
-            table.row("start to the main menu", "failed", status="MISSED")
-        else:
-            p = json.loads(result.stdout)
-            start, hello = p["program_wall_us"], p["floor_wall_us"]
-            ratio = start / hello
-            table.row(f"start to the main menu, a key waiting ({p['rounds']}x, pty-start)", us(start),
-                      f"static hello {us(hello)}", f"{ratio:.2f}x floor", f"<= {START_FLOOR_RATIO}x",
-                      verdict(ratio, START_FLOOR_RATIO, "max"))
-            table.row("  its CPU time by then", us(p["program_cpu_us"]), f"static hello {us(p['floor_cpu_us'])}",
-                      f"{p['program_cpu_us'] / p['floor_cpu_us']:.2f}x floor")
+        start_row(table, ptystart, start_books, floors, tallimon, workdir, quick)
 
         # Rows of the other bench_*.py modules.
         add_module_rows(table, {"tallimon": tallimon, "genbooks": genbooks, "books": books, "quick": quick,

@@ -2,6 +2,7 @@
 // formed as the entry screens post them, then compared with the summary.
 #include "cli/check_command.h"
 
+#include <array>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -17,6 +18,9 @@
 #include "datafiles/month_files.h"
 #include "datafiles/new_year.h"
 #include "history/history_file.h"
+#include "history/history_reader.h"
+#include "history_commands/committed_history.h"
+#include "text/visible_name.h"
 #include "books/errors.h"
 
 namespace tallimon {
@@ -40,17 +44,16 @@ std::string DifferenceLine(const LedgerState& state, const TotalDifference& d) {
 // fault (damage, or a file changed outside the program). With repair, the
 // files changed outside are recorded as a change of their own.
 bool CheckHistory(const std::filesystem::path& dir, bool repair, std::string& text) {
-  const std::string bytes = CommittedHistory(dir);
-  if (bytes.empty()) return false;
-  const History history = ReadHistory(bytes);
-  std::map<std::string, std::string> checks;
-  for (const std::string& name : YearBookNames()) {
+  const CommittedHistory history(dir);
+  if (!history.Present()) return false;
+  std::array<std::optional<std::uint64_t>, 14> checks{};
+  for (std::size_t i = 0; i < kHistoryBookNames.size(); ++i) {
     try {
-      checks[name] = CheckHex(BytesCheck(ReadWholeFile(dir / name)));
+      checks[i] = BytesCheck(ReadWholeFile(dir / std::string(kHistoryBookNames[i])));
     } catch (const FileError&) {
     }
   }
-  const HistoryVerdict verdict = VerifyHistory(history, checks);
+  const HistoryVerdict verdict = ReadingHistory(dir, [&] { return VerifyHistory(history.Source(), checks); });
   for (const std::string& note : verdict.notes) text += std::string(kHistoryFileName) + ": " + note + ".\n";
   for (const std::string& fault : verdict.faults)
     text += std::string(kHistoryFileName) + " is damaged: " + fault + "; it is left as it is.\n";
@@ -87,6 +90,9 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   // program as one of its own before it makes its own.
   std::string told;
   const bool historyFault = CheckHistory(dir, repair, told);
+  // The history is a stranger's file: whatever of it a line repeats sends
+  // the terminal no command.
+  told = VisibleLines(told);
   const int historyStatus = historyFault ? exit_status::kBooksDisagree : exit_status::kOk;
   if (differences.empty()) {
     WriteOutput(out, std::string(kSummaryFileName) + " agrees with the twelve month files.\n" + told);

@@ -154,19 +154,20 @@ void InstallHandlers() {
   resize.sa_flags = SA_SIGINFO | SA_RESTART;
   sigemptyset(&resize.sa_mask);
   struct sigaction current {};
-  if (sigaction(SIGWINCH, nullptr, &current) == 0 && current.sa_sigaction != OnResizeSignal) tty.winch = current;
-  sigaction(SIGWINCH, &resize, nullptr);
+  if (sigaction(SIGWINCH, &resize, &current) == 0 && current.sa_sigaction != OnResizeSignal) tty.winch = current;
   struct sigaction resume {};
   resume.sa_handler = OnContinueSignal;
   resume.sa_flags = SA_RESTART;
   sigemptyset(&resume.sa_mask);
   sigaction(SIGCONT, &resume, nullptr);
-  // Crash signals only where nobody (a sanitizer, a debugger) watches them.
+  // Crash signals only where nobody (a sanitizer, a debugger) watches them:
+  // ours goes in, and whatever was there before it, if anything, goes back
+  // (one call a signal where nothing was, as at every ordinary start).
   action.sa_handler = OnCrashSignal;
   action.sa_flags = 0;
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
-    struct sigaction now {};
-    if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_DFL) sigaction(sig, &action, nullptr);
+    struct sigaction before {};
+    if (sigaction(sig, &action, &before) == 0 && before.sa_handler != SIG_DFL) sigaction(sig, &before, nullptr);
   }
 }
 
@@ -252,6 +253,7 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
   using Clock = std::chrono::steady_clock;
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs < 0 ? 0 : timeoutMs);
   int failures = 0;
+  bool looked = false;
   for (;;) {
     if (stopSignal != 0) throw TerminalClosed{stopSignal};
     if (resumed != 0) {
@@ -276,11 +278,14 @@ std::string NcursesTerminal::PollKey(int timeoutMs) {
       continue;
     }
     // Nothing there: sleep until a key, a signal or the end of the wait.
+    // A wait that is over still looks once at what the keyboard has sent
+    // meanwhile (all a wait of 0 does), then ends.
     int wait = -1;
     if (timeoutMs >= 0) {
+      if (looked) return "";
       const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
-      if (left <= 0) return "";
-      wait = static_cast<int>(left);
+      wait = left > 0 ? static_cast<int>(left) : 0;
+      looked = wait == 0;
     }
     pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {tty.wake[0], POLLIN, 0}};
     const int ready = poll(fds, 2, wait);

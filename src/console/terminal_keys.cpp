@@ -160,13 +160,7 @@ KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool final) const
   }
   if (rest[0] == ']') {
     // An operating system command (a title, a colour, the clipboard), as a
-    // paste may carry one: up to BEL or ST (Esc \), and dropped. Alone
-    // after the delay, Esc ] is Alt with ], as before.
-    if (rest.size() == 1 && final) {
-      out.used = 2;
-      out.key = AltKey(static_cast<unsigned char>(rest[0]));
-      return out;
-    }
+    // paste may carry one: up to BEL or ST (Esc \), and dropped.
     for (std::size_t i = 1; i < rest.size(); ++i) {
       if (rest[i] == '\x07') {
         out.used = 2 + i;
@@ -177,7 +171,16 @@ KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool final) const
         return out;
       }
     }
+    // A terminal sends its commands in one burst. Esc ] still open at a
+    // pause was typed: Alt with ], and what came after it are keys of
+    // their own, as after any Esc the delay ends. Only a command that goes
+    // on past the limit with no pause is dropped, as far as it came.
     if (!final && bytes.size() < kMaxControlString) return out;
+    if (final) {
+      out.used = 2;
+      out.key = AltKey(static_cast<unsigned char>(rest[0]));
+      return out;
+    }
     out.used = bytes.size();
     return out;
   }

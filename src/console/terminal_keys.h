@@ -66,8 +66,10 @@ class KeyDecoder {
   };
   // An operating system command (Esc ], then up to BEL or Esc \) is taken
   // whole and dropped, so that a pasted title or clipboard sequence types
-  // nothing; at most this many bytes are waited for, and one cut off is
-  // dropped as far as it came.
+  // nothing. One still open when the Esc delay ends was typed (Alt with ],
+  // then keys): its Esc ] is Alt with ] and the bytes after it are keys.
+  // At most this many bytes are waited for without a pause; past them the
+  // command is dropped as far as it came.
   static constexpr std::size_t kMaxControlString = 4096;
   // The first key in bytes. final: nothing more comes within the Esc
   // delay, so what may be the start of a longer key is taken as it is.

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <cassert>
+#include <string>
+#include <utility>
 
 namespace tallimon {
 
@@ -116,6 +118,12 @@ std::string TextScreen::WaitKey() {
 
 void TextScreen::Pause(double seconds) {
   if (!pending_.empty() || seconds <= 0) return;
+  // A key typed ahead ends the pause before it begins: the page it was
+  // to show would be gone before anyone could read it, so it is not drawn.
+  if (std::string key = terminal_.PollKey(0); !key.empty()) {
+    pending_.push_back(std::move(key));
+    return;
+  }
   Refresh();
   // One wait: a key ends it and stays queued. A terminal may come back early
   // without a key (a resize, or a scripted terminal on its virtual clock);

@@ -146,7 +146,7 @@ void CopyPromisedSet(const std::filesystem::path& dir, const std::vector<std::st
     WriteCopy(copy / name, ReadWholeFile(source));
   }
   // The history as the recovery will leave it, beside the books it tells of.
-  if (const std::string history = CommittedHistory(dir); !history.empty()) WriteCopy(copy / kHistoryFileName, history);
+  if (const std::string history = CommittedHistoryBytes(dir); !history.empty()) WriteCopy(copy / kHistoryFileName, history);
 }
 
 std::string Seconds(std::chrono::milliseconds patience) {

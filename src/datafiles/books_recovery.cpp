@@ -370,32 +370,48 @@ std::map<std::string, std::string> PromisedTemporaries(const std::filesystem::pa
   return temps;
 }
 
-std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir) {
-  const Decision decision = DecideRecord(dir);
+namespace {
+
+// The history a decided record puts in HISTORY.TXT's place, still under
+// its temporary name; empty when there is none.
+std::filesystem::path PromisedHistory(const Decision& decision, const std::filesystem::path& dir) {
+  for (const auto& [name, temp] : decision.renames)
+    if (name == kHistoryFileName) return dir / temp;
+  return {};
+}
+
+// How much of the committed history's file the books' set holds (see
+// CommittedHistorySize), for a decision already made.
+std::optional<std::uintmax_t> CommittedSize(const Decision& decision, const std::filesystem::path& dir) {
+  if (!PromisedHistory(decision, dir).empty()) return std::nullopt;  // written whole, then flushed
   if (decision.recordStands && decision.record.whole && decision.record.history)
     return decision.decided ? decision.record.history->after : decision.record.history->before;
   return TornTailStart(dir);
 }
 
-std::string CommittedHistory(const std::filesystem::path& dir) {
+}  // namespace
+
+std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir) {
+  return CommittedSize(DecideRecord(dir), dir);
+}
+
+std::filesystem::path CommittedHistoryPath(const std::filesystem::path& dir) {
+  const std::filesystem::path promised = PromisedHistory(DecideRecord(dir), dir);
+  return promised.empty() ? dir / kHistoryFileName : promised;
+}
+
+std::string CommittedHistoryBytes(const std::filesystem::path& dir) {
   const Decision decision = DecideRecord(dir);
-  std::filesystem::path file = dir / kHistoryFileName;
-  // A history begun afresh (the new year's) stands under its temporary
-  // name until its rename.
-  for (const auto& [name, temp] : decision.renames)
-    if (name == kHistoryFileName) file = dir / temp;
+  const std::filesystem::path promised = PromisedHistory(decision, dir);
   std::string bytes;
   try {
-    bytes = ReadWholeFile(file);
+    bytes = ReadWholeFile(promised.empty() ? dir / kHistoryFileName : promised);
   } catch (const FileError& error) {
     if (error.Code() != failure::kFileNotFound) throw;
     return "";
   }
-  if (decision.recordStands && decision.record.whole && decision.record.history) {
-    const std::uintmax_t size = decision.decided ? decision.record.history->after : decision.record.history->before;
-    if (size < bytes.size()) bytes.resize(static_cast<std::size_t>(size));
-  }
-  if (const std::optional<std::uintmax_t> at = TornTailStartIn(bytes)) bytes.resize(static_cast<std::size_t>(*at));
+  if (const std::optional<std::uintmax_t> size = CommittedSize(decision, dir); size && *size < bytes.size())
+    bytes.resize(static_cast<std::size_t>(*size));
   // A history of no change says nothing.
   if (bytes == kHistoryHeader) return "";
   return bytes;

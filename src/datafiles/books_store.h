@@ -108,11 +108,15 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
 // one. nullopt when the whole file does.
 std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir);
 
-// The history as the next writer's recovery will leave it, for a reader:
-// cut as CommittedHistorySize says, or the one a decided record puts in
-// its place (a new year's, still under its temporary name). "" when there
-// is none, or it holds no change. Every reader of the history takes it
-// from here, so that all of them see what the books' readers see.
-std::string CommittedHistory(const std::filesystem::path& dir);
+// The file that holds the committed history: HISTORY.TXT, or the history
+// a decided record puts in its place (a new year's, still under its
+// temporary name until its rename). CommittedHistorySize gives how much
+// of it is committed.
+std::filesystem::path CommittedHistoryPath(const std::filesystem::path& dir);
+
+// The committed history's bytes, as the next writer's recovery will leave
+// them (for a reader's private copy of a standing record's set). "" when
+// there is none, or it holds no change.
+std::string CommittedHistoryBytes(const std::filesystem::path& dir);
 
 }  // namespace tallimon

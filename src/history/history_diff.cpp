@@ -6,6 +6,7 @@
 #include <map>
 
 #include "history/history_file.h"
+#include "history/history_reader.h"
 
 namespace tallimon {
 
@@ -293,7 +294,25 @@ std::string SummaryCell(std::size_t line, const std::vector<std::string>& months
 
 }  // namespace
 
+namespace {
+
+std::vector<std::string> DescribeLinesOf(const FileChange& change);
+
+}  // namespace
+
 std::vector<std::string> DescribeFileChange(const FileChange& change) {
+  // A file whose change no undo could take back as told (a month written
+  // over one damaged by hand: an entry of day 45, an amount of 1e99) is told
+  // as replaced, so that the history holds only lines its reader takes.
+  std::vector<std::string> out = DescribeLinesOf(change);
+  for (const std::string& line : out)
+    if (!ToldLineFault(line).empty()) return {change.name + " replaced"};
+  return out;
+}
+
+namespace {
+
+std::vector<std::string> DescribeLinesOf(const FileChange& change) {
   std::vector<std::string> out;
   if (change.oldBytes && *change.oldBytes == change.newBytes) return out;
   const std::string& name = change.name;
@@ -336,5 +355,7 @@ std::vector<std::string> DescribeFileChange(const FileChange& change) {
   DescribeLines(name, *before, *after, out);
   return out;
 }
+
+}  // namespace
 
 }  // namespace tallimon

@@ -10,8 +10,10 @@
 #include <ctime>
 #include <fstream>
 #include <algorithm>
+#include <bit>
 #include <sstream>
 
+#include "history/history_reader.h"
 #include "text/cp437.h"
 
 namespace tallimon {
@@ -26,7 +28,8 @@ std::uint64_t BytesCheck(std::string_view bytes) {
     // Little-endian whatever the machine, so a history reads the same
     // everywhere.
     std::uint64_t word = 0;
-    for (int k = 7; k >= 0; --k) word = word << 8 | static_cast<unsigned char>(bytes[i + static_cast<std::size_t>(k)]);
+    std::memcpy(&word, bytes.data() + i, 8);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
     hash ^= word;
     hash *= 1099511628211ull;
     hash ^= hash >> 29;
@@ -39,8 +42,8 @@ std::uint64_t BytesCheck(std::string_view bytes) {
 }
 
 std::string CheckHex(std::uint64_t check) {
-  char text[17];
-  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(check));
+  std::string text(16, '0');
+  for (int i = 15; i >= 0; --i, check >>= 4) text[static_cast<std::size_t>(i)] = "0123456789abcdef"[check & 15];
   return text;
 }
 
@@ -127,9 +130,9 @@ std::optional<std::string> BookText(std::string_view text) {
 }
 
 int ChangeSet::Undoes() const {
-  constexpr std::string_view kUndo = "undo of change ";
-  if (!what.starts_with(kUndo)) return 0;
-  return std::atoi(what.c_str() + kUndo.size());
+  ChangeSetView view;
+  view.what = what;
+  return view.Undoes();
 }
 
 std::string ChangeSetBytes(const ChangeSetParts& parts) {
@@ -139,164 +142,44 @@ std::string ChangeSetBytes(const ChangeSetParts& parts) {
   for (const auto& [name, check] : parts.book) out += "  book " + name + " " + check + "\n";
   for (const ChangeSet::File& file : parts.files)
     out += "  file " + file.name + " " + file.oldCheck + " " + file.newCheck + "\n";
-  out += "  check " + parts.previous + " " + parts.books + "\n\n";
+  out += "  check " + parts.previous + " " + parts.books;
+  // Its own check last, of everything before it: a change to the newest
+  // change set, which no later one checks, is found all the same.
+  out += " " + CheckHex(BytesCheck(out)) + "\n\n";
   return out;
 }
 
-namespace {
-
-bool IsCheck(std::string_view text) {
-  if (text.size() != 16) return false;
-  for (const char c : text)
-    if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'))) return false;
-  return true;
+ChangeSet OwnedChangeSet(const ChangeSetView& view) {
+  ChangeSet set;
+  set.number = view.number;
+  set.when = view.when;
+  set.who = view.who;
+  set.what = view.what;
+  ForEachLine(view.told, [&](std::string_view line) { set.lines.emplace_back(line); });
+  ForEachLine(view.books, [&](std::string_view line) {
+    const std::size_t space = line.find(' ', 5);
+    set.book[std::string(line.substr(5, space - 5))] = std::string(line.substr(space + 1));
+  });
+  ForEachLine(view.files, [&](std::string_view line) {
+    const std::size_t first = line.find(' ', 5);
+    const std::size_t second = line.find(' ', first + 1);
+    set.files.push_back({std::string(line.substr(5, first - 5)), std::string(line.substr(first + 1, second - first - 1)),
+                         std::string(line.substr(second + 1))});
+  });
+  set.previous = view.previous;
+  set.books = view.booksCheck;
+  set.offset = static_cast<std::size_t>(view.offset);
+  set.size = view.bytes.size();
+  return set;
 }
-
-// The words of a line split at single blanks (no empty words).
-std::vector<std::string_view> Words(std::string_view line) {
-  std::vector<std::string_view> words;
-  std::size_t at = 0;
-  while (at < line.size()) {
-    std::size_t end = line.find(' ', at);
-    if (end == std::string_view::npos) end = line.size();
-    if (end > at) words.push_back(line.substr(at, end - at));
-    at = end + 1;
-  }
-  return words;
-}
-
-// Parses the change set whose first line starts at at; false when it is
-// not whole or not well formed. next is the offset after its blank line.
-bool ParseChangeSet(std::string_view bytes, std::size_t at, ChangeSet& set, std::size_t& next, std::string& why) {
-  std::size_t pos = at;
-  auto nextLine = [&](std::string_view& line) {
-    const std::size_t end = bytes.find('\n', pos);
-    if (end == std::string_view::npos) return false;
-    line = bytes.substr(pos, end - pos);
-    pos = end + 1;
-    return true;
-  };
-  std::string_view line;
-  if (!nextLine(line) || !line.starts_with("change ")) {
-    why = "a change set should begin here";
-    return false;
-  }
-  {
-    // change N YYYY-MM-DD HH:MM:SS WHO: WHAT
-    const std::string_view head = line.substr(7);
-    const std::vector<std::string_view> words = Words(head.substr(0, std::min(head.size(), std::size_t{40})));
-    const std::string_view number = words.size() > 0 ? words[0] : "";
-    const std::string_view date = words.size() > 1 ? words[1] : "";
-    const std::string_view time = words.size() > 2 ? words[2] : "";
-    const std::size_t colon = head.find(": ");
-    if (number.empty() || date.size() != 10 || time.size() != 8 || colon == std::string::npos) {
-      why = "its first line is not whole";
-      return false;
-    }
-    set.number = std::atoi(std::string(number).c_str());
-    set.when = std::string(date) + " " + std::string(time);
-    const std::size_t whoAt = number.size() + 1 + date.size() + 1 + time.size() + 1;
-    if (whoAt > colon) {
-      why = "its first line is not whole";
-      return false;
-    }
-    set.who = std::string(head.substr(whoAt, colon - whoAt));
-    set.what = std::string(head.substr(colon + 2));
-  }
-  for (;;) {
-    if (!nextLine(line)) {
-      why = "it ends before its check";
-      return false;
-    }
-    if (!line.starts_with("  ")) {
-      why = "a line of it is not indented";
-      return false;
-    }
-    const std::string_view body = line.substr(2);
-    if (body.starts_with("file ")) {
-      const std::vector<std::string_view> words = Words(body.substr(5));
-      ChangeSet::File file;
-      if (words.size() == 3) {
-        file.name = words[0];
-        file.oldCheck = words[1];
-        file.newCheck = words[2];
-      }
-      if (words.size() != 3 || (file.oldCheck != "-" && !IsCheck(file.oldCheck)) || !IsCheck(file.newCheck)) {
-        why = "a file line is not whole";
-        return false;
-      }
-      set.files.push_back(file);
-    } else if (body.starts_with("book ")) {
-      const std::vector<std::string_view> words = Words(body.substr(5));
-      if (words.size() != 2 || !IsCheck(words[1])) {
-        why = "a book line is not whole";
-        return false;
-      }
-      set.book[std::string(words[0])] = std::string(words[1]);
-    } else if (body.starts_with("check ")) {
-      const std::vector<std::string_view> words = Words(body.substr(6));
-      if (words.size() == 2) {
-        set.previous = words[0];
-        set.books = words[1];
-      }
-      if (words.size() != 2 || !IsCheck(set.previous) || !IsCheck(set.books)) {
-        why = "its check line is not whole";
-        return false;
-      }
-      break;
-    } else {
-      if (!set.files.empty()) {
-        why = "a line stands after its file lines";
-        return false;
-      }
-      set.lines.emplace_back(body);
-    }
-  }
-  if (!nextLine(line) || !line.empty()) {
-    why = "it does not end with a blank line";
-    return false;
-  }
-  set.offset = at;
-  set.size = pos - at;
-  next = pos;
-  return true;
-}
-
-}  // namespace
 
 History ReadHistory(std::string_view bytes) {
   History history;
-  if (bytes.empty()) return history;
-  if (!bytes.starts_with(kHistoryHeader)) {
-    history.fault = "its first line is not \"tallimon history 1\"";
-    return history;
-  }
-  std::size_t at = std::string_view(kHistoryHeader).size();
-  std::string previous = CheckHex(0);
-  while (at < bytes.size()) {
-    ChangeSet set;
-    std::size_t next = 0;
-    std::string why;
-    const std::string after = history.sets.empty() ? "at its start" : "after change " + std::to_string(history.sets.back().number);
-    if (!ParseChangeSet(bytes, at, set, next, why)) {
-      history.fault = "the change set " + after + " is damaged: " + why;
-      return history;
-    }
-    const int expected = history.sets.empty() ? set.number : history.sets.back().number + 1;
-    if (set.number != expected || set.number < 1) {
-      history.fault = "change " + std::to_string(set.number) + " stands " + after;
-      return history;
-    }
-    if (set.previous != previous) {
-      history.fault = "change " + std::to_string(set.number) + " does not follow from the one before it" +
-                      (history.sets.empty() ? "" : " (change " + std::to_string(history.sets.back().number) +
-                                                       " was changed since)");
-      return history;
-    }
-    previous = CheckHex(BytesCheck(bytes.substr(at, next - at)));
-    history.sets.push_back(std::move(set));
-    at = next;
-  }
+  const HistorySource source(bytes);
+  HistoryForward reader(source);
+  ChangeSetView view;
+  while (reader.Next(view)) history.sets.push_back(OwnedChangeSet(view));
+  history.fault = reader.Fault();
   return history;
 }
 
@@ -306,16 +189,17 @@ LastChangeSet FindLastChangeSet(std::string_view tail) {
   if (!tail.ends_with("\n\n")) return last;
   std::size_t start = tail.rfind("\n\nchange ", tail.size() - 2);
   if (start == std::string_view::npos) {
-    const std::size_t header = std::string_view(kHistoryHeader).size();
-    if (!tail.starts_with(kHistoryHeader) || tail.substr(header, 7) != "change ") return last;
+    const std::size_t header = tail.find('\n') + 1;
+    if (header == 0 || HistoryVersion(tail.substr(0, header - 1)) == 0 || tail.substr(header, 7) != "change ")
+      return last;
     start = header;
   } else {
     start += 2;
   }
-  ChangeSet set;
-  std::size_t next = 0;
-  std::string why;
-  if (!ParseChangeSet(tail, start, set, next, why) || next != tail.size()) return last;
+  ChangeSetView view;
+  std::size_t faultLine = 0;
+  if (!ParseChangeSetText(tail.substr(start), view, faultLine).empty()) return last;
+  const ChangeSet set = OwnedChangeSet(view);
   last.found = true;
   last.number = set.number;
   last.check = CheckHex(BytesCheck(tail.substr(start)));
@@ -367,60 +251,6 @@ std::string HistoryUser() {
     if (value != nullptr && !PlainWord(value).empty()) return PlainWord(value);
   }
   return "uid" + std::to_string(uid);
-}
-
-}  // namespace tallimon
-
-namespace tallimon {
-
-namespace {
-
-std::uint64_t FromHex(const std::string& text) {
-  std::uint64_t value = 0;
-  for (const char c : text) value = value * 16 + static_cast<std::uint64_t>(c <= '9' ? c - '0' : c - 'a' + 10);
-  return value;
-}
-
-}  // namespace
-
-HistoryVerdict VerifyHistory(const History& history, const std::map<std::string, std::string>& bookChecks) {
-  HistoryVerdict verdict;
-  if (!history.fault.empty()) verdict.faults.push_back(history.fault);
-  std::map<std::string, std::string> state;
-  std::uint64_t books = 0;
-  for (const ChangeSet& set : history.sets) {
-    // The books check as the writer forms it: from the book lines and the
-    // new files where a history begins, otherwise from the one before with
-    // each file's old share taken out and its new one put in.
-    if (!set.book.empty() || &set == &history.sets.front()) {
-      books = 0;
-      for (const auto& [name, check] : set.book) books ^= FileShare(name, FromHex(check));
-      for (const ChangeSet::File& file : set.files) books ^= FileShare(file.name, FromHex(file.newCheck));
-    } else {
-      for (const ChangeSet::File& file : set.files) {
-        if (file.oldCheck != "-") books ^= FileShare(file.name, FromHex(file.oldCheck));
-        books ^= FileShare(file.name, FromHex(file.newCheck));
-      }
-    }
-    if (FromHex(set.books) != books)
-      verdict.faults.push_back("change " + std::to_string(set.number) + "'s check of the books is wrong");
-    for (const auto& [name, check] : set.book) state[name] = check;
-    for (const ChangeSet::File& file : set.files) {
-      const auto known = state.find(file.name);
-      const std::string held = known == state.end() ? "-" : known->second;
-      if (held != file.oldCheck && !(known == state.end() && !set.book.empty()))
-        verdict.notes.push_back(file.name + " had been changed outside the program before change " +
-                                std::to_string(set.number));
-      state[file.name] = file.newCheck;
-    }
-    verdict.last = set.number;
-  }
-  for (const auto& [name, check] : state) {
-    const auto onDisk = bookChecks.find(name);
-    const std::string now = onDisk == bookChecks.end() ? "-" : onDisk->second;
-    if (now != check) verdict.outside.push_back({name, check, now});
-  }
-  return verdict;
 }
 
 }  // namespace tallimon

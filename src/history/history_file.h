@@ -4,13 +4,13 @@
 // The file is plain UTF-8 text with LF line ends, one change set to a
 // paragraph, written in the same commit as the change it tells of:
 //
-//   tallimon history 1
+//   tallimon history 2
 //   change 17 2027-03-02 14:05:11 alice: P/E menu
 //     MAR P/E entry 12 added: 7 "Office Supply Co" "paper" "1203" 44 45
 //     SUMMARY line 160, MAR P/E 44: 120.5 -> 165.5
 //     file MAR.TMD 1f0e...(old check) 9a2c...(new check)
 //     file SUMMARY.TMD 77d1... 03be...
-//     check 5c1d...(the change set before) e00f...(the books)
+//     check 5c1d...(the change set before) e00f...(the books) 3b7a...(itself)
 //   <blank line>
 //
 // The lines between the header and "file" say what changed, record by
@@ -31,12 +31,14 @@
 //
 // "file" gives each file the change replaced, with the check of its bytes
 // before (or "-", none) and after. "check" gives the check of the change
-// set before this one (all its bytes; 0s for the first) and the books check:
+// set before this one (all its bytes; 0s for the first), the books check:
 // the checks of the fourteen book files as this change left them, folded
-// into one. Checks are of 64 bits (FNV-1a over 8-byte words), 16 hex
+// into one, and the check of the change set's own bytes up to this last
+// word. Checks are of 64 bits (FNV-1a over 8-byte words), 16 hex
 // digits.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -47,7 +49,10 @@
 namespace tallimon {
 
 inline constexpr const char* kHistoryFileName = "HISTORY.TXT";
-inline constexpr const char* kHistoryHeader = "tallimon history 1\n";
+// Version 2: each change set's check line ends with the check of its own
+// text. A history begun as version 1 reads as ever; the change sets added
+// to it carry their own checks, and after the first that does, every one.
+inline constexpr const char* kHistoryHeader = "tallimon history 2\n";
 
 std::uint64_t BytesCheck(std::string_view bytes);
 std::string CheckHex(std::uint64_t check);
@@ -124,7 +129,11 @@ struct History {
   // the file is whole.
   std::string fault;
 };
+// Every change set read into memory: for the tests and the crash replay;
+// the commands read a history as a stream (history_reader.h).
 History ReadHistory(std::string_view bytes);
+struct ChangeSetView;
+ChangeSet OwnedChangeSet(const ChangeSetView& view);
 
 // What the next change set is made of.
 struct ChangeSetParts {
@@ -140,7 +149,10 @@ std::string ChangeSetBytes(const ChangeSetParts& parts);
 
 // The last change set of a history file's tail: enough to chain the next
 // one to it (its number, its check and the books check it left). tail is
-// the file's last bytes; found false when it holds no whole change set.
+// the file's last bytes; found false when it holds no whole change set, or
+// its last one is not one the reader takes (its lines, its own check and
+// its file names checked as history_reader.h checks them): a history whose
+// end names /proc/kmsg or ../x is never followed to that name.
 struct LastChangeSet {
   bool found = false;
   int number = 0;
@@ -170,5 +182,12 @@ struct HistoryVerdict {
   int last = 0;                    // the last change set's number
 };
 HistoryVerdict VerifyHistory(const History& history, const std::map<std::string, std::string>& bookChecks);
+
+// The same in one pass over a history's bytes, a change set at a time, its
+// memory the size of the largest change set: onDisk holds the check of
+// each of the fourteen files (kHistoryBookNames) as it stands, none for a
+// file that is missing.
+class HistorySource;
+HistoryVerdict VerifyHistory(const HistorySource& source, const std::array<std::optional<std::uint64_t>, 14>& onDisk);
 
 }  // namespace tallimon

@@ -15,6 +15,8 @@ struct HistoryOptions {
   int number = 0;     // one change set, shown whole
 };
 int ShowHistory(const std::filesystem::path& dir, const HistoryOptions& options, std::ostream& out);
+// The same listing appended to text; the exit status.
+int ListHistory(const std::filesystem::path& dir, const HistoryOptions& options, std::string& text);
 
 // N 0: the newest change set not yet taken back.
 int UndoChange(const std::filesystem::path& dir, int number, bool apply, std::ostream& out);

@@ -7,6 +7,7 @@
 
 #include <clocale>
 #include <string>
+#include <vector>
 
 #include "text/cp437.h"
 #include "console/text_screen.h"
@@ -173,7 +174,7 @@ TEST(KeyDecoder, NoPieceOfAnUnlistedSequenceIsTyped) {
       {"a title set by BEL, pasted", "\x1b]0;X\x07q", false, 6, ""},
       {"a clipboard write ended by ST", "\x1b]52;c;aGk=\x1b\\q", false, 13, ""},
       {"a command not ended yet waits", "\x1b]0;X", false, 0, ""},
-      {"one cut off is dropped as far as it came", "\x1b]0;X", true, 5, ""},
+      {"one still open at a pause was typed: Alt with ] first", "\x1b]0;X", true, 2, UnknownKey()},
       {"Esc ] alone: Alt with ], a key nobody takes", "\x1b]", true, 2, UnknownKey()},
   };
   const KeyDecoder keys = XtermKeys();
@@ -187,6 +188,41 @@ TEST(KeyDecoder, NoPieceOfAnUnlistedSequenceIsTyped) {
   // A command that never ends is not waited for past its limit.
   const std::string endless = "\x1b]0;" + std::string(KeyDecoder::kMaxControlString, 'X');
   EXPECT_EQ(keys.Decode(endless, false).used, endless.size());
+}
+
+// The keys in bytes as the key wait takes them: decoded while more may
+// come, and at the pause that ends the bytes decoded as final.
+std::vector<std::string> KeysTyped(const KeyDecoder& keys, std::string bytes) {
+  std::vector<std::string> typed;
+  while (!bytes.empty()) {
+    KeyDecoder::Decoded d = keys.Decode(bytes, false);
+    if (d.used == 0) d = keys.Decode(bytes, true);
+    typed.push_back(d.isChar ? std::string(1, static_cast<char>(d.character)) : d.key);
+    bytes.erase(0, d.used);
+  }
+  return typed;
+}
+
+TEST(KeyDecoder, AltBracketAndTheKeysTypedAfterItAreAllKeys) {
+  const KeyDecoder keys = XtermKeys();
+  // Alt-] and a word typed before the program read any of it: the word
+  // is typed, not taken as the rest of a command that never ends.
+  const std::vector<std::string> expected = {UnknownKey(), "s", "h", "o", "p", "\r"};
+  EXPECT_EQ(KeysTyped(keys, "\x1b]shop\r"), expected);
+  // Alt-] and a word typed over and over, more bytes in all than the
+  // limit: every Alt-] ends at its pause, and every letter is typed.
+  std::string held;
+  for (int i = 0; i < 1000; ++i) held += "\x1b]ab";
+  const std::vector<std::string> got = KeysTyped(keys, held);
+  ASSERT_EQ(got.size(), 3000u);
+  for (std::size_t i = 0; i < got.size(); i += 3) {
+    EXPECT_EQ(got[i], UnknownKey());
+    EXPECT_EQ(got[i + 1], "a");
+    EXPECT_EQ(got[i + 2], "b");
+  }
+  // A whole command in the same bytes is still dropped, keys around it kept.
+  const std::vector<std::string> around = {"x", "", "y"};
+  EXPECT_EQ(KeysTyped(keys, "x\x1b]0;title\x07y"), around);
 }
 
 TEST(KeyDecoder, TypedCharactersComeWholeInTheLocale) {

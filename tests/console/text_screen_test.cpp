@@ -143,9 +143,13 @@ TEST(TextScreenTest, PauseEndsAtOnceAndLeavesAPressedKeyQueued) {
   f.screen.Pause(2);
   EXPECT_EQ(f.terminal.pauses, 1);
 
+  // A key typed ahead ends it before it begins: the page it was to show
+  // is not drawn, as nobody would see it.
+  const int shown = f.terminal.presents;
   f.terminal.Keys({"x"});
   f.screen.Pause(2);
   EXPECT_EQ(f.terminal.pauses, 1);
+  EXPECT_EQ(f.terminal.presents, shown);
   // A second pause ends at once on the key still waiting, without waiting.
   f.screen.Pause(2);
   EXPECT_EQ(f.terminal.pauses, 1);

@@ -8,62 +8,14 @@
 #include <map>
 #include <sstream>
 
-#include "cli/command_line.h"
-#include "command/books_access.h"
-#include "datafiles/books_store.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
 #include "datafiles/new_year.h"
-#include "history/history_file.h"
-#include "books/entry_tables.h"
+#include "history/history_fixture.h"
 #include "ledgers/sort_entries.h"
-#include "support/scripted_terminal.h"
 
 namespace tallimon::testing {
 namespace {
-
-using Books = std::map<std::string, std::string>;
-
-class History : public ::testing::Test {
- public:
-  void SetUp() override { t.CopyDemoBooks(); }
-  const std::filesystem::path& Dir() const { return t.dir.Path(); }
-  Books BookBytes() const {
-    Books books;
-    for (const std::string& name : YearBookNames()) books[name] = ReadBytes(Dir() / name);
-    return books;
-  }
-  int Run(std::vector<std::string> args) {
-    args.insert(args.begin(), {"-C", Dir().string()});
-    FixedClock clock;
-    out.str("");
-    err.str("");
-    return RunCommandLine(args, out, err, clock);
-  }
-  tallimon::History Read() const { return ReadHistory(ReadBytes(Dir() / kHistoryFileName)); }
-  // APR as the working month, changed by change, saved as a screen saves.
-  void ChangeApril(const std::function<void(LedgerState&)>& change, const std::string& what) {
-    CommandBooks books(Dir(), BooksAccess::kWrite);
-    LedgerState& state = books.State();
-    LoadWorkingMonth(state, Dir(), 4);
-    change(state);
-    SaveMonthAndSummary(state, Dir(), "APR", what);
-  }
-
-  TestProgram t;
-  std::ostringstream out, err;
-};
-
-EntryRecord Entry(int day, const std::string& paidTo, int account, double amount) {
-  EntryRecord e;
-  e.Day = day;
-  e.PaidTo = PadTo(paidTo, 30);
-  e.Comment = PadTo("", 30);
-  e.Check = PadTo("", 6);
-  e.Account = account;
-  e.Amount = amount;
-  return e;
-}
 
 // Each writer's kind of change: the words it is told in, and an undo that
 // leaves every book file as it was before.
@@ -221,25 +173,37 @@ TEST_F(History, AChangeMadeOutsideIsReportedAndRecordedByARepair) {
 }
 
 // A damaged history is reported and left as it is; the books open and
-// save as ever.
+// save as ever. A hand edit of a change set is found by its own check, the
+// newest one's too, and a listing goes down to the damage.
 TEST_F(History, ADamagedHistoryIsReportedAndStopsNothing) {
   ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
   ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(4, "Corner Shop", 26, 2.5)); }, "Entering P/E");
-  std::string history = ReadBytes(Dir() / kHistoryFileName);
+  const std::string whole = ReadBytes(Dir() / kHistoryFileName);
+  std::string history = whole;
   history[history.find("Corner Shop")] = 'c';
   WriteBytes(Dir() / kHistoryFileName, history);
   EXPECT_EQ(Run({"check"}), 1);
-  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: change 2 does not follow from the one before it"),
+  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line 21: change 2 does not follow from the one before it (change 1 "
+                           "was changed since)"),
             std::string::npos)
       << out.str();
   EXPECT_EQ(Run({"history"}), 1);
-  EXPECT_NE(out.str().find("1  "), std::string::npos);
+  EXPECT_TRUE(out.str().starts_with("2  ")) << out.str();
+  EXPECT_EQ(out.str().find("\n1  "), std::string::npos) << out.str();
+  EXPECT_NE(out.str().find("HISTORY.TXT is damaged: line 21"), std::string::npos) << out.str();
+  // The newest change set, which no later one checks.
+  history = whole;
+  history[history.rfind("Corner Shop")] = 'c';
+  WriteBytes(Dir() / kHistoryFileName, history);
+  EXPECT_EQ(Run({"check"}), 1);
+  EXPECT_NE(out.str().find("change 2 is damaged: it was changed since it was written"), std::string::npos) << out.str();
   const std::string apr = ReadBytes(Dir() / "APR.TMD");
   ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(5, "Corner Shop", 26, 3.5)); }, "Entering P/E");
   EXPECT_NE(ReadBytes(Dir() / "APR.TMD"), apr);
   EXPECT_EQ(Run({"undo", "--apply"}), 1);
+  EXPECT_NE(err.str().find("HISTORY.TXT is damaged: line "), std::string::npos) << err.str();
   // Cut short at its end, the history still reads as far as it is whole.
-  WriteBytes(Dir() / kHistoryFileName, history.substr(0, history.size() - 20));
+  WriteBytes(Dir() / kHistoryFileName, whole.substr(0, whole.size() - 20));
   EXPECT_EQ(ReadHistory(ReadBytes(Dir() / kHistoryFileName)).sets.size(), 1u);
 }
 
