@@ -102,10 +102,11 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
 void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& files,
                           std::string_view what);
 
-// How much of HISTORY.TXT belongs to the committed books: its size, or
-// less when a commit record left by a killed writer promised a change set
-// that its commit never decided, or when it ends in the torn remains of
-// one. nullopt when the whole file does.
+// How much of the committed history's file (CommittedHistoryPath) belongs
+// to the committed books: its size, or less when a commit record left by a
+// killed writer promised a change set that its commit never decided, or
+// when it ends in the torn remains of one. nullopt when the whole file
+// does.
 std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir);
 
 // The file that holds the committed history: HISTORY.TXT, or the history
