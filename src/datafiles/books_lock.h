@@ -113,9 +113,10 @@ inline constexpr std::chrono::milliseconds kReaderPatience{30000};
 //
 // The read is optimistic: the files of the set (titles, summary, the twelve
 // months) are opened and held before the commit record is looked for, and
-// the read counts only when no record stood then and every name still gives
-// the file it gave at the start; a commit's renames all happen while its
-// record stands, so a read that passes both saw the set of one moment. A
+// the read counts only when no record stood then or at its end and every
+// name still gives the file it gave at the start; a commit's renames (and
+// its change set in the history) all happen while its record stands, so a
+// read that passes these saw the set of one moment. A
 // commit in flight is waited for. An exception from read is passed on when
 // the books did not change under it, and otherwise read is run again.
 // Throws BooksBusy when patience runs out first.

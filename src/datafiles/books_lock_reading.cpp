@@ -20,6 +20,7 @@
 #include "datafiles/file_io.h"
 #include "datafiles/lent_files.h"
 #include "datafiles/month_files.h"
+#include "history/history_file.h"
 
 namespace tallimon {
 
@@ -144,6 +145,8 @@ void CopyPromisedSet(const std::filesystem::path& dir, const std::vector<std::st
     if (id.error != 0 || !S_ISREG(id.mode)) continue;  // the read names what is missing or wrong
     WriteCopy(copy / name, ReadWholeFile(source));
   }
+  // The history as the recovery will leave it, beside the books it tells of.
+  if (const std::string history = CommittedHistoryBytes(dir); !history.empty()) WriteCopy(copy / kHistoryFileName, history);
 }
 
 std::string Seconds(std::chrono::milliseconds patience) {
@@ -203,7 +206,9 @@ void ReadCommittedSet(const std::filesystem::path& dir, const std::function<void
       if (watch.Unchanged()) throw;
       continue;
     }
-    if (watch.Unchanged()) return;
+    // A record that came meanwhile may have grown the history the read
+    // took: read again, as the commit it belongs to decides.
+    if (watch.Unchanged() && IdentityAt(record).error != 0) return;
   }
 }
 }  // namespace tallimon

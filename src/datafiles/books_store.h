@@ -53,8 +53,11 @@ inline constexpr const char* kKeepStagingName = ".tallimon-keep.tmp";
 void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>& files);
 
 // At start-up, under the books' lock: carries out a commit whose record is
-// whole and decided, then removes every temporary file a killed save left
-// behind, and flushes the folder if it removed anything. Only a writer
+// whole and decided (or cuts its change set off the history when it was
+// not decided), cuts off the torn remains of a change set that no record
+// promises, then removes every temporary file a killed save left behind,
+// and flushes the folder if it removed anything. A whole change set is
+// never cut without a record that proves it unfinished. Only a writer
 // recovers; a reader reads the set the record promises. Throws
 // UntrustedCommit, having changed nothing, for a record whose temporary is
 // anything but a plain file of the program's making.
@@ -99,9 +102,22 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
 void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& files,
                           std::string_view what);
 
-// How much of HISTORY.TXT belongs to the committed books: its size, or
-// less when a commit record left by a killed writer promised a change set
-// that its commit never decided. nullopt when the whole file does.
+// How much of the committed history's file (CommittedHistoryPath) belongs
+// to the committed books: its size, or less when a commit record left by a
+// killed writer promised a change set that its commit never decided, or
+// when it ends in the torn remains of one. nullopt when the whole file
+// does.
 std::optional<std::uintmax_t> CommittedHistorySize(const std::filesystem::path& dir);
+
+// The file that holds the committed history: HISTORY.TXT, or the history
+// a decided record puts in its place (a new year's, still under its
+// temporary name until its rename). CommittedHistorySize gives how much
+// of it is committed.
+std::filesystem::path CommittedHistoryPath(const std::filesystem::path& dir);
+
+// The committed history's bytes, as the next writer's recovery will leave
+// them (for a reader's private copy of a standing record's set). "" when
+// there is none, or it holds no change.
+std::string CommittedHistoryBytes(const std::filesystem::path& dir);
 
 }  // namespace tallimon

@@ -247,12 +247,14 @@ std::filesystem::path TempFileFor(const std::filesystem::path& file) {
                                std::to_string(n) + "-" + RandomPart(n) + ".tmp");
 }
 
-void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes, const std::filesystem::path& replacing) {
+void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes, const std::filesystem::path& replacing,
+                      const std::filesystem::path& modeOf) {
   // A replaced file keeps its permissions, and its owner where the process
   // may give it one (root saving another user's books).
   mode_t mode = 0666;
   struct stat old {};
-  const bool keepMode = !replacing.empty() && ::lstat(replacing.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  bool keepMode = !replacing.empty() && ::lstat(replacing.c_str(), &old) == 0 && S_ISREG(old.st_mode);
+  if (!keepMode && !modeOf.empty()) keepMode = ::lstat(modeOf.c_str(), &old) == 0 && S_ISREG(old.st_mode);
   if (keepMode) mode = old.st_mode & 07777;
 
   const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);

@@ -54,10 +54,12 @@ void FixTempNameRandomPart(const std::string& hex);
 
 // Creates temp (which must not exist yet) holding the bytes, flushed to
 // disk. replacing, when given, is the file temp will replace: its
-// permissions are kept and failures are reported under its name. On
-// failure temp is removed and FileError thrown.
+// permissions are kept and failures are reported under its name.
+// modeOf, when given, is the file whose permissions (and owner) a temp
+// that replaces nothing yet takes. On failure temp is removed and
+// FileError thrown.
 void WriteDurableFile(const std::filesystem::path& temp, std::string_view bytes,
-                      const std::filesystem::path& replacing = {});
+                      const std::filesystem::path& replacing = {}, const std::filesystem::path& modeOf = {});
 
 // Flushes the folder's entries (renames, removals) to disk; FileError when
 // that fails.

@@ -35,12 +35,45 @@ void Decompose(T magnitude, int precision, std::string& digits, int& exponent) {
   std::from_chars(text.data() + e + (text[e + 1] == '+' ? 2 : 1), text.data() + text.size(), exponent);
 }
 
+// A value that is a whole number of cents, written from that integer: the
+// same text as the shortest digits give (below), at a fraction of the
+// cost. It is that text when the cents read back as the very value and
+// the value's spacing (one unit in its last place) is under a cent, so no
+// other decimal of as few digits reads back as it: below 2^46 for a
+// double, 2^17 for a float; the limits below keep well inside both, and
+// inside the digits the precision allows. False for any other value.
+template <typename T>
+bool CentsText(T value, std::string& out) {
+  constexpr long long kLimit = sizeof(T) == sizeof(double) ? 1000000000000000LL : 10000000LL;
+  const double scaled = static_cast<double>(value) * 100.0;
+  if (!(scaled > -static_cast<double>(kLimit) && scaled < static_cast<double>(kLimit))) return false;
+  const long long cents = std::llround(scaled);
+  if (cents == 0 || static_cast<T>(cents) / static_cast<T>(100) != value) return false;
+  const unsigned long long magnitude = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
+  char text[24];
+  char* end = text + sizeof text;
+  char* at = end;
+  unsigned long long rest = magnitude;
+  const unsigned hundredths = static_cast<unsigned>(rest % 100);
+  rest /= 100;
+  if (hundredths != 0) {
+    if (hundredths % 10 != 0) *--at = static_cast<char>('0' + hundredths % 10);
+    *--at = static_cast<char>('0' + hundredths / 10);
+    *--at = '.';
+  }
+  for (; rest != 0; rest /= 10) *--at = static_cast<char>('0' + rest % 10);
+  if (cents < 0) *--at = '-';
+  out.assign(at, end);
+  return true;
+}
+
 // Plain digits when the value's leading digit lies between the hundredths
 // and the precision's last integer place; otherwise the exponent form with
 // the given letter.
 template <typename T>
 std::string NumberText(T value, int precision, char letter) {
   if (!std::isfinite(value) || value == 0) return "0";
+  if (std::string cents; CentsText(value, cents)) return cents;
   std::string digits;
   int exponent = 0;
   Decompose(std::fabs(value), precision, digits, exponent);

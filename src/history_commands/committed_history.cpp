@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string>
+#include <string_view>
 
 #include "datafiles/books_store.h"
 #include "datafiles/file_io.h"
@@ -14,8 +16,9 @@
 namespace tallimon {
 
 CommittedHistory::CommittedHistory(const std::filesystem::path& dir) {
-  const std::filesystem::path file = dir / kHistoryFileName;
-  // The committed size first: it reads the history's end itself.
+  // A new year's history still under its temporary name when a decided
+  // record stands; the committed size first: it reads the history's end.
+  const std::filesystem::path file = CommittedHistoryPath(dir);
   const std::optional<std::uintmax_t> committed = CommittedHistorySize(dir);
   fd_ = OpenNoFollow(file, O_RDONLY, 0);
   if (fd_ < 0) {
@@ -31,6 +34,15 @@ CommittedHistory::CommittedHistory(const std::filesystem::path& dir) {
   }
   std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   if (committed && *committed < size) size = *committed;
+  // A history of no change (nothing, or its header alone) says nothing.
+  const std::string_view header = kHistoryHeader;
+  std::string start(header.size(), '\0');
+  if (size == 0 || (size == header.size() && ::pread(fd_, start.data(), start.size(), 0) ==
+                                                 static_cast<ssize_t>(start.size()) && start == header)) {
+    ::close(fd_);
+    fd_ = -1;
+    return;
+  }
   source_ = HistorySource(fd_, size);
 }
 

@@ -72,9 +72,9 @@ int HistoryCommand(const CommandOptions& options, std::ostream& out) {
     if (options.apply) return UndoChange(options.books, number, true, out);
     std::string text;
     int status = exit_status::kOk;
-    ReadCommittedSet(options.books, [&](const std::filesystem::path&) {
+    ReadCommittedSet(options.books, [&](const std::filesystem::path& readDir) {
       std::ostringstream buffer;
-      status = UndoChange(options.books, number, false, buffer);
+      status = UndoChange(readDir, number, false, buffer);
       text = std::move(buffer).str();
     });
     WriteOutput(out, text);

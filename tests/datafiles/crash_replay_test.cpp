@@ -17,6 +17,7 @@
 
 #include "datafiles/books_store.h"
 #include "datafiles/file_io.h"
+#include "stress/crash_model.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {
@@ -26,101 +27,7 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-using Files = std::map<std::string, std::string>;
-
-// The disk as the model sees it: names to file numbers, and each file's
-// bytes as written and as flushed.
-struct Disk {
-  std::map<std::string, int> names;
-  std::map<int, std::string> written;
-  std::map<int, std::string> flushed;
-};
-
-// One folder step not yet flushed, to be kept or lost at a cut.
-struct FolderChange {
-  enum Kind { kAdd, kRename, kRemove } kind;
-  std::string name;
-  std::string to;
-  int file = 0;
-};
-
-struct CutState {
-  Disk disk;                           // with every folder change made
-  std::map<std::string, int> durable;  // the names as last flushed
-  std::vector<FolderChange> pending;   // changes since the last flush
-  int begun = 0;                       // commits whose record was written
-  int decided = 0;                     // ... and flushed into the folder since
-};
-
-// The states of a cut after each step: steps[0..k) done.
-std::vector<CutState> Cuts(const Files& before, const std::vector<DiskStep>& steps) {
-  CutState s;
-  int next = 1;
-  for (const auto& [name, bytes] : before) {
-    s.disk.names[name] = next;
-    s.disk.written[next] = s.disk.flushed[next] = bytes;
-    ++next;
-  }
-  s.durable = s.disk.names;
-  std::vector<CutState> cuts{s};
-  for (const DiskStep& step : steps) {
-    switch (step.kind) {
-      case DiskStep::kCreate:
-        s.disk.names[step.name] = next;
-        s.disk.written[next] = step.bytes;
-        s.disk.flushed[next] = "";
-        s.pending.push_back({FolderChange::kAdd, step.name, "", next});
-        if (step.name == kCommitRecordName) ++s.begun;
-        ++next;
-        break;
-      case DiskStep::kSyncFile: {
-        const int file = s.disk.names.at(step.name);
-        s.disk.flushed[file] = s.disk.written[file];
-        break;
-      }
-      case DiskStep::kRename: {
-        const int file = s.disk.names.at(step.name);
-        s.disk.names.erase(step.name);
-        s.disk.names[step.to] = file;
-        s.pending.push_back({FolderChange::kRename, step.name, step.to, file});
-        break;
-      }
-      case DiskStep::kRemove:
-        if (s.disk.names.erase(step.name) > 0) s.pending.push_back({FolderChange::kRemove, step.name, "", 0});
-        break;
-      case DiskStep::kSyncFolder:
-        s.durable = s.disk.names;
-        s.pending.clear();
-        s.decided = s.begun;
-        break;
-      case DiskStep::kAppend:
-      case DiskStep::kTruncate:
-        // The history's own steps are replayed by history_crash_replay_test.
-        ADD_FAILURE() << "a save without a history appended to or cut back " << step.name;
-        break;
-    }
-    cuts.push_back(s);
-  }
-  return cuts;
-}
-
-// The folder after a cut that kept the pending changes whose bits are set.
-Files Survivors(const CutState& cut, std::uint64_t kept) {
-  std::map<std::string, int> names = cut.durable;
-  for (std::size_t i = 0; i < cut.pending.size(); ++i) {
-    if ((kept >> i & 1) == 0) continue;
-    const FolderChange& c = cut.pending[i];
-    if (c.kind == FolderChange::kAdd) names[c.name] = c.file;
-    if (c.kind == FolderChange::kRename) {
-      names.erase(c.name);
-      names[c.to] = c.file;
-    }
-    if (c.kind == FolderChange::kRemove) names.erase(c.name);
-  }
-  Files files;
-  for (const auto& [name, file] : names) files[name] = cut.disk.flushed.at(file);
-  return files;
-}
+using crash_model::Files;
 
 struct Replay {
   int states = 0;
@@ -190,7 +97,10 @@ Replay ReplayCommits(const Files& before, const std::vector<Files>& commits, int
   Replay replay;
   std::mt19937_64 random(7);
   TempDir outside;
-  for (const CutState& cut : Cuts(before, steps)) {
+  for (const DiskStep& step : steps)
+    if (step.kind == DiskStep::kAppend || step.kind == DiskStep::kTruncate)
+      ADD_FAILURE() << "a save without a history appended to or cut back " << step.name;  // history_crash_replay_test's
+  for (const crash_model::Cut& cut : crash_model::Cuts(before, steps)) {
     const std::size_t n = cut.pending.size();
     std::vector<std::uint64_t> subsets;
     if (samples == 0 || n <= 6) {
@@ -203,7 +113,7 @@ Replay ReplayCommits(const Files& before, const std::vector<Files>& commits, int
     for (const std::uint64_t kept : subsets) {
       for (const bool plant : planted ? std::vector<bool>{false, true} : std::vector<bool>{false}) {
         TempDir dir;
-        const Files survivors = Survivors(cut, kept);
+        const Files survivors = crash_model::StateOf(cut, crash_model::KeptBits(n, kept), crash_model::Writes::kLost);
         std::string record;
         bool linked = false;
         for (const auto& [name, bytes] : survivors) {

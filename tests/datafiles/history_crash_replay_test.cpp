@@ -2,9 +2,9 @@
 // replayed: the steps of one real CommitChange are recorded, and for a cut
 // after every step each state the disk may then hold is made in a folder,
 // recovered as the next start recovers it, and held against the history.
-// A file's bytes (and the history's appended bytes) are on disk only once
-// flushed; a folder's entries only once the folder was flushed, and until
-// then any of them may be lost. Every state must start as the old books
+// A file's unflushed bytes (and the history's appended bytes) may be lost,
+// kept or torn; a folder's entries are on disk only once the folder was
+// flushed, and until then any of them may be lost (stress/crash_model.h). Every state must start as the old books
 // with the old history or the new books with the new history, never a mix.
 #include <gtest/gtest.h>
 
@@ -17,6 +17,7 @@
 #include "datafiles/books_store.h"
 #include "datafiles/file_io.h"
 #include "history/history_file.h"
+#include "stress/crash_model.h"
 #include "support/scripted_terminal.h"
 
 namespace tallimon {
@@ -26,110 +27,7 @@ using testing::ReadBytes;
 using testing::TempDir;
 using testing::WriteBytes;
 
-using Files = std::map<std::string, std::string>;
-
-struct Disk {
-  std::map<std::string, int> names;
-  std::map<int, std::string> written;
-  std::map<int, std::string> flushed;
-};
-
-struct FolderChange {
-  enum Kind { kAdd, kRename, kRemove } kind;
-  std::string name;
-  std::string to;
-  int file = 0;
-};
-
-struct CutState {
-  Disk disk;
-  std::map<std::string, int> durable;
-  std::vector<FolderChange> pending;
-};
-
-std::vector<CutState> Cuts(const Files& before, const std::vector<DiskStep>& steps) {
-  CutState s;
-  int next = 1;
-  for (const auto& [name, bytes] : before) {
-    s.disk.names[name] = next;
-    s.disk.written[next] = s.disk.flushed[next] = bytes;
-    ++next;
-  }
-  s.durable = s.disk.names;
-  std::vector<CutState> cuts{s};
-  auto fileNamed = [&](const std::string& name) {
-    if (!s.disk.names.count(name)) {
-      s.disk.names[name] = next;
-      s.disk.written[next] = s.disk.flushed[next] = "";
-      s.pending.push_back({FolderChange::kAdd, name, "", next});
-      ++next;
-    }
-    return s.disk.names.at(name);
-  };
-  for (const DiskStep& step : steps) {
-    switch (step.kind) {
-      case DiskStep::kCreate:
-        s.disk.names[step.name] = next;
-        s.disk.written[next] = step.bytes;
-        s.disk.flushed[next] = "";
-        s.pending.push_back({FolderChange::kAdd, step.name, "", next});
-        ++next;
-        break;
-      case DiskStep::kAppend: {
-        // The history is cut back to the size the commit starts from and
-        // the change set written after it; none of it is on disk yet.
-        const int file = fileNamed(step.name);
-        s.disk.written[file] += step.bytes;
-        break;
-      }
-      case DiskStep::kTruncate: {
-        const int file = s.disk.names.at(step.name);
-        const std::size_t size = std::stoul(step.bytes);
-        s.disk.written[file].resize(std::min(size, s.disk.written[file].size()));
-        s.disk.flushed[file] = s.disk.written[file];
-        break;
-      }
-      case DiskStep::kSyncFile: {
-        const int file = s.disk.names.at(step.name);
-        s.disk.flushed[file] = s.disk.written[file];
-        break;
-      }
-      case DiskStep::kRename: {
-        const int file = s.disk.names.at(step.name);
-        s.disk.names.erase(step.name);
-        s.disk.names[step.to] = file;
-        s.pending.push_back({FolderChange::kRename, step.name, step.to, file});
-        break;
-      }
-      case DiskStep::kRemove:
-        if (s.disk.names.erase(step.name) > 0) s.pending.push_back({FolderChange::kRemove, step.name, "", 0});
-        break;
-      case DiskStep::kSyncFolder:
-        s.durable = s.disk.names;
-        s.pending.clear();
-        break;
-    }
-    cuts.push_back(s);
-  }
-  return cuts;
-}
-
-Files Survivors(const CutState& cut, std::uint64_t kept) {
-  std::map<std::string, int> names = cut.durable;
-  for (std::size_t i = 0; i < cut.pending.size(); ++i) {
-    if ((kept >> i & 1) == 0) continue;
-    const FolderChange& c = cut.pending[i];
-    if (c.kind == FolderChange::kAdd) names[c.name] = c.file;
-    if (c.kind == FolderChange::kRename) {
-      names.erase(c.name);
-      names[c.to] = c.file;
-    }
-    if (c.kind == FolderChange::kRemove) names.erase(c.name);
-  }
-  Files files;
-  for (const auto& [name, file] : names) files[name] = cut.disk.flushed.at(file);
-  return files;
-}
+using crash_model::Files;
 
 // The books of a folder (the history aside) and the history's change sets.
 struct Started {
@@ -186,19 +84,23 @@ Replay ReplayChange(const Files& before, const Files& after) {
   for (const auto& [name, bytes] : after) newBooks[name] = bytes;
   Replay replay;
   int step = 0;
-  for (const CutState& cut : Cuts(start, steps)) {
+  for (const crash_model::Cut& cut : crash_model::Cuts(start, steps)) {
     ++step;
     EXPECT_LT(cut.pending.size(), 16u);
     for (std::uint64_t kept = 0; kept < (std::uint64_t{1} << cut.pending.size()); ++kept) {
-      const Started started = StartFrom(Survivors(cut, kept));
-      ++replay.states;
-      const bool old = started.books == oldBooks && started.changeSets == setsBefore;
-      const bool fresh = started.books == newBooks && started.changeSets == setsBefore + 1;
-      if (!(old || fresh) || !started.agrees) {
-        ++replay.mixed;
-        ADD_FAILURE() << "a cut after step " << step - 1 << " (folder changes kept: " << kept << ") starts with "
-                      << started.changeSets << " change sets, the history " << (started.agrees ? "agreeing" : "not agreeing")
-                      << " with the books";
+      const std::vector<bool> keptChanges = crash_model::KeptBits(cut.pending.size(), kept);
+      for (const auto writes : {crash_model::Writes::kLost, crash_model::Writes::kKept, crash_model::Writes::kTorn}) {
+        const Started started = StartFrom(crash_model::StateOf(cut, keptChanges, writes));
+        ++replay.states;
+        const bool old = started.books == oldBooks && started.changeSets == setsBefore;
+        const bool fresh = started.books == newBooks && started.changeSets == setsBefore + 1;
+        if (!(old || fresh) || !started.agrees) {
+          ++replay.mixed;
+          ADD_FAILURE() << "a cut after step " << step - 1 << " (folder changes kept: " << kept << ", writes "
+                        << static_cast<int>(writes) << ") starts with " << started.changeSets
+                        << " change sets, the history " << (started.agrees ? "agreeing" : "not agreeing")
+                        << " with the books";
+        }
       }
     }
   }

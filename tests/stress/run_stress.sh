@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# make stress: the kill trials, the second-program trial and the key monkey,
+# make stress: the crash states of every kind of change, the kill trials, the second-program trial and the key monkey,
 # one after the other, with a summary of their figures at the end.
 #   run_stress.sh BUILD_DIR [TRIALS] [KEYS] [SEED] [SLOW_MS]
 # The same seed gives the same trials; raise TRIALS and KEYS for a longer run.
@@ -27,6 +27,7 @@ run() {
   [ "$rc" -eq 0 ] || { echo "!! $name failed (status $rc)"; status=1; }
 }
 
+run crash "$tools/tallimon-crash-states" --seed "$seed"
 run kill "$tools/tallimon-kill-trials" "$program" --trials "$trials" --seed "$seed" \
   --slow-disk "$tools/tallimon_slowdisk.so" --slow-ms "$slow"
 run second "$tools/tallimon-second-program" "$program" --slow-disk "$tools/tallimon_slowdisk.so" \
@@ -34,7 +35,7 @@ run second "$tools/tallimon-second-program" "$program" --slow-disk "$tools/talli
 run monkey "$tools/tallimon-key-monkey" --keys "$keys" --seed "$seed"
 
 echo "== summary (seed $seed, $((SECONDS - start)) s)"
-grep -h -E '^Kill trials|^  kind |^  all |commit record|mixed sets|unreadable|restarts|^Second program|^Key monkey|memory against' \
-  "$out"/kill.txt "$out"/second.txt "$out"/monkey.txt
+grep -h -E '^Crash states|^  all: |^Kill trials|^  kind |^  all |commit record|mixed sets|unreadable|restarts|^Second program|^Key monkey|memory against' \
+  "$out"/crash.txt "$out"/kill.txt "$out"/second.txt "$out"/monkey.txt
 [ "$status" -eq 0 ] && echo "stress: all trials passed" || echo "stress: FAILURES above"
 exit "$status"
