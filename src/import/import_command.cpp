@@ -41,17 +41,44 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   LedgerState& state = books.State();
 
   const BooksView view = ReadBooksView(state, options.books, out);
-  std::vector<RowPlan> plans = PlanEntries(statement, view.calendar);
-  SkipByRules(statement, rules, plans);
-  MatchBooks(statement, view.entries, plans);
-  ChooseAccounts(statement, rules, view.learned, plans);
+  const auto decide = [&]() {
+    std::vector<RowPlan> decided = PlanEntries(statement, view.calendar);
+    SkipByRules(statement, rules, decided);
+    MatchBooks(statement, view.entries, decided);
+    ChooseAccounts(statement, rules, view.learned, decided);
+    return decided;
+  };
+  std::vector<RowPlan> plans = decide();
+  SignCheck signs = CheckSigns(statement, rules, view.learned, plans);
+  if (statement.kindByBooks && !rules.negate) {
+    // The balance says only how the amounts run with it; the account's
+    // kind, which the statement does not tell, decides their signs. Payees
+    // the books hold only one way tell it when two at least, and more than
+    // twice as many as go against them (a refund from a shop), say the
+    // same; else the user is asked.
+    if (signs.disagree >= 2 && signs.disagree > 2 * signs.agree) {
+      for (StatementRow& row : statement.rows) row.cents = -row.cents;
+      statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.disagree) +
+                                      " rows) go the other way: a card's balance, counting what is owed; the "
+                                      "amounts negated");
+      plans = decide();
+      signs = CheckSigns(statement, rules, view.learned, plans);
+      statement.signsAsked.clear();
+    } else if (signs.agree >= 2 && signs.agree > 2 * signs.disagree && !statement.signsAsked.empty()) {
+      statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.agree) +
+                                      " rows) go the way the amounts are written");
+      statement.signsAsked.clear();
+    } else if (signs.disagree > 0 && statement.signsAsked.empty()) {
+      statement.signsAsked = "The balance moves with the amounts as written, as a bank account's does and a card's "
+                             "that counts what is owed with charges positive; the statement does not tell which.";
+    }
+  }
   const ImportPlan plan = MakePlan(plans, view.used);
   // Signs that look inverted are for a rule to settle, never for a guess.
   std::vector<std::string> refusals = statement.refusals;
   // Where the statement cannot tell which way its amounts go, the payees
   // the books know point to the rule; where it tells them itself, turning
   // them would go against it: the rows are for a person to look at.
-  const SignCheck signs = CheckSigns(statement, rules, view.learned, plans);
   if (!statement.signsAsked.empty() && !rules.negate)
     refusals.push_back(statement.signsAsked + (signs.disagree > signs.agree ? " The payees the books know say "
                                                    "they are turned: put 'amounts negate' in the rules."

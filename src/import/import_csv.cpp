@@ -228,12 +228,19 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
                                             : "is what is owed: the amounts as written"));
   } else if (layout.balanceRuns < 0) {
     statement.signsBy.clear();
+    statement.kindByBooks = true;
     statement.signsAsked =
         "The balance falls where the amounts rise: either a card's balance (what is owed), the amounts as written, "
         "or an account whose money out is written as positive.";
     return;
   } else {
-    statement.description.push_back("signs: the balance moves with the amounts as written");
+    // A bank account's balance moves with its amounts as written, and so
+    // does a card's that counts what is owed and shows charges positive:
+    // the balance proves the amounts' column, not the account's kind.
+    statement.signsBy.clear();
+    statement.kindByBooks = true;
+    statement.description.push_back("signs: the balance moves with the amounts as written (a bank account's, "
+                                    "unless the books' payees say a card's)");
   }
   if (negate)
     for (StatementRow& row : statement.rows) row.cents = -row.cents;

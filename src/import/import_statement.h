@@ -58,6 +58,11 @@ struct Statement {
   // not tell and only the books' payees can (the import names the rule
   // they point to); empty otherwise.
   std::string signsAsked;
+  // The running balance ties the signs to the account's kind (a card's
+  // balance rises with each charge, a bank account's falls), and nothing
+  // in the statement tells the kind: the payees the books hold as
+  // expenses may, before signsAsked is put to the user.
+  bool kindByBooks = false;
 };
 
 // Reads the statement; OFX when the file starts like one (after blanks)
