@@ -56,6 +56,16 @@ TEST(ImportEvidence, AnyDialectByTheWidthItsRecordsKeep) {
   ASSERT_EQ(c.rows.size(), 2u);
   EXPECT_EQ(c.rows[0].date.day, 4);
   EXPECT_TRUE(Describes(c, "whose cells are no dates"));
+  // A header the words recognise under ',' over rows that keep one width
+  // only under ';': the records' width chooses the separator.
+  const Statement d = ReadCsvStatement(
+      "Date,Amount,Description\n2026-02-01;-240.00;DAIRY FRESH CO, PORTLAND\n2026-02-03;-18.20;VALLEY MILLS, WACO\n"
+      "2026-02-04;-2.35;SHELL OIL, BEND\n",
+      "d.csv", ImportRules());
+  ASSERT_EQ(d.rows.size(), 3u);
+  EXPECT_EQ(d.rows[1].cents, -1820);
+  EXPECT_EQ(d.rows[1].payee, "VALLEY MILLS, WACO");
+  EXPECT_TRUE(Describes(d, "separator ';'"));
 }
 
 TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
