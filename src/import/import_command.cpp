@@ -49,6 +49,36 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     return decided;
   };
   std::vector<RowPlan> plans = decide();
+  // A direction word nothing in the statement tells: its rows were read as
+  // money out; the payees the books hold only one way tell it when none
+  // of its rows goes against the rest, else the user is asked, both rules
+  // reading the statement.
+  std::vector<std::string> directionRefusals;
+  for (const Statement::OpenDirection& open : statement.directionsAsked) {
+    int out = 0, in = 0;
+    for (const std::size_t r : open.rows) {
+      bool pe = false, si = false;
+      for (const auto& [kindAccount, use] : PayeeHistory(view.learned, plans[r]))
+        (kindAccount.first == EntryKind::PE ? pe : si) = true;
+      out += pe && !si, in += si && !pe;
+    }
+    const std::string rows = std::to_string(open.rows.size()) + (open.rows.size() == 1 ? " row" : " rows");
+    if (out > 0 && in == 0) {
+      statement.description.push_back("direction: '" + open.word + "' is money out, as the books hold " +
+                                      std::to_string(out) + " of its payees as expenses");
+    } else if (in > 0 && out == 0) {
+      for (const std::size_t r : open.rows) statement.rows[r].cents = -statement.rows[r].cents;
+      statement.description.push_back("direction: '" + open.word + "' is money in, as the books hold " +
+                                      std::to_string(in) + " of its payees as income");
+      plans = decide();
+    } else {
+      directionRefusals.push_back(
+          "'" + open.word + "' in " + open.column + " (" + rows + ") is neither money out nor in, and neither a "
+          "balance, the amounts' signs nor the payees the books know tell which; the statement reads either way: "
+          "say which with 'direction out " + open.word + "' (the " + rows + " paid out) or 'direction in " +
+          open.word + "' (received) in the rules.");
+    }
+  }
   SignCheck signs = CheckSigns(statement, rules, view.learned, plans);
   if (statement.kindByBooks && !rules.negate) {
     // The balance says only how the amounts run with it; the account's
@@ -76,6 +106,7 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   const ImportPlan plan = MakePlan(plans, view.used);
   // Signs that look inverted are for a rule to settle, never for a guess.
   std::vector<std::string> refusals = statement.refusals;
+  refusals.insert(refusals.end(), directionRefusals.begin(), directionRefusals.end());
   // Where the statement cannot tell which way its amounts go, the payees
   // the books know point to the rule; where it tells them itself, turning
   // them would go against it: the rows are for a person to look at.

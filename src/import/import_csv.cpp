@@ -2,6 +2,7 @@
 // rules), and the rows' cells made plain.
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
@@ -192,6 +193,30 @@ std::string ColumnsText(const Layout& layout, bool direction) {
 
 namespace {
 
+// The rows of each direction word nothing in the statement tells, read
+// as money out for now (the command asks the books, then the user).
+void OpenDirections(const std::vector<const CsvRecord*>& records, const Layout& layout,
+                    const std::vector<std::string>& open, Statement& statement) {
+  const std::string column =
+      layout.headers.count("direction")
+          ? "the column \"" + std::string(TrimBlanks(layout.headers.at("direction"))) + "\""
+          : "column " + std::to_string(layout.columns.at("direction") + 1);
+  if (open.empty()) return;
+  std::map<int, std::size_t> rowOfLine;  // a record's line -> its row (not its fee's)
+  for (std::size_t r = 0; r < statement.rows.size(); ++r)
+    if (!statement.rows[r].fee) rowOfLine.emplace(statement.rows[r].line, r);
+  for (const std::string& word : open) {
+    Statement::OpenDirection asked{word, column, {}};
+    const std::string words = HeaderWords(word);
+    for (const CsvRecord* record : records) {
+      const auto at = rowOfLine.find(record->line);
+      if (at != rowOfLine.end() && HeaderWords(Cell(*record, layout, "direction")) == words)
+        asked.rows.push_back(at->second);
+    }
+    if (!asked.rows.empty()) statement.directionsAsked.push_back(std::move(asked));
+  }
+}
+
 // What the running balance says of the signs, when no rule does: the
 // amounts as written, negated, or a refusal when the account's kind
 // would decide and nothing tells it.
@@ -283,7 +308,8 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
       (dates.refusal.empty() ? "" : " (not settled: no day above 12)"));
   if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
   ImportRules ruled = rules;  // with the direction words the balance tells
-  const std::vector<std::string> told = DirectionWordsByBalance(rows, layout, decimal, ruled);
+  std::vector<std::string> told = DirectionWordsByBalance(rows, layout, decimal, ruled);
+  const std::vector<std::string> open = DirectionWordsBySigns(rows, layout, decimal, ruled, told);
   const bool direction = DirectionInUse(rows, layout, ruled);
   statement.description.push_back(ColumnsText(layout, direction));
   for (const std::string& note : layout.notes) statement.description.push_back("  " + note);
@@ -306,6 +332,7 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
   if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())
     statement.refusals.push_back(inverted);
   AppendRows(rows, reading, fileName, statement);
+  if (direction) OpenDirections(rows, layout, open, statement);
   if (!direction) SignsByBalance(layout, rules, statement);
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
   // Rows there were, and none read: that is no success.

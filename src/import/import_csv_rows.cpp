@@ -181,6 +181,51 @@ std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvReco
   return told;
 }
 
+std::vector<std::string> DirectionWordsBySigns(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+                                               char decimal, ImportRules& rules, std::vector<std::string>& told) {
+  if (!layout.columns.count("direction") || !layout.columns.count("amount")) return {};
+  // A column of direction words: some of its words are known ones.
+  bool known = false, allUnsigned = true;
+  std::map<std::string, int> ways;  // an unknown word -> the sign of its rows, 2 where they differ, 0 unsigned
+  std::map<std::string, std::string> written;
+  for (const CsvRecord* record : rows) {
+    const std::string cell = Cell(*record, layout, "direction");
+    const std::string word = HeaderWords(cell);
+    if (word.empty()) continue;
+    if (DirectionOfWord(word, rules) != 0) {
+      known = true;
+      continue;
+    }
+    const std::string amount = Cell(*record, layout, "amount");
+    long long cents = 0;
+    int way = 0;
+    if (!UnsignedAmount(amount)) {
+      allUnsigned = false;
+      way = -1;
+    } else if (ParseAmountCell(amount, decimal, cents) && cents != 0) {
+      way = 1;  // positive, which says something only beside signed rows
+    }
+    written.emplace(word, cell);
+    auto [at, fresh] = ways.emplace(word, way);
+    if (!fresh && at->second != way) at->second = 2;
+  }
+  if (!known || ways.empty()) return {};
+  for (const CsvRecord* record : rows)
+    if (!UnsignedAmount(Cell(*record, layout, "amount"))) allUnsigned = false;
+  std::vector<std::string> open;
+  for (const auto& [word, way] : ways) {
+    if (!allUnsigned && (way == 1 || way == -1)) {
+      (way < 0 ? rules.outWords : rules.inWords).push_back(word);
+      told.push_back("direction: '" + written[word] + "' is money " + (way < 0 ? "out" : "in") +
+                     ", as the amounts of its rows are " + (way < 0 ? "negative" : "positive"));
+    } else if (allUnsigned) {
+      rules.outWords.push_back(word);
+      open.push_back(written[word]);
+    }
+  }
+  return open;
+}
+
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
   // A direction column: named by the rules or by a header that means one,
   // or a "Type" column whose every word is a direction, over amounts that

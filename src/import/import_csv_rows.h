@@ -46,6 +46,15 @@ struct CsvReading {
 std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvRecord*>& rows, const Layout& layout,
                                                  char decimal, ImportRules& rules);
 
+// The words of a direction column that the rules and lists do not know,
+// told where the amounts are signed: a word whose rows' amounts all have
+// one sign is that way (added to rules' words, with a line in told). The
+// words left (as written, each once) are returned; where the amounts have
+// no signs, they are added to rules' money-out words for a first reading
+// and left for the books or the user to tell.
+std::vector<std::string> DirectionWordsBySigns(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+                                               char decimal, ImportRules& rules, std::vector<std::string>& told);
+
 // A direction column is in use when the rules or a header name one, or
 // when a "Type" column holds only direction words over unsigned amounts.
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules);

@@ -63,6 +63,15 @@ struct Statement {
   // in the statement tells the kind: the payees the books hold as
   // expenses may, before signsAsked is put to the user.
   bool kindByBooks = false;
+  // Words of a direction column that neither the lists, the balance nor
+  // the amounts' signs tell: their rows are read as money out until the
+  // payees the books know tell, or the user does ('direction in WORD').
+  struct OpenDirection {
+    std::string word;    // as the statement writes it
+    std::string column;  // "the column \"Type\"", for the message
+    std::vector<std::size_t> rows;  // indices into rows
+  };
+  std::vector<OpenDirection> directionsAsked;
 };
 
 // Reads the statement; OFX when the file starts like one (after blanks)
