@@ -228,6 +228,7 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
     statement.signsAsked =
         "A card's statement (its header names the card) with neither a balance nor a type of each row does not "
         "tell whether it writes charges as positive or as negative amounts.";
+    statement.kindByBooks = true;  // the payees the books hold as expenses tell which
     return;
   }
   if (layout.balanceRuns == 0) return;

@@ -58,10 +58,11 @@ struct Statement {
   // not tell and only the books' payees can (the import names the rule
   // they point to); empty otherwise.
   std::string signsAsked;
-  // The running balance ties the signs to the account's kind (a card's
-  // balance rises with each charge, a bank account's falls), and nothing
-  // in the statement tells the kind: the payees the books hold as
-  // expenses may, before signsAsked is put to the user.
+  // Nothing in the statement tells which way its amounts go: a running
+  // balance ties them to the account's kind (a card's balance rises with
+  // each charge, a bank account's falls) and nothing tells the kind, or a
+  // card's export has no balance. The payees the books hold one way may
+  // tell, before signsAsked is put to the user.
   bool kindByBooks = false;
   // Words of a direction column that neither the lists, the balance nor
   // the amounts' signs tell: their rows are read as money out until the
