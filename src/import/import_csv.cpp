@@ -330,11 +330,22 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
                                  "'column payee " + layout.payeeElsewhere + "' in the rules.");
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
   const CsvReading reading{layout, ruled, decimal, dates.order, direction};
-  if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())
+  int typeTells = 0;
+  if (const std::string inverted = TypeSaysSignsInverted(rows, reading, typeTells); !inverted.empty())
     statement.refusals.push_back(inverted);
   AppendRows(rows, reading, fileName, statement);
   if (direction) OpenDirections(rows, layout, open, statement);
-  if (!direction) SignsByBalance(layout, rules, statement);
+  if (typeTells != 0) {
+    // The words of a type column ("Sale", "Payment") say which rows are
+    // charges: they tell the signs, whatever the balance's kind.
+    if (typeTells < 0)
+      for (StatementRow& row : statement.rows) row.cents = -row.cents;
+    statement.description.push_back("signs: " + statement.signsBy + " says which rows are charges: " +
+                                    (typeTells < 0 ? "the positive amounts, negated" : "the amounts as written"));
+    if (layout.newestFirst) statement.description.push_back("rows: newest first, as the balance runs");
+  } else if (!direction) {
+    SignsByBalance(layout, rules, statement);
+  }
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
   // Rows there were, and none read: that is no success.
   if (statement.rows.empty() && found.records.size() > layout.firstRow)

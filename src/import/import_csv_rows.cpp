@@ -245,7 +245,8 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
   return direction;
 }
 
-std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading) {
+std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, int& told) {
+  told = 0;
   const Layout& layout = reading.layout;
   if (reading.direction || !layout.columns.count("direction")) return {};
   // A "Type" column beside signed amounts is no direction column, but its
@@ -279,7 +280,15 @@ std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, con
     return "'" + unknownWord + "' on line " + std::to_string(unknownLine) + " in " + ColumnText(layout, "direction") +
            " is neither money out nor in, and the amounts have no signs: say which with 'direction out " +
            unknownWord + "' or 'direction in " + unknownWord + "' in the rules.";
-  if (disagree == 0 || disagree <= agree || reading.rules.negate.has_value()) return {};
+  if (reading.rules.negate.has_value()) return {};
+  // Every word that tells says the same of the signs: the column is the
+  // statement's own word on them.
+  if (agree >= 2 && disagree == 0) told = 1;
+  if (disagree >= 2 && agree == 0) {
+    told = -1;
+    return {};
+  }
+  if (disagree == 0 || disagree <= agree) return {};
   return "The signs look inverted: " + ColumnText(layout, "direction") + " goes the other way than the amount on " +
          std::to_string(disagree) + " rows (" + std::to_string(agree) + " agree; " + example +
          "): say which way the amounts go with 'amounts negate' or 'amounts as written' in the rules.";

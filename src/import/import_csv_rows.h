@@ -62,7 +62,10 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
 // A refusal when a "Type" column beside signed amounts says the other way
 // than most signs (a card issuer's "Sale" on positive amounts) and no rule
 // says which way the amounts go; empty otherwise.
-std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading);
+// told is +1 where the column's words agree with the signs on two rows or
+// more and go against them on none, -1 where they go against them so (the
+// amounts are to be turned, and no refusal is returned), 0 otherwise.
+std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, int& told);
 
 // Throws CommandFailure naming the rule when the rows hold more than one
 // status and no status rule says which to take, or carry fees and no rule
