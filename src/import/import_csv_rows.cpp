@@ -55,11 +55,17 @@ long long RowCents(const CsvRecord& record, const CsvReading& reading, const Fai
   if (reading.direction) {
     const std::string word = Cell(record, layout, "direction");
     const int way = DirectionOfWord(HeaderWords(word), rules);
+    const std::string& written = amount.empty() ? (debit.empty() ? credit : debit) : amount;
+    // A word the signs of its rows could not tell goes both ways among
+    // them: either rule would turn the sign of some of its rows.
+    if (way == 0 && !UnsignedAmount(written))
+      fail("'" + word + "' in " + ColumnText(layout, "direction") +
+           " is neither money out nor in, and its rows' amounts go both ways, so a direction rule would turn the "
+           "sign of some of them: correct the file, or enter those rows by hand");
     if (way == 0)
       fail("'" + word + "' in " + ColumnText(layout, "direction") +
            " is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " + word +
            "' in the rules");
-    const std::string& written = amount.empty() ? (debit.empty() ? credit : debit) : amount;
     if (!UnsignedAmount(written) && (cents < 0) != (way < 0))
       fail("the amount '" + written + "' and the direction '" + word + "' disagree");
     cents = way * std::llabs(cents);
