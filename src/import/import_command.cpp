@@ -98,7 +98,7 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
       statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.agree) +
                                       " rows) go the way the amounts are written");
       statement.signsAsked.clear();
-    } else if (signs.disagree > 0 && statement.signsAsked.empty()) {
+    } else if (signs.disagree > 0 && signs.disagree >= signs.agree && statement.signsAsked.empty()) {
       statement.signsAsked = "The balance moves with the amounts as written, as a bank account's does and a card's "
                              "that counts what is owed with charges positive; the statement does not tell which.";
     }
@@ -111,10 +111,14 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   // the books know point to the rule; where it tells them itself, turning
   // them would go against it: the rows are for a person to look at.
   if (!statement.signsAsked.empty() && !rules.negate)
-    refusals.push_back(statement.signsAsked + (signs.disagree > signs.agree ? " The payees the books know say "
-                                                   "they are turned: put 'amounts negate' in the rules."
-                                               : signs.agree > signs.disagree ? " The payees the books know say "
-                                                   "they are not: put 'amounts as written' in the rules."
+    // The books point to one rule only where they would tell it: two rows
+    // at least, and more than twice as many as go against them.
+    refusals.push_back(statement.signsAsked + (signs.disagree >= 2 && signs.disagree > 2 * signs.agree
+                                                   ? " The payees the books know say "
+                                                     "they are turned: put 'amounts negate' in the rules."
+                                               : signs.agree >= 2 && signs.agree > 2 * signs.disagree
+                                                   ? " The payees the books know say "
+                                                     "they are not: put 'amounts as written' in the rules."
                                                : " Say which with 'amounts negate' (charges positive) or 'amounts "
                                                  "as written' in the rules."));
   else if (signs.Inverted() && !rules.negate)
