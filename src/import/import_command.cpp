@@ -41,22 +41,84 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   LedgerState& state = books.State();
 
   const BooksView view = ReadBooksView(state, options.books, out);
-  std::vector<RowPlan> plans = PlanEntries(statement, view.calendar);
-  SkipByRules(statement, rules, plans);
-  MatchBooks(statement, view.entries, plans);
-  ChooseAccounts(statement, rules, view.learned, plans);
+  const auto decide = [&]() {
+    std::vector<RowPlan> decided = PlanEntries(statement, view.calendar);
+    SkipByRules(statement, rules, decided);
+    MatchBooks(statement, view.entries, decided);
+    ChooseAccounts(statement, rules, view.learned, decided);
+    return decided;
+  };
+  std::vector<RowPlan> plans = decide();
+  // A direction word nothing in the statement tells: its rows were read as
+  // money out; the payees the books hold only one way tell it when none
+  // of its rows goes against the rest, else the user is asked, both rules
+  // reading the statement.
+  std::vector<std::string> directionRefusals;
+  for (const Statement::OpenDirection& open : statement.directionsAsked) {
+    int out = 0, in = 0;
+    for (const std::size_t r : open.rows) {
+      bool pe = false, si = false;
+      for (const auto& [kindAccount, use] : PayeeHistory(view.learned, plans[r]))
+        (kindAccount.first == EntryKind::PE ? pe : si) = true;
+      out += pe && !si, in += si && !pe;
+    }
+    const std::string rows = std::to_string(open.rows.size()) + (open.rows.size() == 1 ? " row" : " rows");
+    if (out > 0 && in == 0) {
+      statement.description.push_back("direction: '" + open.word + "' is money out, as the books hold " +
+                                      std::to_string(out) + " of its payees as expenses");
+    } else if (in > 0 && out == 0) {
+      for (const std::size_t r : open.rows) statement.rows[r].cents = -statement.rows[r].cents;
+      statement.description.push_back("direction: '" + open.word + "' is money in, as the books hold " +
+                                      std::to_string(in) + " of its payees as income");
+      plans = decide();
+    } else {
+      directionRefusals.push_back(
+          "'" + open.word + "' in " + open.column + " (" + rows + ") is neither money out nor in, and neither a "
+          "balance, the amounts' signs nor the payees the books know tell which; the statement reads either way: "
+          "say which with 'direction out " + open.word + "' (the " + rows + " paid out) or 'direction in " +
+          open.word + "' (received) in the rules.");
+    }
+  }
+  SignCheck signs = CheckSigns(statement, rules, view.learned, plans);
+  if (statement.kindByBooks && !rules.negate) {
+    // The balance says only how the amounts run with it; the account's
+    // kind, which the statement does not tell, decides their signs. Payees
+    // the books hold only one way tell it when two at least, and more than
+    // twice as many as go against them (a refund from a shop), say the
+    // same; else the user is asked.
+    if (signs.disagree >= 2 && signs.disagree > 2 * signs.agree) {
+      for (StatementRow& row : statement.rows) row.cents = -row.cents;
+      statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.disagree) +
+                                      " rows) go the other way: a card's balance, counting what is owed; the "
+                                      "amounts negated");
+      plans = decide();
+      signs = CheckSigns(statement, rules, view.learned, plans);
+      statement.signsAsked.clear();
+    } else if (signs.agree >= 2 && signs.agree > 2 * signs.disagree && !statement.signsAsked.empty()) {
+      statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.agree) +
+                                      " rows) go the way the amounts are written");
+      statement.signsAsked.clear();
+    } else if (signs.disagree > 0 && signs.disagree >= signs.agree && statement.signsAsked.empty()) {
+      statement.signsAsked = "The balance moves with the amounts as written, as a bank account's does and a card's "
+                             "that counts what is owed with charges positive; the statement does not tell which.";
+    }
+  }
   const ImportPlan plan = MakePlan(plans, view.used);
   // Signs that look inverted are for a rule to settle, never for a guess.
   std::vector<std::string> refusals = statement.refusals;
+  refusals.insert(refusals.end(), directionRefusals.begin(), directionRefusals.end());
   // Where the statement cannot tell which way its amounts go, the payees
   // the books know point to the rule; where it tells them itself, turning
   // them would go against it: the rows are for a person to look at.
-  const SignCheck signs = CheckSigns(statement, rules, view.learned, plans);
   if (!statement.signsAsked.empty() && !rules.negate)
-    refusals.push_back(statement.signsAsked + (signs.disagree > signs.agree ? " The payees the books know say "
-                                                   "they are turned: put 'amounts negate' in the rules."
-                                               : signs.agree > signs.disagree ? " The payees the books know say "
-                                                   "they are not: put 'amounts as written' in the rules."
+    // The books point to one rule only where they would tell it: two rows
+    // at least, and more than twice as many as go against them.
+    refusals.push_back(statement.signsAsked + (signs.disagree >= 2 && signs.disagree > 2 * signs.agree
+                                                   ? " The payees the books know say "
+                                                     "they are turned: put 'amounts negate' in the rules."
+                                               : signs.agree >= 2 && signs.agree > 2 * signs.disagree
+                                                   ? " The payees the books know say "
+                                                     "they are not: put 'amounts as written' in the rules."
                                                : " Say which with 'amounts negate' (charges positive) or 'amounts "
                                                  "as written' in the rules."));
   else if (signs.Inverted() && !rules.negate)

@@ -2,6 +2,7 @@
 // rules), and the rows' cells made plain.
 #include <algorithm>
 #include <cctype>
+#include <map>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
@@ -192,6 +193,30 @@ std::string ColumnsText(const Layout& layout, bool direction) {
 
 namespace {
 
+// The rows of each direction word nothing in the statement tells, read
+// as money out for now (the command asks the books, then the user).
+void OpenDirections(const std::vector<const CsvRecord*>& records, const Layout& layout,
+                    const std::vector<std::string>& open, Statement& statement) {
+  const std::string column =
+      layout.headers.count("direction")
+          ? "the column \"" + std::string(TrimBlanks(layout.headers.at("direction"))) + "\""
+          : "column " + std::to_string(layout.columns.at("direction") + 1);
+  if (open.empty()) return;
+  std::map<int, std::size_t> rowOfLine;  // a record's line -> its row (not its fee's)
+  for (std::size_t r = 0; r < statement.rows.size(); ++r)
+    if (!statement.rows[r].fee) rowOfLine.emplace(statement.rows[r].line, r);
+  for (const std::string& word : open) {
+    Statement::OpenDirection asked{word, column, {}};
+    const std::string words = HeaderWords(word);
+    for (const CsvRecord* record : records) {
+      const auto at = rowOfLine.find(record->line);
+      if (at != rowOfLine.end() && HeaderWords(Cell(*record, layout, "direction")) == words)
+        asked.rows.push_back(at->second);
+    }
+    if (!asked.rows.empty()) statement.directionsAsked.push_back(std::move(asked));
+  }
+}
+
 // What the running balance says of the signs, when no rule does: the
 // amounts as written, negated, or a refusal when the account's kind
 // would decide and nothing tells it.
@@ -203,6 +228,7 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
     statement.signsAsked =
         "A card's statement (its header names the card) with neither a balance nor a type of each row does not "
         "tell whether it writes charges as positive or as negative amounts.";
+    statement.kindByBooks = true;  // the payees the books hold as expenses tell which
     return;
   }
   if (layout.balanceRuns == 0) return;
@@ -228,12 +254,19 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
                                             : "is what is owed: the amounts as written"));
   } else if (layout.balanceRuns < 0) {
     statement.signsBy.clear();
+    statement.kindByBooks = true;
     statement.signsAsked =
         "The balance falls where the amounts rise: either a card's balance (what is owed), the amounts as written, "
         "or an account whose money out is written as positive.";
     return;
   } else {
-    statement.description.push_back("signs: the balance moves with the amounts as written");
+    // A bank account's balance moves with its amounts as written, and so
+    // does a card's that counts what is owed and shows charges positive:
+    // the balance proves the amounts' column, not the account's kind.
+    statement.signsBy.clear();
+    statement.kindByBooks = true;
+    statement.description.push_back("signs: the balance moves with the amounts as written (a bank account's, "
+                                    "unless the books' payees say a card's)");
   }
   if (negate)
     for (StatementRow& row : statement.rows) row.cents = -row.cents;
@@ -276,7 +309,8 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
       (dates.refusal.empty() ? "" : " (not settled: no day above 12)"));
   if (!dates.settledBy.empty()) statement.description.push_back("day and month: settled by " + dates.settledBy);
   ImportRules ruled = rules;  // with the direction words the balance tells
-  const std::vector<std::string> told = DirectionWordsByBalance(rows, layout, decimal, ruled);
+  std::vector<std::string> told = DirectionWordsByBalance(rows, layout, decimal, ruled);
+  const std::vector<std::string> open = DirectionWordsBySigns(rows, layout, decimal, ruled, told);
   const bool direction = DirectionInUse(rows, layout, ruled);
   statement.description.push_back(ColumnsText(layout, direction));
   for (const std::string& note : layout.notes) statement.description.push_back("  " + note);
@@ -296,10 +330,22 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
                                  "'column payee " + layout.payeeElsewhere + "' in the rules.");
   CheckStatusAndFees(rows, layout, rules, decimal, fileName);
   const CsvReading reading{layout, ruled, decimal, dates.order, direction};
-  if (const std::string inverted = TypeSaysSignsInverted(rows, reading); !inverted.empty())
+  int typeTells = 0;
+  if (const std::string inverted = TypeSaysSignsInverted(rows, reading, typeTells); !inverted.empty())
     statement.refusals.push_back(inverted);
   AppendRows(rows, reading, fileName, statement);
-  if (!direction) SignsByBalance(layout, rules, statement);
+  if (direction) OpenDirections(rows, layout, open, statement);
+  if (typeTells != 0) {
+    // The words of a type column ("Sale", "Payment") say which rows are
+    // charges: they tell the signs, whatever the balance's kind.
+    if (typeTells < 0)
+      for (StatementRow& row : statement.rows) row.cents = -row.cents;
+    statement.description.push_back("signs: " + statement.signsBy + " says which rows are charges: " +
+                                    (typeTells < 0 ? "the positive amounts, negated" : "the amounts as written"));
+    if (layout.newestFirst) statement.description.push_back("rows: newest first, as the balance runs");
+  } else if (!direction) {
+    SignsByBalance(layout, rules, statement);
+  }
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
   // Rows there were, and none read: that is no success.
   if (statement.rows.empty() && found.records.size() > layout.firstRow)

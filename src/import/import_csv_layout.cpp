@@ -21,10 +21,6 @@ std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const st
 }
 
 
-// The records and their layout: each separator allowed is tried, and the
-// one whose header is recognised best wins; a separator whose records do
-// not keep one width is no separator of the file. Without a header that
-// tells, the columns are told by their cells.
 // Where the table starts: the first record (of the first 40) from which
 // most records have its width, and that width; 0 width when none has two
 // cells or more.
@@ -39,6 +35,16 @@ std::pair<std::size_t, std::size_t> TableStart(const std::vector<CsvRecord>& rec
   for (std::size_t r = 0; r < records.size() && r < 40; ++r)
     if (records[r].fields.size() == modal) return {r, modal};
   return {0, 0};
+}
+
+// How well the records keep one width under a separator: the records,
+// from the table's start, of the table's width, and that width (0 and the
+// width when it is under 2 cells).
+std::pair<std::size_t, std::size_t> RecordsKept(const std::vector<CsvRecord>& tried) {
+  const auto [start, width] = TableStart(tried);
+  std::size_t n = 0;
+  for (std::size_t r = start; r < tried.size(); ++r) n += tried[r].fields.size() == width;
+  return {width < 2 ? 0 : n, width};
 }
 
 // A record whose cells hold no date and no amount: a header.
@@ -68,13 +74,7 @@ char LayoutByCells(std::vector<std::pair<char, std::vector<CsvRecord>>>& split, 
   // The separator under which most records, from the table's start,
   // keep its width is tried first (then the wider); the first that
   // tells the columns wins.
-  const auto kept = [](const std::vector<CsvRecord>& tried) {
-    const auto [start, width] = TableStart(tried);
-    std::size_t n = 0;
-    for (std::size_t r = start; r < tried.size(); ++r) n += tried[r].fields.size() == width;
-    return std::pair<std::size_t, std::size_t>(width < 2 ? 0 : n, width);
-  };
-  std::stable_sort(split.begin(), split.end(), [&](const auto& a, const auto& b) { return kept(a.second) > kept(b.second); });
+  std::stable_sort(split.begin(), split.end(), [&](const auto& a, const auto& b) { return RecordsKept(a.second) > RecordsKept(b.second); });
   for (auto& [candidate, tried] : split) {
     if (separator != 0) break;
     const auto [start, width] = TableStart(tried);
@@ -120,6 +120,7 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
   char separator = 0;
   std::string firstError;
   std::vector<std::pair<char, std::vector<CsvRecord>>> split;  // the separators that split the text
+  std::map<char, Layout> headers;  // the best header each separator finds
   // A separator that the text's first part never holds splits nothing.
   const std::string_view head = body.substr(0, 16384);
   for (char candidate : separators) {
@@ -159,12 +160,25 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
           found.notes.push_back("no header: line " + std::to_string(tried[r].line) +
                                 " is a transaction (a date and an amount)");
         }
-        if (separator == 0 || found.recognised > layout.recognised) {
-          layout = found, records = tried, separator = candidate;
-        }
+        if (headers.count(candidate) == 0 || found.recognised > headers[candidate].recognised)
+          headers[candidate] = found;
       }
     }
     split.emplace_back(candidate, std::move(tried));
+  }
+  if (rules.header && !split.empty()) {
+    // The separator is the one under which the records keep one width
+    // best (a quoted "1,500.00" or a decimal comma splits under ','
+    // unevenly); a header's words only choose among the separators that
+    // keep it equally well.
+    std::pair<std::size_t, std::size_t> best{0, 0};
+    for (const auto& [candidate, tried] : split) best = std::max(best, RecordsKept(tried));
+    std::erase_if(split, [&](const auto& t) { return RecordsKept(t.second) != best; });
+    for (const auto& [candidate, tried] : split) {
+      const auto at = headers.find(candidate);
+      if (at != headers.end() && (separator == 0 || at->second.recognised > layout.recognised))
+        layout = at->second, records = tried, separator = candidate;
+    }
   }
   // No header that tells with any separator: the columns may be told by
   // their cells, under a header of words the lists do not hold or none.

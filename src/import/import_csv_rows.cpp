@@ -55,11 +55,17 @@ long long RowCents(const CsvRecord& record, const CsvReading& reading, const Fai
   if (reading.direction) {
     const std::string word = Cell(record, layout, "direction");
     const int way = DirectionOfWord(HeaderWords(word), rules);
+    const std::string& written = amount.empty() ? (debit.empty() ? credit : debit) : amount;
+    // A word the signs of its rows could not tell goes both ways among
+    // them: either rule would turn the sign of some of its rows.
+    if (way == 0 && !UnsignedAmount(written))
+      fail("'" + word + "' in " + ColumnText(layout, "direction") +
+           " is neither money out nor in, and its rows' amounts go both ways, so a direction rule would turn the "
+           "sign of some of them: correct the file, or enter those rows by hand");
     if (way == 0)
       fail("'" + word + "' in " + ColumnText(layout, "direction") +
            " is neither money out nor in; say which with 'direction out " + word + "' or 'direction in " + word +
            "' in the rules");
-    const std::string& written = amount.empty() ? (debit.empty() ? credit : debit) : amount;
     if (!UnsignedAmount(written) && (cents < 0) != (way < 0))
       fail("the amount '" + written + "' and the direction '" + word + "' disagree");
     cents = way * std::llabs(cents);
@@ -181,6 +187,51 @@ std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvReco
   return told;
 }
 
+std::vector<std::string> DirectionWordsBySigns(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+                                               char decimal, ImportRules& rules, std::vector<std::string>& told) {
+  if (!layout.columns.count("direction") || !layout.columns.count("amount")) return {};
+  // A column of direction words: some of its words are known ones.
+  bool known = false, allUnsigned = true;
+  std::map<std::string, int> ways;  // an unknown word -> the sign of its rows, 2 where they differ, 0 unsigned
+  std::map<std::string, std::string> written;
+  for (const CsvRecord* record : rows) {
+    const std::string cell = Cell(*record, layout, "direction");
+    const std::string word = HeaderWords(cell);
+    if (word.empty()) continue;
+    if (DirectionOfWord(word, rules) != 0) {
+      known = true;
+      continue;
+    }
+    const std::string amount = Cell(*record, layout, "amount");
+    long long cents = 0;
+    int way = 0;
+    if (!UnsignedAmount(amount)) {
+      allUnsigned = false;
+      way = -1;
+    } else if (ParseAmountCell(amount, decimal, cents) && cents != 0) {
+      way = 1;  // positive, which says something only beside signed rows
+    }
+    written.emplace(word, cell);
+    auto [at, fresh] = ways.emplace(word, way);
+    if (!fresh && at->second != way) at->second = 2;
+  }
+  if (!known || ways.empty()) return {};
+  for (const CsvRecord* record : rows)
+    if (!UnsignedAmount(Cell(*record, layout, "amount"))) allUnsigned = false;
+  std::vector<std::string> open;
+  for (const auto& [word, way] : ways) {
+    if (!allUnsigned && (way == 1 || way == -1)) {
+      (way < 0 ? rules.outWords : rules.inWords).push_back(word);
+      told.push_back("direction: '" + written[word] + "' is money " + (way < 0 ? "out" : "in") +
+                     ", as the amounts of its rows are " + (way < 0 ? "negative" : "positive"));
+    } else if (allUnsigned) {
+      rules.outWords.push_back(word);
+      open.push_back(written[word]);
+    }
+  }
+  return open;
+}
+
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
   // A direction column: named by the rules or by a header that means one,
   // or a "Type" column whose every word is a direction, over amounts that
@@ -200,7 +251,8 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
   return direction;
 }
 
-std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading) {
+std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, int& told) {
+  told = 0;
   const Layout& layout = reading.layout;
   if (reading.direction || !layout.columns.count("direction")) return {};
   // A "Type" column beside signed amounts is no direction column, but its
@@ -234,7 +286,15 @@ std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, con
     return "'" + unknownWord + "' on line " + std::to_string(unknownLine) + " in " + ColumnText(layout, "direction") +
            " is neither money out nor in, and the amounts have no signs: say which with 'direction out " +
            unknownWord + "' or 'direction in " + unknownWord + "' in the rules.";
-  if (disagree == 0 || disagree <= agree || reading.rules.negate.has_value()) return {};
+  if (reading.rules.negate.has_value()) return {};
+  // Every word that tells says the same of the signs: the column is the
+  // statement's own word on them.
+  if (agree >= 2 && disagree == 0) told = 1;
+  if (disagree >= 2 && agree == 0) {
+    told = -1;
+    return {};
+  }
+  if (disagree == 0 || disagree <= agree) return {};
   return "The signs look inverted: " + ColumnText(layout, "direction") + " goes the other way than the amount on " +
          std::to_string(disagree) + " rows (" + std::to_string(agree) + " agree; " + example +
          "): say which way the amounts go with 'amounts negate' or 'amounts as written' in the rules.";

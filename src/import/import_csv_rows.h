@@ -46,6 +46,15 @@ struct CsvReading {
 std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvRecord*>& rows, const Layout& layout,
                                                  char decimal, ImportRules& rules);
 
+// The words of a direction column that the rules and lists do not know,
+// told where the amounts are signed: a word whose rows' amounts all have
+// one sign is that way (added to rules' words, with a line in told). The
+// words left (as written, each once) are returned; where the amounts have
+// no signs, they are added to rules' money-out words for a first reading
+// and left for the books or the user to tell.
+std::vector<std::string> DirectionWordsBySigns(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+                                               char decimal, ImportRules& rules, std::vector<std::string>& told);
+
 // A direction column is in use when the rules or a header name one, or
 // when a "Type" column holds only direction words over unsigned amounts.
 bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules);
@@ -53,7 +62,10 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
 // A refusal when a "Type" column beside signed amounts says the other way
 // than most signs (a card issuer's "Sale" on positive amounts) and no rule
 // says which way the amounts go; empty otherwise.
-std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading);
+// told is +1 where the column's words agree with the signs on two rows or
+// more and go against them on none, -1 where they go against them so (the
+// amounts are to be turned, and no refusal is returned), 0 otherwise.
+std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, int& told);
 
 // Throws CommandFailure naming the rule when the rows hold more than one
 // status and no status rule says which to take, or carry fees and no rule

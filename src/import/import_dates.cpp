@@ -2,6 +2,7 @@
 #include "import/import_dates.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
@@ -73,6 +74,22 @@ bool RunsInOrder(const std::vector<std::string>& cells, DateOrder order) {
   return read >= 3 && (up == 0) != (down == 0);
 }
 
+// The index of the first cell that does not read as a date of the order
+// (the cells' count when every one does).
+std::size_t FirstUnread(const std::vector<std::string>& cells, DateOrder order) {
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    StatementDate d;
+    if (!ParseDateCell(cells[k], order, d)) return k;
+  }
+  return cells.size();
+}
+
+std::string IsoText(const StatementDate& d) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", d.year, d.month, d.day);
+  return text;
+}
+
 }  // namespace
 
 DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const std::vector<const CsvRecord*>& around,
@@ -89,10 +106,13 @@ DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const 
     settled = "the rule 'dates' in " + rules.fileName;
   } else {
     order = GuessDates(dateCells, decimalComma ? ',' : '.', datesGuessed, datesMixed);
-    if (datesMixed)
-      throw CommandFailure(fileName +
-                           ": some dates have the day first and some the month first; say which with "
-                           "'dates DMY' or 'dates MDY' in a rules file");
+    if (datesMixed) {
+      // Either rule would leave some date unread: neither is advice.
+      const std::size_t dmy = FirstUnread(dateCells, DateOrder::DMY), mdy = FirstUnread(dateCells, DateOrder::MDY);
+      throw CommandFailure(fileName + ": some dates have the day first ('" + dateCells[mdy] +
+                           "') and some the month first ('" + dateCells[dmy] +
+                           "'), and no order of day and month reads them all: correct the file");
+    }
     if (datesGuessed) {
       std::string why;
       const DateOrder told = OrderFromText(around, why);
@@ -111,10 +131,28 @@ DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const 
       } else if (decimalComma) {
         order = DateOrder::DMY, settled = "the decimal comma";
       }
+      // Each order tried on every date: where only one reads them all, it
+      // is the order; where both do, the choice is the user's, and the
+      // message shows what each would make of a date.
+      const bool dmyReads = FirstUnread(dateCells, DateOrder::DMY) == dateCells.size();
+      const bool mdyReads = FirstUnread(dateCells, DateOrder::MDY) == dateCells.size();
+      if (settled.empty() && dmyReads != mdyReads) {
+        order = dmyReads ? DateOrder::DMY : DateOrder::MDY;
+        settled = "the dates (only so does each read)";
+      }
       if (settled.empty()) {
+        std::string example;
+        for (const std::string& cell : dateCells) {
+          StatementDate d, m;
+          if (example.empty() && ParseDateCell(cell, DateOrder::DMY, d) && ParseDateCell(cell, DateOrder::MDY, m) &&
+              (d.month != m.month || d.day != m.day))
+            example = " ('" + std::string(TrimBlanks(cell)) + "' is " + IsoText(d) + " with 'dates DMY' and " +
+                      IsoText(m) + " with 'dates MDY')";
+        }
         settlement.refusal =
             "No day in the statement is above 12, and nothing in it tells whether the day or the month comes "
-            "first: say which with 'dates DMY' or 'dates MDY' in the rules.";
+            "first: every date reads either way" + example + ", and which is right only you can tell: put the "
+            "one your bank writes in the rules.";
       }
     } else if (order != DateOrder::YMD) {
       settled = "the rows (a day above 12)";

@@ -68,7 +68,11 @@ std::vector<std::size_t> BalanceGaps(const std::vector<long long>& amounts, cons
 }
 
 int BalanceRuns(const std::vector<long long>& amounts, const std::vector<long long>& balances, bool& newestFirst) {
-  if (amounts.size() < 3 || amounts.size() != balances.size()) return 0;
+  if (amounts.size() < 2 || amounts.size() != balances.size()) return 0;
+  // Two rows make one step, which proves the balance only when no other
+  // order or sign explains it as well.
+  int found = 0, ways = 0;
+  bool foundNewest = false;
   for (const bool newest : {false, true})
     for (const int sign : {1, -1}) {
       bool holds = true;
@@ -76,12 +80,15 @@ int BalanceRuns(const std::vector<long long>& amounts, const std::vector<long lo
         const long long moved = newest ? balances[i - 1] - balances[i] : balances[i] - balances[i - 1];
         holds = moved == sign * (newest ? amounts[i - 1] : amounts[i]);
       }
-      if (holds) {
+      if (holds && amounts.size() > 2) {
         newestFirst = newest;
         return sign;
       }
+      if (holds && ways++ == 0) found = sign, foundNewest = newest;
     }
-  return 0;
+  if (ways != 1) return 0;
+  newestFirst = foundNewest;
+  return found;
 }
 
 namespace {

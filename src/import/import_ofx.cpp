@@ -529,8 +529,20 @@ void ChooseOfxAccount(Statement& statement, const std::optional<std::string>& ch
     for (const StatementAccount& a : statement.accounts) list += (list.empty() ? "" : ", ") + Named(a);
     return list;
   };
+  // The account's kind, as the statement gives it (CCSTMTRS against
+  // STMTRS): OFX writes every amount as the holder sees it, a card's
+  // charges below 0 as a bank account's money out, so the kind is shown,
+  // and the signs stay as written.
+  const auto kind = [&](const StatementAccount& a) {
+    if (Upper(a.type) == "CREDITCARD")
+      statement.description.push_back("signs: a credit card's statement: its charges are the negative amounts, "
+                                      "payments and refunds the positive, as OFX writes them");
+  };
   if (!choice && statement.accounts.size() <= 1) {
-    if (statement.accounts.size() == 1) statement.description.push_back("Account: " + Named(statement.accounts[0]));
+    if (statement.accounts.size() == 1) {
+      statement.description.push_back("Account: " + Named(statement.accounts[0]));
+      kind(statement.accounts[0]);
+    }
     return;
   }
   if (statement.accounts.empty())
@@ -568,6 +580,7 @@ void ChooseOfxAccount(Statement& statement, const std::optional<std::string>& ch
   for (const StatementAccount& a : statement.accounts)
     if (a.key != chosen.key) others += (others.empty() ? "" : ", ") + Named(a);
   statement.description.push_back("Account: " + Named(chosen));
+  kind(chosen);
   if (!others.empty()) statement.description.push_back("Other accounts of the file, left out: " + others);
   std::erase_if(statement.rows, [&](const StatementRow& r) { return r.account != chosen.key; });
 }

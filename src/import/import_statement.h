@@ -58,6 +58,21 @@ struct Statement {
   // not tell and only the books' payees can (the import names the rule
   // they point to); empty otherwise.
   std::string signsAsked;
+  // Nothing in the statement tells which way its amounts go: a running
+  // balance ties them to the account's kind (a card's balance rises with
+  // each charge, a bank account's falls) and nothing tells the kind, or a
+  // card's export has no balance. The payees the books hold one way may
+  // tell, before signsAsked is put to the user.
+  bool kindByBooks = false;
+  // Words of a direction column that neither the lists, the balance nor
+  // the amounts' signs tell: their rows are read as money out until the
+  // payees the books know tell, or the user does ('direction in WORD').
+  struct OpenDirection {
+    std::string word;    // as the statement writes it
+    std::string column;  // "the column \"Type\"", for the message
+    std::vector<std::size_t> rows;  // indices into rows
+  };
+  std::vector<OpenDirection> directionsAsked;
 };
 
 // Reads the statement; OFX when the file starts like one (after blanks)

@@ -54,8 +54,8 @@ CASES = [
      [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-10", S, "DAIRY FRESH CO", "12.00"),
       ("2026-05-14", P, "CITY POWER", "80.00")], "teach.csv"),
     # Charges positive with no payee the books know: the "Type" column's
-    # "Sale" and "Return" tell, though a rule alone gives the return's account.
-    ("card_sale_type.csv", "amounts negate\npayee payment thank you => skip\n", "'amounts negate'",
+    # "Sale" and "Return" tell the signs; the card's payment is for a rule.
+    ("card_sale_type.csv", "payee payment thank you => skip\n", "the positive amounts, negated",
      [("2026-05-03", P, "DAIRY FRESH CO", "45.20"), ("2026-05-10", S, "DAIRY FRESH CO", "12.00"),
       ("2026-05-14", P, "CITY POWER", "80.00")], None),
     # Unsigned amounts with DEBIT and CREDIT, and a CHECK that is neither:

@@ -56,6 +56,16 @@ TEST(ImportEvidence, AnyDialectByTheWidthItsRecordsKeep) {
   ASSERT_EQ(c.rows.size(), 2u);
   EXPECT_EQ(c.rows[0].date.day, 4);
   EXPECT_TRUE(Describes(c, "whose cells are no dates"));
+  // A header the words recognise under ',' over rows that keep one width
+  // only under ';': the records' width chooses the separator.
+  const Statement d = ReadCsvStatement(
+      "Date,Amount,Description\n2026-02-01;-240.00;DAIRY FRESH CO, PORTLAND\n2026-02-03;-18.20;VALLEY MILLS, WACO\n"
+      "2026-02-04;-2.35;SHELL OIL, BEND\n",
+      "d.csv", ImportRules());
+  ASSERT_EQ(d.rows.size(), 3u);
+  EXPECT_EQ(d.rows[1].cents, -1820);
+  EXPECT_EQ(d.rows[1].payee, "VALLEY MILLS, WACO");
+  EXPECT_TRUE(Describes(d, "separator ';'"));
 }
 
 TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
@@ -106,6 +116,25 @@ TEST(ImportEvidence, TheRunningBalanceProvesColumnsOrderAndSigns) {
   EXPECT_EQ(type.rows[2].cents, -30000);
   EXPECT_EQ(type.rows[3].cents, 1000);
   EXPECT_TRUE(Describes(type, "'CHECK' is money out, as the balance falls"));
+  // Without a balance, words the lists do not know are told by their
+  // rows' signs; over unsigned amounts they are left open, read as money
+  // out, for the books' payees or the user.
+  const Statement signs = ReadCsvStatement(
+      "Date,Description,Debit/Credit,Amount\n2026-10-03,A,D,-118.40\n2026-10-05,B,CHQ,-240.00\n"
+      "2026-10-09,C,LODGE,680.00\n",
+      "s.csv", ImportRules());
+  ASSERT_EQ(signs.rows.size(), 3u);
+  EXPECT_EQ(signs.rows[2].cents, 68000);
+  EXPECT_TRUE(Describes(signs, "'LODGE' is money in, as the amounts of its rows are positive"));
+  EXPECT_TRUE(signs.directionsAsked.empty());
+  const Statement open = ReadCsvStatement(
+      "Date,Description,Type,Amount\n2026-10-03,A,DEBIT,118.40\n2026-10-05,B,CHQ,240.00\n"
+      "2026-10-09,C,CHQ,18.20\n",
+      "o.csv", ImportRules());
+  ASSERT_EQ(open.directionsAsked.size(), 1u);
+  EXPECT_EQ(open.directionsAsked[0].word, "CHQ");
+  EXPECT_EQ(open.directionsAsked[0].rows, (std::vector<std::size_t>{1, 2}));
+  EXPECT_EQ(open.rows[1].cents, -24000);
   // A balance that runs but for one step: a row is likely missing there.
   const Statement gap = ReadCsvStatement(
       "Date,Description,Amount,Balance\n2026-05-06,A,-1.00,99.00\n2026-05-07,B,-2.00,97.00\n"

@@ -5,6 +5,8 @@
 // preview tells the user to write.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <filesystem>
 #include <map>
 #include <sstream>
@@ -178,6 +180,71 @@ TEST(ImportAgainstTheDemoBooks, CardChargesWithTheirTownsShowTheSigns) {
   EXPECT_NE(run.out.find("a P/E payee in the books"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("=> S/I ?"), std::string::npos) << run.out;
   EXPECT_EQ(books.Files(), before);
+}
+
+TEST(ImportAgainstTheDemoBooks, TheAccountsKindAndADirectionWordByTheBooksPayees) {
+  // What the statement leaves open (a balance that moves with the amounts,
+  // as a bank account's does and a card's that counts what is owed; a
+  // direction word no list holds), the payees the books know settle, or
+  // the user is asked with rules that each read the statement.
+  struct Case {
+    const char* name;
+    const char* csv;
+    bool written;
+    const char* says;
+  };
+  const Case cases[] = {
+      {"a card's balance rising with positive charges",
+       "Date,Description,Amount,Balance\n2026-10-03,DAIRY FRESH CO,118.40,118.40\n"
+       "2026-10-05,VALLEY MILLS,240.00,358.40\n2026-10-09,ROAST HOUSE COFFEE,18.20,376.60\n",
+       true, "a card's balance, counting what is owed; the amounts negated"},
+      {"a card's balance rising with negative charges",
+       "Date,Description,Amount,Balance\n2026-10-03,DAIRY FRESH CO,-118.40,118.40\n"
+       "2026-10-05,VALLEY MILLS,-240.00,358.40\n2026-10-09,ROAST HOUSE COFFEE,-18.20,376.60\n",
+       true, "go the way the amounts are written"},
+      {"a falling balance, payees unknown",
+       "Date,Description,Amount,Balance\n2026-10-03,NEW SHOP ONE,-118.40,118.40\n"
+       "2026-10-05,NEW SHOP TWO,-240.00,358.40\n2026-10-09,NEW SHOP THREE,-18.20,376.60\n",
+       false, "'amounts negate' (charges positive) or 'amounts as written'"},
+      {"a direction word the books tell as money out",
+       "Date,Description,Type,Amount\n2026-10-03,DAIRY FRESH CO,DEBIT,118.40\n"
+       "2026-10-05,VALLEY MILLS,CHEQUE,240.00\n2026-10-09,ROAST HOUSE COFFEE,CHEQUE,18.20\n",
+       true, "'CHEQUE' is money out, as the books hold 2 of its payees as expenses"},
+      {"a direction word the books tell as money in",
+       "Date,Description,Type,Amount\n2026-10-03,DAIRY FRESH CO,DEBIT,118.40\n"
+       "2026-10-05,ST. MARK'S CHURCH,LODGED,960.00\n2026-10-09,RIVERSIDE ROTARY,LODGED,680.00\n",
+       true, "'LODGED' is money in, as the books hold 2 of its payees as income"},
+      {"a direction word nothing tells",
+       "Date,Description,Type,Amount\n2026-10-03,DAIRY FRESH CO,DEBIT,118.40\n"
+       "2026-10-05,NEW SHOP ONE,CHEQUE,240.00\n",
+       false, "say which with 'direction out CHEQUE' (the 1 row paid out) or 'direction in CHEQUE'"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DemoBooks books;
+    const auto before = books.Files();
+    const std::vector<Entry> entriesBefore = books.Entries("OCT");
+    const DemoBooks::Run run = books.Import("s.csv", c.csv, true);
+    EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+    if (!c.written) {
+      EXPECT_EQ(run.status, exit_status::kBooksDisagree) << run.out;
+      EXPECT_EQ(books.Files(), before);
+      continue;
+    }
+    EXPECT_EQ(run.status, 0) << run.out;
+    // Every entry the import wrote goes the way its payee went before:
+    // charges out, the church's and the club's money in.
+    int written = 0;
+    for (const Entry& e : books.Entries("OCT")) {
+      if (std::find(entriesBefore.begin(), entriesBefore.end(), e) != entriesBefore.end()) continue;
+      ++written;
+      const bool income = e.cents == 96000 || e.cents == 68000;
+      EXPECT_EQ(e.kind, income ? "S/I" : "P/E") << e;
+    }
+    EXPECT_GE(written, 2);
+    books.ExpectCheckAgrees();
+    EXPECT_EQ(books.Import("s.csv", c.csv, true).out.find("Written"), std::string::npos) << "a second import wrote";
+  }
 }
 
 TEST(ImportAgainstTheDemoBooks, TheBanksOwnWordsAreNoPayee) {

@@ -99,10 +99,24 @@ TEST(ImportDates, SettledByTheRowsOrTheStatementsWordsElseRefused) {
     ASSERT_FALSE(s.rows.empty()) << c.what;
     EXPECT_EQ(s.refusals.empty(), c.settled) << c.what;
     if (!c.settled) {
-      EXPECT_NE(s.refusals[0].find("'dates DMY' or 'dates MDY'"), std::string::npos) << c.what;
+      // Both orders were tried, and the message says what each makes of
+      // the first date, not that either is right.
+      EXPECT_NE(s.refusals[0].find("'03/05/2026' is 2026-05-03 with 'dates DMY' and 2026-03-05 with 'dates MDY'"),
+                std::string::npos)
+          << c.what << ": " << s.refusals[0];
     }
     EXPECT_EQ(s.rows[0].date.month, c.month) << c.what;
     EXPECT_EQ(s.rows[0].date.day, c.day) << c.what;
+  }
+  // Days above 12 in both places: no order reads every date, so no rule
+  // is offered.
+  try {
+    ReadCsvStatement("Date,Description,Amount\n13/05/2026,A,-1.00\n05/14/2026,B,-1.00\n", "s.csv", ImportRules());
+    ADD_FAILURE() << "mixed orders read";
+  } catch (const CommandFailure& failure) {
+    const std::string message = failure.what();
+    EXPECT_NE(message.find("no order of day and month reads them all"), std::string::npos) << message;
+    EXPECT_EQ(message.find("'dates"), std::string::npos) << message;
   }
 }
 
