@@ -3,6 +3,8 @@
 // and, with apply, written as one commit.
 #include "import/import_command.h"
 
+#include <malloc.h>
+
 #include <memory>
 #include <sstream>
 
@@ -84,6 +86,11 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   }
   if (!rulesFile.empty()) rules = ReadImportRules(rulesFile);
   Statement statement = ReadStatement(options.statement, rules);
+  // Reading a CSV made and let go of its records, many small blocks in the
+  // middle of the heap, which the allocator keeps unless told: given back
+  // here, before the books and the plan are made, what the import holds at
+  // its peak is the statement's rows and their plan, not those too.
+  ::malloc_trim(0);
   ChooseOfxAccount(statement, options.account, options.statement.string());
   if (rules.negate.value_or(false)) {
     for (StatementRow& row : statement.rows) row.cents = -row.cents;
