@@ -3,6 +3,7 @@
 #include "import/import_csv_layout.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "command/books_access.h"
@@ -120,6 +121,7 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
   char separator = 0;
   std::string firstError;
   std::vector<std::pair<char, std::vector<CsvRecord>>> split;  // the separators that split the text
+  std::size_t winner = std::numeric_limits<std::size_t>::max();  // in split: the records of the header found
   // A separator that the text's first part never holds splits nothing.
   const std::string_view head = body.substr(0, 16384);
   for (char candidate : separators) {
@@ -160,12 +162,15 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
                                 " is a transaction (a date and an amount)");
         }
         if (separator == 0 || found.recognised > layout.recognised) {
-          layout = found, records = tried, separator = candidate;
+          layout = found, winner = split.size(), separator = candidate;
         }
       }
     }
     split.emplace_back(candidate, std::move(tried));
   }
+  // The records of the separator whose header won, taken from where they
+  // were kept, not copied: a long statement's records are held once.
+  if (winner < split.size()) records = std::move(split[winner].second);
   // No header that tells with any separator: the columns may be told by
   // their cells, under a header of words the lists do not hold or none.
   std::string missing, toEdit;
