@@ -263,6 +263,9 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
   const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
   const DateSettlement dates =
       SettleDateOrder(dateCells, sorted.around, layout.dayFirstWord, commaSeen, rules, fileName);
+  // Copies of a cell or two of every row: let go before the rows are made.
+  std::vector<std::string>().swap(amounts);
+  std::vector<std::string>().swap(dateCells);
 
   Statement statement;
   statement.where = "line";
