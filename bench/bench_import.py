@@ -157,6 +157,7 @@ def add_rows(table, ctx):
             table.row(name, "%.1f ms" % (value * 1000), "hledger not installed", status="skipped")
     fresh()
     add_rule_rows(table, ctx, books)
+    add_memory_rows(table, ctx, books)
 
 
 def add_rule_rows(table, ctx, books):
@@ -190,6 +191,57 @@ def add_rule_rows(table, ctx, books):
         # is the reading of 100,000 lines.
         table.row("import preview", "%.0f ms" % (value * 1000), target="< 2 s",
                   status="ok" if value < 2.0 else "MISSED")
+
+
+# What a large statement may take, beside its size: a few times the file
+# and a fixed amount for the program and the books.
+MEMORY_TIMES_FILE = 3.0
+MEMORY_FIXED_MIB = 16.0
+
+
+def add_memory_rows(table, ctx, books):
+    """The peak resident memory of the preview and --apply of a statement of
+    many years, 600,000 rows (20 MB): those of other years left out, 120 of
+    the books' year written. peak-rss (bench/peak_rss.c) forks the command
+    from a small process of its own, so the figure is tallimon's alone."""
+    peak_rss = os.path.join(os.path.dirname(ctx["tallimon"]), "bench", "peak-rss")
+    if not os.path.exists(peak_rss):
+        return
+    workdir = os.path.join(ctx["workdir"], "import-memory")
+    os.makedirs(workdir, exist_ok=True)
+    exported = subprocess.run([ctx["tallimon"], "-C", books, "export", "csv"], check=True,
+                              capture_output=True).stdout.decode("utf-8")
+    year = int(next(csv.DictReader(io.StringIO(exported)))["date"][:4])
+    rng = random.Random(3)
+    statement = os.path.join(workdir, "years.csv")
+    count = 600000
+    with open(statement, "w", newline="") as f:
+        f.write("Date,Description,Amount\n")
+        for k in range(count):
+            y = year if k % 5000 == 0 else year - 1 - k % 9
+            payee = PAYEES[k % 3][0]
+            f.write("%04d-%02d-%02d,%s %d,-%d.%02d\n" % (y, k % 12 + 1, rng.randint(1, 28), payee, k % 1000,
+                                                      rng.randint(1, 999), rng.randint(0, 99)))
+    rules = os.path.join(workdir, "years.rules")
+    with open(rules, "w") as f:
+        for payee, account, _ in PAYEES:
+            f.write("payee %s => %s\n" % (payee, account))
+    size_mib = os.path.getsize(statement) / (1 << 20)
+    limit = MEMORY_TIMES_FILE * size_mib + MEMORY_FIXED_MIB
+    table.section("Memory of a statement of many years (%d rows, %.1f MiB)" % (count, size_mib))
+    copy = os.path.join(workdir, "books")
+    for name, extra in (("import preview", []), ("import --apply", ["--apply"])):
+        shutil.rmtree(copy, ignore_errors=True)
+        shutil.copytree(books, copy)
+        try:
+            kib = int(subprocess.run([peak_rss, ctx["tallimon"], "-C", copy, "import", statement, "--rules", rules]
+                                     + extra, stdout=subprocess.PIPE, check=True, text=True).stdout)
+        except subprocess.CalledProcessError:
+            table.row("peak RSS, " + name, "failed", status="FAIL")
+            continue
+        mib = kib / 1024
+        table.row("peak RSS, " + name, "%.0f MiB" % mib, "%.1fx the file" % (mib / size_mib), "",
+                  "<= %.0fx + %.0f MiB" % (MEMORY_TIMES_FILE, MEMORY_FIXED_MIB), "ok" if mib <= limit else "MISSED")
 
 
 class _PrintTable:

@@ -79,16 +79,9 @@ int RunImport(const CommandOptions& options, std::ostream& out, Clock&) {
   ImportOptions import{options.books, options.words[1], std::nullopt, options.apply, options.skipUnknown,
                        options.account};
   if (options.rules) import.rules = *options.rules;
-  // --apply saves, so it is a writer; the preview only reads.
-  if (options.apply) return ImportStatement(import, out);
-  return ReadingCommand(options.books, out, [&](const std::filesystem::path& dir, std::ostream& o) {
-    ImportOptions reading = import;
-    reading.books = dir;
-    // The rules beside the books, even when the set is read from a copy.
-    if (!reading.rules && std::filesystem::exists(options.books / "import.rules"))
-      reading.rules = options.books / "import.rules";
-    return ImportStatement(reading, o);
-  });
+  // --apply saves, so it is a writer; the preview reads one committed set
+  // itself, after the statement, and writes its listing as it goes.
+  return ImportStatement(import, out);
 }
 
 int RunHistory(const CommandOptions& options, std::ostream& out, Clock&) { return HistoryCommand(options, out); }

@@ -7,15 +7,16 @@
 namespace tallimon {
 
 const LearnedAccounts& PayeeHistory(const Learned& learned, const RowPlan& plan) {
-  const LearnedAccounts& history = learned.For(plan.merchantKey);
-  if (history.empty() && plan.learnKey != plan.merchantKey) return learned.For(plan.learnKey);
+  const RowEntry& entry = plan.Entry();
+  const LearnedAccounts& history = learned.For(entry.merchantKey);
+  if (history.empty() && entry.learnKey != entry.merchantKey) return learned.For(entry.learnKey);
   return history;
 }
 
 void SkipByRules(const Statement& statement, const ImportRules& rules, std::vector<RowPlan>& plans) {
   for (std::size_t r = 0; r < plans.size(); ++r) {
     if (plans[r].state != RowState::New || statement.rows[r].fee) continue;
-    if (const PayeeRule* rule = RuleForPayee(rules, plans[r].ruleKey, plans[r].kind); rule && rule->skip) {
+    if (const PayeeRule* rule = RuleForPayee(rules, plans[r].entry->ruleKey, plans[r].kind); rule && rule->skip) {
       plans[r].state = RowState::LeftOut;
       plans[r].reason = "payee rule, line " + std::to_string(rule->line) + ": skip";
     }
@@ -30,18 +31,18 @@ void ChooseAccounts(const Statement& statement, const ImportRules& rules, const 
     const StatementRow& row = statement.rows[r];
     // Rules see the bank's whole text; the books are asked of the
     // merchant, then of the whole text without the statement's own words.
-    const std::string& ruleKey = plan.ruleKey;
+    const std::string& ruleKey = plan.entry->ruleKey;
     if (row.fee && plan.kind == EntryKind::PE && rules.feeAccount != 0) {
-      plan.record.Account = static_cast<std::int16_t>(rules.feeAccount);
-      plan.source = "fee rule";
+      plan.entry->record.Account = static_cast<std::int16_t>(rules.feeAccount);
+      plan.entry->source = "fee rule";
     } else if (row.fee) {
       // A fee given back (a refund's) is no income of the payee's: neither
       // the payee's rules nor its learned accounts tell where it goes.
       plan.state = RowState::NeedsAccount;
       plan.reason = "a fee given back: by hand";
     } else if (const PayeeRule* rule = RuleForPayee(rules, ruleKey, plan.kind); rule && !rule->skip) {
-      plan.record.Account = static_cast<std::int16_t>(rule->account);
-      plan.source = "rule, line " + std::to_string(rule->line);
+      plan.entry->record.Account = static_cast<std::int16_t>(rule->account);
+      plan.entry->source = "rule, line " + std::to_string(rule->line);
     } else if (const LearnedAccounts& history = PayeeHistory(learned, plan);
                !history.empty() && std::none_of(history.begin(), history.end(),
                                                 [&](const auto& use) { return use.first.first == plan.kind; })) {
@@ -51,12 +52,13 @@ void ChooseAccounts(const Statement& statement, const ImportRules& rules, const 
       plan.state = RowState::NeedsAccount;
       plan.reason = plan.kind == EntryKind::PE ? "an S/I payee in the books" : "a P/E payee in the books";
     } else if (const LearnedChoice choice = ChooseLearned(history, plan.kind, plan.cents); choice.account != 0) {
-      plan.record.Account = static_cast<std::int16_t>(choice.account);
-      plan.source = "learned";
+      plan.entry->record.Account = static_cast<std::int16_t>(choice.account);
+      plan.entry->source = "learned";
     } else {
       plan.state = RowState::NeedsAccount;
-      plan.between = choice.between;
-      plan.betweenAsIs = learned.Exact(plan.merchantKey) != nullptr || learned.Exact(plan.learnKey) != nullptr;
+      plan.entry->between = choice.between;
+      plan.entry->betweenAsIs =
+          learned.Exact(plan.entry->merchantKey) != nullptr || learned.Exact(plan.entry->learnKey) != nullptr;
       if (!choice.between.empty()) {
         // The books hold the payee under several accounts and neither the
         // amounts nor a clear majority tell which: the user says.
@@ -81,7 +83,7 @@ SignCheck CheckSigns(const Statement& statement, const ImportRules& rules, const
     const RowPlan& plan = plans[r];
     if (plan.state == RowState::LeftOut || plan.month == 0 || statement.rows[r].fee) continue;
     const auto ruled = [&](EntryKind kind) {
-      const PayeeRule* rule = RuleForPayee(rules, plan.ruleKey, kind);
+      const PayeeRule* rule = RuleForPayee(rules, plan.Entry().ruleKey, kind);
       return rule != nullptr && !rule->skip;
     };
     // What the books did with the payee tells first, found as the accounts

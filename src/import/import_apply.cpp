@@ -15,7 +15,7 @@ std::vector<std::string> ApplyPlan(LedgerState& state, const std::filesystem::pa
   for (int m : plan.touched) {
     LoadWorkingMonth(state, books, m);
     for (const RowPlan& row : plans)
-      if (row.state == RowState::New && row.month == m) AppendEntry(state, row.kind, row.record);
+      if (row.state == RowState::New && row.month == m) AppendEntry(state, row.kind, row.Entry().record);
     files.push_back(FileImage{MonthFileName(state.MonthNames(m)), MonthFileBytes(state)});
     names.push_back(MonthFileName(state.MonthNames(m)));
   }

@@ -3,6 +3,13 @@
 // and, with apply, written as one commit.
 #include "import/import_command.h"
 
+#include <malloc.h>
+
+#include <memory>
+#include <sstream>
+
+#include "datafiles/books_lock.h"
+
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "import/import_apply.h"
@@ -16,61 +23,71 @@
 
 namespace tallimon {
 
-int ImportStatement(const ImportOptions& options, std::ostream& out) {
-  // The rules and the statement are read whole before the books are
-  // opened: a pipe or standard input may keep the import waiting, and a
-  // writer must not hold the books' lock while it waits.
-  ImportRules rules;
-  std::filesystem::path rulesFile;
-  if (options.rules) {
-    rulesFile = *options.rules;
-  } else if (std::error_code ec; std::filesystem::is_regular_file(options.books / "import.rules", ec)) {
-    rulesFile = options.books / "import.rules";
-  }
-  if (!rulesFile.empty()) rules = ReadImportRules(rulesFile);
-  Statement statement = ReadStatement(options.statement, rules);
-  ChooseOfxAccount(statement, options.account, options.statement.string());
-  if (rules.negate.value_or(false)) {
-    for (StatementRow& row : statement.rows) row.cents = -row.cents;
-    statement.description.push_back("amounts negated by the rule 'amounts negate'");
-  }
+namespace {
 
-  // With apply the import writes and holds the books as any writer does;
-  // the preview is run by the caller on one whole committed set.
-  CommandBooks books(options.books, options.apply ? BooksAccess::kWrite : BooksAccess::kRead);
-  LedgerState& state = books.State();
+// What the books make of the statement: each row decided, the plan, and
+// why --apply would have to wait. The books may turn rows' signs (a
+// direction word, a card's balance): what was turned is kept so that a
+// second reading of the books (a writer saved meanwhile) starts again from
+// the statement as it was read.
+struct Decided {
+  std::unique_ptr<CommandBooks> books;
+  BooksView view;
+  std::vector<RowPlan> plans;
+  ImportPlan plan;
+  std::vector<std::string> refusals;
+  std::vector<std::size_t> turned;  // rows whose sign the books turned
+  std::size_t descriptions = 0;     // the statement's description before
+  std::string signsAsked;           // the statement's question before
+  bool decided = false;
+};
 
-  const BooksView view = ReadBooksView(state, options.books, out);
-  const auto decide = [&]() {
-    std::vector<RowPlan> decided = PlanEntries(statement, view.calendar);
-    SkipByRules(statement, rules, decided);
-    MatchBooks(statement, view.entries, decided);
-    ChooseAccounts(statement, rules, view.learned, decided);
-    return decided;
+void Turn(Statement& statement, Decided& d, std::size_t r) {
+  statement.rows[r].cents = -statement.rows[r].cents;
+  d.turned.push_back(r);
+}
+
+void Decide(const std::filesystem::path& dir, BooksAccess access, Statement& statement, const ImportRules& rules,
+            std::ostream& out, Decided& d) {
+  if (d.decided) {
+    for (const std::size_t r : d.turned) statement.rows[r].cents = -statement.rows[r].cents;
+    statement.description.resize(d.descriptions);
+    statement.signsAsked = d.signsAsked;
+  }
+  d.decided = true, d.turned.clear();
+  d.descriptions = statement.description.size(), d.signsAsked = statement.signsAsked;
+  d.books = std::make_unique<CommandBooks>(dir, access);
+  const LedgerState& state = d.books->State();
+  d.view = ReadBooksView(state, dir, out);
+  const auto decide = [&] {
+    d.plans = PlanEntries(statement, d.view.calendar);
+    SkipByRules(statement, rules, d.plans);
+    MatchBooks(statement, d.view.entries, d.plans);
+    ChooseAccounts(statement, rules, d.view.learned, d.plans);
   };
-  std::vector<RowPlan> plans = decide();
+  decide();
   // A direction word nothing in the statement tells: its rows were read as
   // money out; the payees the books hold only one way tell it when none
   // of its rows goes against the rest, else the user is asked, both rules
   // reading the statement.
   std::vector<std::string> directionRefusals;
   for (const Statement::OpenDirection& open : statement.directionsAsked) {
-    int out = 0, in = 0;
+    int outs = 0, ins = 0;
     for (const std::size_t r : open.rows) {
       bool pe = false, si = false;
-      for (const auto& [kindAccount, use] : PayeeHistory(view.learned, plans[r]))
+      for (const auto& [kindAccount, use] : PayeeHistory(d.view.learned, d.plans[r]))
         (kindAccount.first == EntryKind::PE ? pe : si) = true;
-      out += pe && !si, in += si && !pe;
+      outs += pe && !si, ins += si && !pe;
     }
     const std::string rows = std::to_string(open.rows.size()) + (open.rows.size() == 1 ? " row" : " rows");
-    if (out > 0 && in == 0) {
+    if (outs > 0 && ins == 0) {
       statement.description.push_back("direction: '" + open.word + "' is money out, as the books hold " +
-                                      std::to_string(out) + " of its payees as expenses");
-    } else if (in > 0 && out == 0) {
-      for (const std::size_t r : open.rows) statement.rows[r].cents = -statement.rows[r].cents;
+                                      std::to_string(outs) + " of its payees as expenses");
+    } else if (ins > 0 && outs == 0) {
+      for (const std::size_t r : open.rows) Turn(statement, d, r);
       statement.description.push_back("direction: '" + open.word + "' is money in, as the books hold " +
-                                      std::to_string(in) + " of its payees as income");
-      plans = decide();
+                                      std::to_string(ins) + " of its payees as income");
+      decide();
     } else {
       directionRefusals.push_back(
           "'" + open.word + "' in " + open.column + " (" + rows + ") is neither money out nor in, and neither a "
@@ -79,7 +96,7 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
           open.word + "' (received) in the rules.");
     }
   }
-  SignCheck signs = CheckSigns(statement, rules, view.learned, plans);
+  SignCheck signs = CheckSigns(statement, rules, d.view.learned, d.plans);
   if (statement.kindByBooks && !rules.negate) {
     // The balance says only how the amounts run with it; the account's
     // kind, which the statement does not tell, decides their signs. Payees
@@ -87,12 +104,12 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     // twice as many as go against them (a refund from a shop), say the
     // same; else the user is asked.
     if (signs.disagree >= 2 && signs.disagree > 2 * signs.agree) {
-      for (StatementRow& row : statement.rows) row.cents = -row.cents;
+      for (std::size_t r = 0; r < statement.rows.size(); ++r) Turn(statement, d, r);
       statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.disagree) +
                                       " rows) go the other way: a card's balance, counting what is owed; the "
                                       "amounts negated");
-      plans = decide();
-      signs = CheckSigns(statement, rules, view.learned, plans);
+      decide();
+      signs = CheckSigns(statement, rules, d.view.learned, d.plans);
       statement.signsAsked.clear();
     } else if (signs.agree >= 2 && signs.agree > 2 * signs.disagree && !statement.signsAsked.empty()) {
       statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.agree) +
@@ -103,32 +120,86 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
                              "that counts what is owed with charges positive; the statement does not tell which.";
     }
   }
-  const ImportPlan plan = MakePlan(plans, view.used);
+  d.plan = MakePlan(d.plans, d.view.used);
   // Signs that look inverted are for a rule to settle, never for a guess.
-  std::vector<std::string> refusals = statement.refusals;
-  refusals.insert(refusals.end(), directionRefusals.begin(), directionRefusals.end());
+  d.refusals = statement.refusals;
+  d.refusals.insert(d.refusals.end(), directionRefusals.begin(), directionRefusals.end());
   // Where the statement cannot tell which way its amounts go, the payees
   // the books know point to the rule; where it tells them itself, turning
   // them would go against it: the rows are for a person to look at.
   if (!statement.signsAsked.empty() && !rules.negate)
     // The books point to one rule only where they would tell it: two rows
     // at least, and more than twice as many as go against them.
-    refusals.push_back(statement.signsAsked + (signs.disagree >= 2 && signs.disagree > 2 * signs.agree
-                                                   ? " The payees the books know say "
-                                                     "they are turned: put 'amounts negate' in the rules."
-                                               : signs.agree >= 2 && signs.agree > 2 * signs.disagree
-                                                   ? " The payees the books know say "
-                                                     "they are not: put 'amounts as written' in the rules."
-                                               : " Say which with 'amounts negate' (charges positive) or 'amounts "
-                                                 "as written' in the rules."));
+    d.refusals.push_back(statement.signsAsked + (signs.disagree >= 2 && signs.disagree > 2 * signs.agree
+                                                     ? " The payees the books know say "
+                                                       "they are turned: put 'amounts negate' in the rules."
+                                                 : signs.agree >= 2 && signs.agree > 2 * signs.disagree
+                                                     ? " The payees the books know say "
+                                                       "they are not: put 'amounts as written' in the rules."
+                                                 : " Say which with 'amounts negate' (charges positive) or 'amounts "
+                                                   "as written' in the rules."));
   else if (signs.Inverted() && !rules.negate)
-    refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
-                       "know go the other way (" + std::to_string(signs.agree) + " agree)" +
-                       (statement.signsBy.empty()
-                            ? ": say which way the amounts go with 'amounts negate' or 'amounts as written' in the "
-                              "rules."
-                            : "; here " + statement.signsBy + " tells the signs, not a rule: settle what is asked "
-                              "of it, and look at those rows."));
+    d.refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
+                         "know go the other way (" + std::to_string(signs.agree) + " agree)" +
+                         (statement.signsBy.empty()
+                              ? ": say which way the amounts go with 'amounts negate' or 'amounts as written' in "
+                                "the rules."
+                              : "; here " + statement.signsBy + " tells the signs, not a rule: settle what is asked "
+                                "of it, and look at those rows."));
+}
+
+}  // namespace
+
+int ImportStatement(const ImportOptions& options, std::ostream& out) {
+  // The rules and the statement are read whole before the books are
+  // opened: a pipe or standard input may keep the import waiting, and a
+  // writer must not hold the books' lock while it waits.
+  ImportRules rules;
+  std::filesystem::path rulesFile;
+  if (options.rules) {
+    rulesFile = *options.rules;
+  } else if (std::error_code ec; options.apply ? std::filesystem::is_regular_file(options.books / "import.rules", ec)
+                                               : std::filesystem::exists(options.books / "import.rules", ec)) {
+    // The preview reads whatever stands under the name (and names what is
+    // wrong with it); --apply only a file.
+    rulesFile = options.books / "import.rules";
+  }
+  if (!rulesFile.empty()) rules = ReadImportRules(rulesFile);
+  Statement statement = ReadStatement(options.statement, rules);
+  // Reading a CSV made and let go of its records, many small blocks in the
+  // middle of the heap, which the allocator keeps unless told: given back
+  // here, before the books and the plan are made, what the import holds at
+  // its peak is the statement's rows and their plan, not those too.
+  ::malloc_trim(0);
+  ChooseOfxAccount(statement, options.account, options.statement.string());
+  if (rules.negate.value_or(false)) {
+    for (StatementRow& row : statement.rows) row.cents = -row.cents;
+    statement.description.push_back("amounts negated by the rule 'amounts negate'");
+  }
+
+  // With apply the import writes and holds the books as any writer does.
+  // The preview reads one whole committed set (run again when a writer
+  // saved meanwhile), and only what reading the books told is held until
+  // then: the listing, as long as the statement, is written out as it is
+  // made, once the set was read.
+  Decided d;
+  if (options.apply) {
+    Decide(options.books, BooksAccess::kWrite, statement, rules, out, d);
+  } else {
+    std::string told;
+    ReadCommittedSet(options.books, [&](const std::filesystem::path& dir) {
+      std::ostringstream buffer;
+      Decide(dir, BooksAccess::kRead, statement, rules, buffer, d);
+      told = std::move(buffer).str();
+    });
+    // A plan that does not fit shows no listing, only why.
+    CheckSlots(d.plan, d.books->State());
+    WriteOutput(out, told);
+  }
+  LedgerState& state = d.books->State();
+  const std::vector<RowPlan>& plans = d.plans;
+  const ImportPlan& plan = d.plan;
+  const std::vector<std::string>& refusals = d.refusals;
 
   ShowPreview({options.statement.string(), rulesFile.string()}, statement, rules, plans, plan, state, out);
   CheckSlots(plan, state);
@@ -139,23 +210,25 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
   if (!refusals.empty()) {
     for (const std::string& refusal : refusals) out << refusal << "\n";
     out << "Nothing was written.\n";
-    out.flush();
+    FlushOutput(out);
     return exit_status::kBooksDisagree;
   }
   if (unknown > 0 && !options.skipUnknown) {
     out << unknown << (unknown == 1 ? " row needs" : " rows need")
         << " an account: name it with a payee rule in import.rules (man tallimon), or --skip-unknown leaves "
         << (unknown == 1 ? "it" : "them") << " out. Nothing was written.\n";
-    out.flush();
+    FlushOutput(out);
     return exit_status::kBooksDisagree;
   }
   if (!options.apply && newRows == 0) {
     out << "A preview: nothing new to write.\n";
+    FlushOutput(out);
     return exit_status::kOk;
   }
   if (!options.apply) {
     out << "A preview: nothing was written. --apply writes the " << newRows << " new "
         << (newRows == 1 ? "entry" : "entries") << ".\n";
+    FlushOutput(out);
     return exit_status::kOk;
   }
   if (plan.touched.empty()) {

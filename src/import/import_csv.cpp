@@ -296,6 +296,9 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
   const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
   const DateSettlement dates =
       SettleDateOrder(dateCells, sorted.around, layout.dayFirstWord, commaSeen, rules, fileName);
+  // Copies of a cell or two of every row: let go before the rows are made.
+  std::vector<std::string>().swap(amounts);
+  std::vector<std::string>().swap(dateCells);
 
   Statement statement;
   statement.where = "line";
@@ -380,13 +383,30 @@ Statement ReadCsvTried(const std::string& text, const std::string& fileName, con
 
 }  // namespace
 
-Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
-  std::string encoding;
-  const std::string text = StatementText(bytes, rules, fileName, encoding);
+namespace {
+
+Statement ReadCsvFromText(const std::string& text, const std::string& fileName, const ImportRules& rules,
+                          const std::string& encoding) {
   if (text.find_first_not_of(" \t\r\n") == std::string::npos)
     throw CommandFailure(fileName + ": the statement is empty");
   if (LooksLikeQif(text)) return ReadQifStatement(text, fileName, rules, encoding);
   return ReadCsvTried(text, fileName, rules, encoding, 0);
+}
+
+}  // namespace
+
+Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
+  std::string encoding;
+  const std::string text = StatementText(bytes, rules, fileName, encoding);
+  return ReadCsvFromText(text, fileName, rules, encoding);
+}
+
+Statement ReadCsvStatement(std::shared_ptr<const std::string> bytes, const std::string& fileName,
+                           const ImportRules& rules) {
+  std::string encoding;
+  const std::string text = StatementText(*bytes, rules, fileName, encoding);
+  bytes.reset();
+  return ReadCsvFromText(text, fileName, rules, encoding);
 }
 
 }  // namespace tallimon

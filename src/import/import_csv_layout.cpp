@@ -3,6 +3,7 @@
 #include "import/import_csv_layout.h"
 
 #include <algorithm>
+#include <limits>
 #include <map>
 
 #include "command/books_access.h"
@@ -174,11 +175,15 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
     std::pair<std::size_t, std::size_t> best{0, 0};
     for (const auto& [candidate, tried] : split) best = std::max(best, RecordsKept(tried));
     std::erase_if(split, [&](const auto& t) { return RecordsKept(t.second) != best; });
-    for (const auto& [candidate, tried] : split) {
-      const auto at = headers.find(candidate);
+    std::size_t winner = split.size();  // in split: the records of the header found
+    for (std::size_t i = 0; i < split.size(); ++i) {
+      const auto at = headers.find(split[i].first);
       if (at != headers.end() && (separator == 0 || at->second.recognised > layout.recognised))
-        layout = at->second, records = tried, separator = candidate;
+        layout = at->second, winner = i, separator = split[i].first;
     }
+    // Taken from where they were kept, not copied: a long statement's
+    // records are held once.
+    if (winner < split.size()) records = std::move(split[winner].second);
   }
   // No header that tells with any separator: the columns may be told by
   // their cells, under a header of words the lists do not hold or none.

@@ -23,8 +23,12 @@ std::vector<CsvRecord> SplitCsv(std::string_view text, char separator, const std
     endField();
     const bool blank = std::all_of(record.fields.begin(), record.fields.end(),
                                    [](const std::string& f) { return TrimBlanks(f).empty(); });
+    const std::size_t width = record.fields.size();
     if (!blank) records.push_back(std::move(record));
     record = CsvRecord();
+    // Records mostly keep one width: each made as wide as the one before
+    // holds just its fields, not the room a growing array leaves.
+    record.fields.reserve(width);
     recordStarted = false;
   };
   // A line end: CR LF, LF or a lone CR.

@@ -365,6 +365,9 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
   const DateOrder order = reading.order;
   const bool fees = layout.columns.count("fee") > 0;
   std::size_t sinceTotal = statement.rows.size();  // the first row a total would sum
+  // A row a record (and a fee's row only where there are fees): the rows'
+  // array is made once, never held twice while it grows.
+  statement.rows.reserve(statement.rows.size() + (fees ? 2 : 1) * rows.size());
   for (const CsvRecord* recordAt : rows) {
     const CsvRecord& record = *recordAt;
     const auto fail = [&](const std::string& what) {

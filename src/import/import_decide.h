@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,13 +21,10 @@ inline constexpr long long kEntryLimitCents = 100'000'000;
 
 enum class RowState { New, InBooks, LeftOut, NeedsAccount };
 
-struct RowPlan {
-  RowState state = RowState::LeftOut;
-  std::string reason;  // left out, or without an account for a reason of its own: why
-  int month = 0;       // 1..12 when the date is in the fiscal year
-  EntryKind kind = EntryKind::PE;
-  long day = 0;
-  long long cents = 0;  // the amount, without its sign
+// What a row of the fiscal year would become, and what finding its account
+// takes: made for those rows only, so that a statement of many years holds
+// little more than its rows.
+struct RowEntry {
   EntryRecord record;  // new: the entry as it will be stored
   std::string source;  // new: "rule, line N" or "learned"
   std::string ruleKey;      // PayeeKey of the bank's whole payee text, as rules see it
@@ -45,7 +43,23 @@ struct RowPlan {
   // ... and the books hold this very payee, not a longer or shorter name
   // of it: a payee rule would send every row of it to one account.
   bool betweenAsIs = false;
+};
+
+struct RowPlan {
+  RowState state = RowState::LeftOut;
+  std::string reason;  // left out, or without an account for a reason of its own: why
+  int month = 0;       // 1..12 when the date is in the fiscal year
+  EntryKind kind = EntryKind::PE;
+  long day = 0;
+  long long cents = 0;  // the amount, without its sign
   const BookEntry* match = nullptr;
+  // Made for a row of the fiscal year (month above 0), none otherwise.
+  std::unique_ptr<RowEntry> entry;
+  // The row's entry; an empty one for a row outside the fiscal year.
+  const RowEntry& Entry() const {
+    static const RowEntry kNone;
+    return entry ? *entry : kNone;
+  }
 };
 
 // Each row's month, kind and the entry it would be; rows outside the

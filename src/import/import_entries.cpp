@@ -11,6 +11,46 @@
 
 namespace tallimon {
 
+namespace {
+
+// The entry a row of the fiscal year would be, and its payee's keys.
+void FillEntry(const StatementRow& row, const StatementWords& boilerplate, RowPlan& plan) {
+  plan.entry = std::make_unique<RowEntry>();
+  RowEntry& e = *plan.entry;
+  e.record.Day = static_cast<std::int16_t>(row.date.day);
+  // The merchant in "Paid to"; the bank's whole text, when it was longer
+  // or held more, in the comment unless the statement has a memo of its own.
+  const std::string own = WithoutStatementWords(row.payee, boilerplate);
+  const std::string payee = row.fee ? "Fee: " + PlainPayee(own) : PlainPayee(own);
+  e.record.PaidTo = FieldBytes(payee, kPaidToWidth, true);
+  const bool cut = payee != std::string(TrimBlanks(row.payee)) ||
+                   CodePoints(payee).size() > static_cast<std::size_t>(kPaidToWidth);
+  // As wide as the text can become (a character to at most two of ASCII,
+  // up to the 400 that rules see), not padded far beyond it.
+  const auto ruleWidth = static_cast<int>(std::min<std::size_t>(400, 2 * row.payee.size() + 8));
+  e.ruleKey = PayeeKey(FieldBytes(row.payee, ruleWidth, true));
+  e.merchantKey = PayeeKey(e.record.PaidTo);
+  e.learnKey = own == row.payee ? e.ruleKey : PayeeKey(FieldBytes(own, ruleWidth, true));
+  e.record.Comment = FieldBytes(row.memo.empty() && cut && !row.fee ? row.payee : row.memo, kCommentWidth, true);
+  // A check number wider than the field keeps its last characters, those
+  // that tell one check of a book from the next.
+  // A column of references holds check numbers only in a check's row:
+  // a reference is no check, in the field or in finding the entry.
+  std::string_view checkText = IsCheckNumber(row.check) ? TrimBlanks(row.check) : std::string_view();
+  if (checkText.starts_with('#')) checkText = TrimBlanks(checkText.substr(1));
+  const std::vector<char32_t> check = CodePoints(checkText);
+  e.checkCut = check.size() > static_cast<std::size_t>(kCheckWidth);
+  std::size_t from = 0;  // the byte where the last kCheckWidth characters start
+  for (std::size_t skip = e.checkCut ? check.size() - kCheckWidth : 0; skip > 0; --skip) {
+    ++from;
+    while (from < checkText.size() && (static_cast<unsigned char>(checkText[from]) & 0xC0) == 0x80) ++from;
+  }
+  e.record.Check = FieldBytes(checkText.substr(from), kCheckWidth, false);
+  e.record.Amount = static_cast<double>(plan.cents) / 100.0;
+}
+
+}  // namespace
+
 std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<CalendarMonth, 13>& calendar) {
   std::vector<RowPlan> plans(statement.rows.size());
   // OFX: account and transaction id -> first row's line (an id is unique
@@ -31,37 +71,12 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
       if (calendar[static_cast<std::size_t>(m)].year == row.date.year &&
           calendar[static_cast<std::size_t>(m)].month == row.date.month)
         plan.month = m;
-    plan.record.Day = static_cast<std::int16_t>(row.date.day);
-    // The merchant in "Paid to"; the bank's whole text, when it was longer
-    // or held more, in the comment unless the statement has a memo of its own.
-    const std::string own = WithoutStatementWords(row.payee, boilerplate);
-    const std::string payee = row.fee ? "Fee: " + PlainPayee(own) : PlainPayee(own);
-    plan.record.PaidTo = FieldBytes(payee, kPaidToWidth, true);
-    const bool cut = payee != std::string(TrimBlanks(row.payee)) ||
-                     CodePoints(payee).size() > static_cast<std::size_t>(kPaidToWidth);
-    // As wide as the text can become (a character to at most two of ASCII,
-    // up to the 400 that rules see), not padded far beyond it.
-    const auto ruleWidth = static_cast<int>(std::min<std::size_t>(400, 2 * row.payee.size() + 8));
-    plan.ruleKey = PayeeKey(FieldBytes(row.payee, ruleWidth, true));
-    plan.merchantKey = PayeeKey(plan.record.PaidTo);
-    plan.learnKey = own == row.payee ? plan.ruleKey : PayeeKey(FieldBytes(own, ruleWidth, true));
-    plan.record.Comment = FieldBytes(row.memo.empty() && cut && !row.fee ? row.payee : row.memo, kCommentWidth, true);
-    // A check number wider than the field keeps its last characters, those
-    // that tell one check of a book from the next.
-    // A column of references holds check numbers only in a check's row:
-    // a reference is no check, in the field or in finding the entry.
-    std::string_view checkText = IsCheckNumber(row.check) ? TrimBlanks(row.check) : std::string_view();
-    if (checkText.starts_with('#')) checkText = TrimBlanks(checkText.substr(1));
-    const std::vector<char32_t> check = CodePoints(checkText);
-    plan.checkCut = check.size() > static_cast<std::size_t>(kCheckWidth);
-    std::size_t from = 0;  // the byte where the last kCheckWidth characters start
-    for (std::size_t skip = plan.checkCut ? check.size() - kCheckWidth : 0; skip > 0; --skip) {
-      ++from;
-      while (from < checkText.size() && (static_cast<unsigned char>(checkText[from]) & 0xC0) == 0x80) ++from;
-    }
-    plan.record.Check = FieldBytes(checkText.substr(from), kCheckWidth, false);
     plan.cents = std::llabs(row.cents);
-    plan.record.Amount = static_cast<double>(plan.cents) / 100.0;
+    // A row outside the fiscal year is left out whatever else it holds,
+    // and nothing after this looks at its entry or its payee's keys: none
+    // is made, so a statement of many years holds little more than its
+    // rows.
+    if (plan.month != 0) FillEntry(row, boilerplate, plan);
     if (!row.leaveOut.empty()) {
       plan.reason = row.leaveOut;
       continue;

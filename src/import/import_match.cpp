@@ -13,7 +13,7 @@ namespace tallimon {
 namespace {
 
 bool SamePayee(const RowPlan& plan, const BookEntry& entry) {
-  return PayeeKeysMeet(entry.payee, plan.merchantKey) || PayeeKeysMeet(entry.payee, plan.learnKey);
+  return PayeeKeysMeet(entry.payee, plan.Entry().merchantKey) || PayeeKeysMeet(entry.payee, plan.Entry().learnKey);
 }
 
 bool EntryOrder(const BookEntry* a, const BookEntry* b) {
@@ -22,7 +22,7 @@ bool EntryOrder(const BookEntry* a, const BookEntry* b) {
 
 // A row's check number as compared, or empty when it has none.
 std::string RowCheck(const RowPlan& plan) {
-  return IsCheckNumber(plan.record.Check) ? CheckKey(plan.record.Check) : std::string();
+  return IsCheckNumber(plan.Entry().record.Check) ? CheckKey(plan.Entry().record.Check) : std::string();
 }
 
 void Take(RowPlan& plan, const BookEntry* entry) {
@@ -58,7 +58,7 @@ void MatchBooks(const Statement& statement, const std::vector<BookEntry>& entrie
     if (at == byCheck.end()) continue;
     for (const BookEntry* e : at->second) {
       const long before = plans[r].day - e->day;  // the entry's date before the statement's
-      if (!plans[r].checkCut || (before <= kDaysBeforePosting && before >= -kDaysAfterPosting))
+      if (!plans[r].Entry().checkCut || (before <= kDaysBeforePosting && before >= -kDaysAfterPosting))
         pairs.push_back({std::labs(before), r, e});
     }
   }

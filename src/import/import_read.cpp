@@ -33,7 +33,7 @@ bool LooksLikeOfx(const std::string& bytes, const std::filesystem::path& file) {
 }  // namespace
 
 Statement ReadStatement(const std::filesystem::path& file, const ImportRules& rules) {
-  std::string bytes;
+  std::shared_ptr<const std::string> bytes;
   try {
     bytes = ReadStatementSource(file);
   } catch (const CommandFailure& error) {
@@ -42,8 +42,8 @@ Statement ReadStatement(const std::filesystem::path& file, const ImportRules& ru
   const std::string name = file == "-" ? std::string("standard input") : file.string();
   // The OFX reader copies the bytes to a private file of its own, so a
   // pipe is read as well as a file.
-  if (LooksLikeOfx(bytes, file)) return ReadOfxStatement(bytes, name);
-  return ReadCsvStatement(bytes, name, rules);
+  if (LooksLikeOfx(*bytes, file)) return ReadOfxStatement(*bytes, name);
+  return ReadCsvStatement(std::move(bytes), name, rules);
 }
 
 }  // namespace tallimon

@@ -290,13 +290,13 @@ void FinishImportRules(ImportRules& rules) {
 ImportRules ReadImportRules(const std::filesystem::path& file) {
   ImportRules rules;
   rules.fileName = file.string();
-  std::string bytes;
+  std::shared_ptr<const std::string> bytes;
   try {
     bytes = ReadStatementSource(file);
   } catch (const CommandFailure& error) {
     throw CommandFailure(std::string("cannot read the rules ") + error.what());
   }
-  const std::string text = StatementUtf8(bytes, StatementEncoding::Guess, rules.fileName);
+  const std::string text = StatementUtf8(*bytes, StatementEncoding::Guess, rules.fileName);
   int lineNumber = 0;
   std::size_t start = 0;
   while (start < text.size()) {

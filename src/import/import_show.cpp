@@ -59,13 +59,13 @@ bool HoldsWords(const std::string& key, const std::string& words) {
 std::string RuleWords(const std::vector<RowPlan>& plans, const RowPlan& p, std::size_t& taken) {
   const auto takes = [&](const std::string& words) {
     for (std::size_t q = 0; q < plans.size(); ++q)
-      if (plans[q].state == RowState::New && plans[q].kind == p.kind && HoldsWords(plans[q].ruleKey, words)) return q;
+      if (plans[q].state == RowState::New && plans[q].kind == p.kind && HoldsWords(plans[q].Entry().ruleKey, words)) return q;
     return plans.size();
   };
-  if (!p.merchantKey.empty() && HoldsWords(p.ruleKey, p.merchantKey) && (taken = takes(p.merchantKey)) == plans.size())
-    return p.merchantKey;
-  taken = takes(p.ruleKey);
-  return p.ruleKey;
+  if (!p.Entry().merchantKey.empty() && HoldsWords(p.Entry().ruleKey, p.Entry().merchantKey) && (taken = takes(p.Entry().merchantKey)) == plans.size())
+    return p.Entry().merchantKey;
+  taken = takes(p.Entry().ruleKey);
+  return p.Entry().ruleKey;
 }
 
 // A rule line ready to edit for each payee without an account (the first
@@ -81,21 +81,21 @@ void ShowRulesToWrite(const Statement& statement, const std::vector<RowPlan>& pl
   for (std::size_t r = 0; r < plans.size(); ++r) {
     const RowPlan& p = plans[r];
     if (p.state != RowState::NeedsAccount) continue;
-    if (p.betweenAsIs) {
+    if (p.Entry().betweenAsIs) {
       if (byHand.size() == kShown) {
         ++moreByHand;
         continue;
       }
-      std::string line = Utf8FromCp437(std::string(TrimBlanks(p.record.PaidTo)));
+      std::string line = Utf8FromCp437(std::string(TrimBlanks(p.Entry().record.PaidTo)));
       line = Capitalized(statement.where) + " " + std::to_string(statement.rows[r].line) + " (" + line + ", " +
              GroupedCentsText(statement.rows[r].cents) + "): ";
-      for (std::size_t k = 0; k < p.between.size(); ++k)
-        line += (k == 0 ? "" : k + 1 == p.between.size() ? " or " : ", ") + AccountText(state, p.kind, p.between[k]);
+      for (std::size_t k = 0; k < p.Entry().between.size(); ++k)
+        line += (k == 0 ? "" : k + 1 == p.Entry().between.size() ? " or " : ", ") + AccountText(state, p.kind, p.Entry().between[k]);
       byHand.push_back(line + ", which its amount does not tell; enter it by hand and import with --skip-unknown.");
       continue;
     }
-    if ((!p.reason.empty() && p.between.empty()) || p.ruleKey.empty()) continue;
-    if (!payees.insert({p.kind, p.merchantKey.empty() ? p.ruleKey : p.merchantKey}).second) continue;
+    if ((!p.reason.empty() && p.Entry().between.empty()) || p.Entry().ruleKey.empty()) continue;
+    if (!payees.insert({p.kind, p.Entry().merchantKey.empty() ? p.Entry().ruleKey : p.Entry().merchantKey}).second) continue;
     if (rules.size() == kShown) {
       ++moreRules;
       continue;
@@ -105,8 +105,8 @@ void ShowRulesToWrite(const Statement& statement, const std::vector<RowPlan>& pl
     std::string line;
     if (taken < plans.size())
       line = "# this rule takes " + statement.where + " " + std::to_string(statement.rows[taken].line) + " too (" +
-             Utf8FromCp437(std::string(TrimBlanks(plans[taken].record.PaidTo))) + ", now " +
-             AccountText(state, p.kind, plans[taken].record.Account) + "): a rule for it goes first\n";
+             Utf8FromCp437(std::string(TrimBlanks(plans[taken].Entry().record.PaidTo))) + ", now " +
+             AccountText(state, p.kind, plans[taken].Entry().record.Account) + "): a rule for it goes first\n";
     line += "payee " + words + (p.kind == EntryKind::PE ? " => P/E ?" : " => S/I ?");
     if (std::find(rules.begin(), rules.end(), line) == rules.end()) rules.push_back(line);
   }
@@ -147,7 +147,7 @@ void ShowPreview(const ShownSources& sources, const Statement& statement, const 
     switch (p.state) {
       case RowState::New:
         what = "new";
-        detail = AccountText(state, p.kind, p.record.Account);
+        detail = AccountText(state, p.kind, p.Entry().record.Account);
         break;
       case RowState::InBooks:
         what = "in the books";
@@ -166,7 +166,7 @@ void ShowPreview(const ShownSources& sources, const Statement& statement, const 
     }
     char number[16];
     std::snprintf(number, sizeof number, "%6d", row.line);
-    const std::string payee = p.month != 0 ? Utf8FromCp437(TrimBlanks(p.record.PaidTo)) : row.payee;
+    const std::string payee = p.month != 0 ? Utf8FromCp437(TrimBlanks(p.Entry().record.PaidTo)) : row.payee;
     out << number << "  " << Column(what, 13) << "  " << Column(date, 10) << "  " << Column(payee, 30) << "  "
         << Column(detail, 34) << " " << Right(GroupedCentsText(row.cents), 13) << "\n";
   }

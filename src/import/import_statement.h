@@ -2,7 +2,9 @@
 // given by the rules file) and OFX/QFX (through libofx).
 #pragma once
 
+#include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,12 +85,23 @@ Statement ReadStatement(const std::filesystem::path& file, const ImportRules& ru
 
 // The CSV reader on its own, over the file's bytes (for the tests).
 Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules);
+// ... and over bytes it shares: its share is let go once they are text, so
+// a statement read from a file is not held twice while its rows are read.
+Statement ReadCsvStatement(std::shared_ptr<const std::string> bytes, const std::string& fileName,
+                           const ImportRules& rules);
+
+// The largest statement or rules file read, in bytes: far above what any
+// bank writes (a year of a busy account is a few MB), and low enough that
+// reading one stays within a few times its size. A larger file is refused
+// before it is read; a pipe or a device stops here.
+inline constexpr std::size_t kLargestStatement = std::size_t{256} << 20;
 
 // The bytes of a statement or a rules file, wherever it comes from: a
 // file, a symbolic link, a pipe, "/dev/stdin" or "-" for standard input
-// (read once: a second call gives the same bytes). Throws CommandFailure
-// "NAME: why" when it cannot be read or is larger than a statement is.
-std::string ReadStatementSource(const std::filesystem::path& file);
+// (read once: a second call gives the same bytes, shared, not copied).
+// Throws CommandFailure "NAME: why" when it cannot be read or is larger
+// than kLargestStatement.
+std::shared_ptr<const std::string> ReadStatementSource(const std::filesystem::path& file);
 
 // The OFX reader over the file's bytes (copied to a private temporary
 // file for libofx, so a pipe or standard input is read too); throws

@@ -411,8 +411,8 @@ TEST(ImportMatching, ChecksAreCheckNumbersOnly) {
   Statement s;
   s.rows = {Row(1, 5, -5000, "CHECK", "#1042"), Row(2, 6, -700, "SHOP", "REF88412")};
   std::vector<RowPlan> plans = PlanEntries(s, Year2026());
-  EXPECT_EQ(std::string(TrimBlanks(plans[0].record.Check)), "1042");
-  EXPECT_EQ(std::string(TrimBlanks(plans[1].record.Check)), "");
+  EXPECT_EQ(std::string(TrimBlanks(plans[0].Entry().record.Check)), "1042");
+  EXPECT_EQ(std::string(TrimBlanks(plans[1].Entry().record.Check)), "");
   const std::vector<BookEntry> books = {Booked(1, 20, 5000, "Rent", "1042"), Booked(2, 6, 700, "Shop", "88412")};
   MatchBooks(s, books, plans);
   EXPECT_EQ(plans[0].match, &books[0]);
@@ -513,8 +513,8 @@ TEST(ImportText, AccentsComparedWithoutCase) {
   EXPECT_EQ(s.rows[0].line, 3);
   std::vector<RowPlan> plans = PlanEntries(s, Year2026());
   ChooseAccounts(s, rules, Learned(), plans);
-  EXPECT_EQ(plans[0].record.Account, 26);
-  EXPECT_EQ(plans[0].source, "rule, line 2");
+  EXPECT_EQ(plans[0].Entry().record.Account, 26);
+  EXPECT_EQ(plans[0].Entry().source, "rule, line 2");
 }
 
 }  // namespace

@@ -46,7 +46,7 @@ TEST(ImportStages, EachRowAsTheEntryItWouldBe) {
   EXPECT_EQ(plans[0].kind, EntryKind::PE);
   EXPECT_EQ(plans[0].month, 3);
   EXPECT_EQ(plans[0].cents, 1234);
-  EXPECT_EQ(plans[0].record.Day, 5);
+  EXPECT_EQ(plans[0].Entry().record.Day, 5);
   EXPECT_EQ(plans[1].kind, EntryKind::DetailedSI);
   EXPECT_EQ(plans[2].reason, "same FITID as transaction 2");
   EXPECT_EQ(plans[3].reason, "an amount of 0.00");
@@ -85,8 +85,8 @@ TEST(ImportStages, ACheckNumberWiderThanTheFieldTellsOnlyNearItsDate) {
   Statement s;
   s.rows = {Row(1, 5, 1, -185000, "CHECK", "", "1000002"), Row(2, 4, 2, -185000, "CHECK", "", "2000001")};
   std::vector<RowPlan> plans = PlanEntries(s, Year2026());
-  EXPECT_EQ(std::string(TrimBlanks(plans[0].record.Check)), "000002");
-  EXPECT_TRUE(plans[0].checkCut);
+  EXPECT_EQ(std::string(TrimBlanks(plans[0].Entry().record.Check)), "000002");
+  EXPECT_TRUE(plans[0].Entry().checkCut);
   const std::vector<BookEntry> books = {
       {4, EntryKind::PE, 1, DayNumber(2026, 4, 1), 185000, "1", ""},    // "000001" on 1 April
       {4, EntryKind::PE, 2, DayNumber(2026, 4, 1), 185000, "2", ""}};  // "000002", a month before 1000002
@@ -107,10 +107,10 @@ TEST(ImportStages, AccountsFromRulesThenLearning) {
   learned.Add(PayeeKey("CORNER BAKERY"), EntryKind::PE, 12, 0, 4);
   learned.Add(PayeeKey("CORNER BAKERY"), EntryKind::PE, 13, 0, 1);
   ChooseAccounts(s, rules, learned, plans);
-  EXPECT_EQ(plans[0].record.Account, 7);
-  EXPECT_EQ(plans[0].source, "rule, line 3");
-  EXPECT_EQ(plans[1].record.Account, 12);
-  EXPECT_EQ(plans[1].source, "learned");
+  EXPECT_EQ(plans[0].Entry().record.Account, 7);
+  EXPECT_EQ(plans[0].Entry().source, "rule, line 3");
+  EXPECT_EQ(plans[1].Entry().record.Account, 12);
+  EXPECT_EQ(plans[1].Entry().source, "learned");
   EXPECT_EQ(plans[2].state, RowState::NeedsAccount);
   EXPECT_EQ(plans[3].state, RowState::NeedsAccount);  // the rule is for money out only
 }
