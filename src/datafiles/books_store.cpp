@@ -503,8 +503,9 @@ void CommitWithHistory(const std::filesystem::path& dir, const std::vector<FileI
                        std::uintmax_t size);
 
 std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<FileImage>& files, std::string_view what,
-                          bool afresh, std::uintmax_t size) {
+                          ChangeKind kind, bool afresh, std::uintmax_t size) {
   ChangeSetParts parts;
+  parts.kind = kind;
   std::uint64_t books = 0;
   std::map<std::string, std::uint64_t> newChecks;
   for (const FileImage& image : files) {
@@ -575,8 +576,9 @@ std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Fi
 }  // namespace
 
 void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>& given, std::string_view what,
-                  bool afresh) {
+                  ChangeKind kind) {
   if (given.empty()) return;
+  const bool afresh = kind == ChangeKind::kNewYear;
   for (const FileImage& image : given) RefuseAllButAFile(dir / image.name);
   RefuseAllButAFile(dir / kCommitRecordName);
   RefuseAllButAFile(dir / kHistoryFileName);
@@ -587,7 +589,7 @@ void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>
   const std::vector<FileImage> files = afresh ? given : ChangedFiles(dir, given);
   if (files.empty()) return;
   const std::uintmax_t size = afresh ? 0 : HistorySize(dir);
-  const std::string added = NextChangeSet(dir, files, what, afresh, size);
+  const std::string added = NextChangeSet(dir, files, what, kind, afresh, size);
   if (afresh) {
     // A history begun anew replaces the old one as one more file.
     std::vector<FileImage> all = files;
@@ -668,6 +670,7 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
   parts.when = HistoryNow();
   parts.who = HistoryUser();
   parts.what = std::string(what);
+  parts.kind = ChangeKind::kRepair;
   parts.books = CheckHex(books);
   CommitWithHistory(dir, {}, ChangeSetBytes(parts), size);
 }
@@ -676,7 +679,7 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
                          std::string_view what) {
   CommitChange(dir,
                {FileImage{MonthFileName(month), MonthFileBytes(state)}, FileImage{kSummaryFileName, SummaryFileBytes(state)}},
-               what);
+               what, ChangeKind::kScreen);
 }
 
 namespace {

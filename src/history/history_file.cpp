@@ -132,12 +132,13 @@ std::optional<std::string> BookText(std::string_view text) {
 int ChangeSet::Undoes() const {
   ChangeSetView view;
   view.what = what;
+  view.kind = kind;
   return view.Undoes();
 }
 
 std::string ChangeSetBytes(const ChangeSetParts& parts) {
-  std::string out = "change " + std::to_string(parts.number) + " " + parts.when + " " + parts.who + ": " + parts.what +
-                    "\n";
+  std::string out = "change " + std::to_string(parts.number) + " " + parts.when + " " + parts.who + " " +
+                    std::string(ChangeKindWord(parts.kind)) + ": " + parts.what + "\n";
   for (const std::string& line : parts.lines) out += "  " + line + "\n";
   for (const auto& [name, check] : parts.book) out += "  book " + name + " " + check + "\n";
   for (const ChangeSet::File& file : parts.files)
@@ -155,6 +156,7 @@ ChangeSet OwnedChangeSet(const ChangeSetView& view) {
   set.when = view.when;
   set.who = view.who;
   set.what = view.what;
+  set.kind = view.kind;
   ForEachLine(view.told, [&](std::string_view line) { set.lines.emplace_back(line); });
   ForEachLine(view.books, [&](std::string_view line) {
     const std::size_t space = line.find(' ', 5);
