@@ -74,6 +74,10 @@ std::uint64_t FileShare(std::string_view name, std::uint64_t check);
 // top) and back; nullopt for a text that is not such a form.
 std::string HistoryText(std::string_view cp437);
 std::optional<std::string> BookText(std::string_view historyText);
+// The byte of a book file that the history's text at text[at] (not past
+// its end) stands for, at moved past it; -1, at left as it was, when no
+// byte is written so there.
+int NextBookByte(std::string_view text, std::size_t& at);
 
 // An entry line of a month file in the history's form (DAY "PAID TO"
 // "COMMENT" "CHECK" ACCOUNT AMOUNT, texts without padding, or "raw <line>")

@@ -12,6 +12,7 @@
 #include "datafiles/month_files.h"
 #include "datafiles/new_year.h"
 #include "history/history_fixture.h"
+#include "history/told_lines.h"
 #include "ledgers/sort_entries.h"
 
 namespace tallimon::testing {
@@ -346,6 +347,23 @@ TEST(HistoryText, EveryByteComesBack) {
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_EQ(HistoryText("Caf\x82"), "Caf\xC3\xA9");
   EXPECT_EQ(BookText("bad \\x4"), std::nullopt);
+  // What stands for a byte is read the same by the reader's check and by
+  // the undo that writes it back: one glyph of the code page in its
+  // shortest UTF-8, an escape, or printable ASCII; a line end only escaped,
+  // and then never in a line of the books.
+  struct Form {
+    std::string text;
+    bool byte;
+  };
+  const Form forms[] = {
+      {"\xC3\xA9", true},          {"\xE2\x96\x91", true},      {"\\x7F", true},  {"\\x0D", false},
+      {"\xE0\x83\xA9", false},     {"\xF0\x9F\x98\x80", false}, {"\xC3", false},   {"\xE2\x80\x8F", false},
+      {"\xC2\x85", false},         {"\x7F", false},             {"\t", false},
+  };
+  for (const Form& f : forms) {
+    EXPECT_EQ(IsBookTextForm(f.text), f.byte) << f.text;
+    if (f.text != "\\x0D") EXPECT_EQ(BookText(f.text).has_value(), f.byte) << f.text;
+  }
   // An entry line of the program's own form is told without its padding;
   // any other line is kept whole.
   const std::string line = "7,\"Caf\x82" + std::string(26, ' ') + "\",\"" + std::string(30, ' ') + "\",\"12    \",44,-1976.19";
