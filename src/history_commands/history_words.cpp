@@ -94,9 +94,35 @@ int WholeOf(std::string_view digits) {
   return static_cast<int>(negative ? -value : value);
 }
 
+// The cents of a plain decimal of at most twelve digits and two places,
+// as nearly every amount a history holds is, read digit by digit: the
+// same cents the double it reads as gives (fifteen digits come back
+// exactly), for a fraction of the cost; false for any other text.
+bool PlainCents(std::string_view text, long long& cents) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() || whole.size() > 12 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > 2)))
+    return false;
+  long long value = 0;
+  for (const char c : whole) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (i < fraction.size() && !IsDigit(fraction[i])) return false;
+    value = value * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  }
+  cents = negative ? -value : value;
+  return true;
+}
+
 // An amount as the books' reports show it ("1,240.00"); a text that is no
 // number is given as it stands.
 std::string Money(std::string_view text) {
+  if (long long cents = 0; PlainCents(text, cents)) return GroupedCentsText(cents);
   std::string number(text);
   for (char& c : number)
     if (c == 'D' || c == 'd') c = 'E';  // the files' own exponent letter
