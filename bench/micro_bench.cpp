@@ -157,8 +157,8 @@ BENCHMARK_CAPTURE(BM_Report, quick_si, [](const ReportRun& run) { WriteQuickSIRe
 
 SearchRequest YearSearch() {
   SearchRequest request;
-  request.searchKind = 1;
-  request.tableKind = 2;
+  request.by = SearchBy::kAccount;
+  request.entries = EntryKind::PE;
   request.account = 5;
   request.startMonth = "JAN";
   request.endMonth = "DEC";
@@ -188,7 +188,7 @@ void BM_Report_selected_year(benchmark::State& s) {
   const SearchRequest request = YearSearch();
   for (auto _ : s) {
     printer.lines.clear();
-    WriteSelectedEntries(run, TheBooks().Dir(), request, "P/E");
+    WriteSelectedEntries(run, TheBooks().Dir(), request);
   }
   s.counters["lines"] = static_cast<double>(printer.lines.size());
 }

@@ -119,7 +119,7 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   // The list of what changes is out before anything is changed: a repair
   // whose list could not be written is not made.
   FlushOutput(out);
-  CommitChange(dir, {FileImage{kSummaryFileName, SummaryFileBytes(state)}}, "check --repair");
+  CommitChange(dir, {FileImage{kSummaryFileName, SummaryFileBytes(state)}}, "check --repair", ChangeKind::kRepair);
   WriteOutput(out, kSummaryFileName + std::string(" rewritten: ") + count + " now as the month files give them.\n" +
                        told);
   return historyStatus;

@@ -237,8 +237,9 @@ void AppendToHistory(const std::filesystem::path& dir, std::uintmax_t offset, co
 // history that stands; "" when nothing changes or the history's end is
 // damaged (it is then left as it is). size is the history's size.
 std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Change>& changes, std::string_view what,
-                          bool afresh, std::uintmax_t size) {
+                          ChangeKind kind, bool afresh, std::uintmax_t size) {
   ChangeSetParts parts;
+  parts.kind = kind;
   std::uint64_t books = 0;
   std::map<std::string, std::uint64_t> newChecks;
   for (const Change& c : changes) {
@@ -347,8 +348,9 @@ void CommitWithHistory(const std::filesystem::path& dir, const std::vector<FileI
 }  // namespace
 
 void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>& given, std::string_view what,
-                  bool afresh) {
+                  ChangeKind kind) {
   if (given.empty()) return;
+  const bool afresh = kind == ChangeKind::kNewYear;
   for (const FileImage& image : given) RefuseAllButAFile(dir / image.name);
   RefuseAllButAFile(dir / kCommitRecordName);
   RefuseAllButAFile(dir / kHistoryFileName);
@@ -367,7 +369,7 @@ void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>
   std::vector<FileImage> files;
   for (const Change& change : changes) files.push_back(change.image);
   const std::uintmax_t size = afresh ? 0 : HistorySize(dir);
-  const std::string added = NextChangeSet(dir, changes, what, afresh, size);
+  const std::string added = NextChangeSet(dir, changes, what, kind, afresh, size);
   if (afresh) {
     // A history begun anew replaces the old one as one more file.
     if (!added.empty()) files.push_back(FileImage{kHistoryFileName, added});
@@ -406,6 +408,7 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
   parts.when = HistoryNow();
   parts.who = LoginName();
   parts.what = std::string(what);
+  parts.kind = ChangeKind::kRepair;
   parts.books = CheckHex(books);
   CommitWithHistory(dir, {}, ChangeSetBytes(parts), size);
 }
@@ -414,7 +417,7 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
                          std::string_view what) {
   CommitChange(dir,
                {FileImage{MonthFileName(month), MonthFileBytes(state)}, FileImage{kSummaryFileName, SummaryFileBytes(state)}},
-               what);
+               what, ChangeKind::kScreen);
 }
 
 }  // namespace tallimon

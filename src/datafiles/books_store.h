@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "datafiles/books_lock.h"
+#include "history/change_kind.h"
 #include "books/errors.h"
 #include "books/ledger_state.h"
 
@@ -89,10 +90,11 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
 // files and the change set or neither. Files whose bytes do not change are
 // not told; when none changes, nothing is added. A history that is damaged
 // at its end is left as it is (check reports it) and the files are
-// committed all the same. With afresh, the history is begun anew with
-// this change (the new-year set-up: last year's stays in its kept copy).
+// committed all the same. kind is what made the change, recorded with it;
+// a new year (the new-year set-up) begins the history anew with this
+// change (last year's stays in its kept copy).
 void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>& files, std::string_view what,
-                  bool afresh = false);
+                  ChangeKind kind);
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month,
                          std::string_view what);
 

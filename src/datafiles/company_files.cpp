@@ -59,7 +59,7 @@ std::string TitlesFileBytes(const LedgerState& state) {
 }
 
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir, std::string_view what) {
-  CommitChange(dir, {FileImage{kTitlesFileName, TitlesFileBytes(state)}}, what);
+  CommitChange(dir, {FileImage{kTitlesFileName, TitlesFileBytes(state)}}, what, ChangeKind::kScreen);
 }
 
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir) {

@@ -77,7 +77,7 @@ void WriteNewYearFiles(const LedgerState& fresh, const std::filesystem::path& di
   const std::string emptyMonth = MonthFileBytes(fresh);
   std::vector<FileImage> files{FileImage{kSummaryFileName, SummaryFileBytes(fresh)}};
   for (int m = 1; m <= 12; ++m) files.push_back(FileImage{MonthFileName(fresh.MonthNames(m)), emptyMonth});
-  CommitChange(dir, files, what, true);
+  CommitChange(dir, files, what, ChangeKind::kNewYear);
 }
 
 std::string KeptFolderName(std::string_view year) {

@@ -5,24 +5,17 @@
 #include <cstring>
 #include <map>
 
+#include "books/book_sizes.h"
 #include "history/history_file.h"
 #include "history/history_reader.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
 namespace {
 
-constexpr const char* kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                     "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-constexpr int kPEAccountsHere = 60;
-constexpr int kSIAccountsHere = 15;
-constexpr int kDaysHere = 31;
-constexpr std::size_t kTextWidths[3] = {30, 30, 6};
-
-std::string_view TrimRight(std::string_view text) {
-  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
-  return text;
-}
+// An entry line's texts, in their order: paid to, comment, check.
+constexpr std::size_t kTextWidths[3] = {kPaidToWidth, kCommentWidth, kCheckWidth};
 
 bool IsWhole(std::string_view text, int lowest, int highest) {
   if (text.empty() || text.size() > 6) return false;
@@ -64,7 +57,7 @@ std::string EntryForm(std::string_view line) {
         ok = false;
         break;
       }
-      form += " \"" + HistoryText(TrimRight(line.substr(at + 1, width))) + "\"";
+      form += " \"" + HistoryText(TrimTrailing(line.substr(at + 1, width))) + "\"";
       at = close + 2;
     }
     const std::size_t comma = ok ? line.find(',', at) : std::string_view::npos;
@@ -125,14 +118,14 @@ std::optional<Parts> SplitMonthLines(const Lines& lines) {
   Parts parts;
   std::size_t n = 0, k = 0;
   if (lines.empty() || !CountLine(std::string(lines[0]), n) || lines.size() < n + 2 ||
-      !CountLine(std::string(lines[n + 1]), k) || lines.size() != n + k + 2 + kSIAccountsHere * kDaysHere + kDaysHere)
+      !CountLine(std::string(lines[n + 1]), k) || lines.size() != n + k + 2 + kSIAccounts * kDays + kDays)
     return std::nullopt;
   const auto begin = lines.begin();
   parts.pe.assign(begin + 1, begin + 1 + static_cast<long>(n));
   parts.si.assign(begin + 2 + static_cast<long>(n), begin + 2 + static_cast<long>(n + k));
   const auto quick = begin + 2 + static_cast<long>(n + k);
-  parts.quick.assign(quick, quick + kSIAccountsHere * kDaysHere);
-  parts.comments.assign(quick + kSIAccountsHere * kDaysHere, lines.end());
+  parts.quick.assign(quick, quick + kSIAccounts * kDays);
+  parts.comments.assign(quick + kSIAccounts * kDays, lines.end());
   return parts;
 }
 
@@ -153,7 +146,7 @@ std::string JoinMonth(const MonthParts& parts) {
 }
 
 bool IsMonthFileName(std::string_view name) {
-  for (const char* month : kMonths)
+  for (const char* month : kCalendarMonths)
     if (name == std::string(month) + ".TMD") return true;
   return false;
 }
@@ -168,7 +161,7 @@ std::vector<std::string> SummaryMonthNames(std::string_view firstLine) {
   const std::string_view start = firstLine.substr(close + 2, comma - close - 2);
   if (!IsWhole(start, 1, 12)) return names;
   const int first = std::atoi(std::string(start).c_str());
-  for (int m = 1; m <= 12; ++m) names[static_cast<std::size_t>(m)] = kMonths[(first - 1 + m - 1) % 12];
+  for (int m = 1; m <= 12; ++m) names[static_cast<std::size_t>(m)] = kCalendarMonths[(first - 1 + m - 1) % 12];
   return names;
 }
 
@@ -259,8 +252,8 @@ void DescribeMonth(const std::string& month, const ViewParts& before, const View
   DescribeEntries(month, "S/I", before.si, after.si, out);
   for (std::size_t i = 0; i < before.quick.size(); ++i)
     if (before.quick[i] != after.quick[i])
-      out.push_back(month + " quick day " + Numbered(static_cast<int>(i % kDaysHere + 1)) + " S/I " +
-                    Numbered(static_cast<int>(i / kDaysHere + 1)) + ": " + HistoryText(before.quick[i]) + " -> " +
+      out.push_back(month + " quick day " + Numbered(static_cast<int>(i % kDays + 1)) + " S/I " +
+                    Numbered(static_cast<int>(i / kDays + 1)) + ": " + HistoryText(before.quick[i]) + " -> " +
                     HistoryText(after.quick[i]));
   for (std::size_t i = 0; i < before.comments.size(); ++i)
     if (before.comments[i] != after.comments[i])
@@ -281,11 +274,11 @@ void DescribeLines(const std::string& name, const Views& before, const Views& af
 // The name a summary or titles line is known by ("MAR P/E 44"), "" when
 // the line is none of the stored cells.
 std::string SummaryCell(std::size_t line, const std::vector<std::string>& months) {
-  constexpr std::size_t kPELines = 12 * kPEAccountsHere;
-  if (line < 2 || line > 1 + kPELines + 12 * kSIAccountsHere) return "";
+  constexpr std::size_t kPELines = 12 * kPEAccounts;
+  if (line < 2 || line > 1 + kPELines + 12 * kSIAccounts) return "";
   const std::size_t i = line - 2;
   const bool pe = i < kPELines;
-  const std::size_t perMonth = pe ? kPEAccountsHere : kSIAccountsHere;
+  const std::size_t perMonth = pe ? kPEAccounts : kSIAccounts;
   const std::size_t j = pe ? i : i - kPELines;
   std::string month = months[j / perMonth + 1];
   if (month.empty()) month = "month " + Numbered(static_cast<int>(j / perMonth + 1));
@@ -332,7 +325,7 @@ std::vector<std::string> DescribeLinesOf(const FileChange& change) {
   }
   const bool summary = name == "SUMMARY.TMD" && before->size() == after->size() && !after->empty();
   const bool titles = name == "ACCTNAME.TMD" && before->size() == after->size() &&
-                      after->size() == static_cast<std::size_t>(kPEAccountsHere + kSIAccountsHere);
+                      after->size() == static_cast<std::size_t>(kPEAccounts + kSIAccounts);
   if (change.oldBytes && (summary || titles)) {
     const std::vector<std::string> months = summary ? SummaryMonthNames((*after)[0]) : std::vector<std::string>{};
     for (std::size_t i = 0; i < after->size(); ++i) {
@@ -344,9 +337,9 @@ std::vector<std::string> DescribeLinesOf(const FileChange& change) {
                                                        SummaryCell(line, months);
         if (line != 1 && SummaryCell(line, months).empty()) what = "SUMMARY line " + Numbered(static_cast<int>(line));
       } else {
-        const bool pe = line <= static_cast<std::size_t>(kPEAccountsHere);
+        const bool pe = line <= static_cast<std::size_t>(kPEAccounts);
         what = "ACCTNAME line " + Numbered(static_cast<int>(line)) + (pe ? ", P/E " : ", S/I ") +
-               Numbered(static_cast<int>(pe ? line : line - kPEAccountsHere));
+               Numbered(static_cast<int>(pe ? line : line - kPEAccounts));
       }
       out.push_back(what + ": " + HistoryText((*before)[i]) + " -> " + HistoryText((*after)[i]));
     }

@@ -15,6 +15,7 @@
 
 #include "history/history_reader.h"
 #include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace tallimon {
 
@@ -84,47 +85,38 @@ int HexDigit(char c) {
 
 }  // namespace
 
+int NextBookByte(std::string_view text, std::size_t& at) {
+  const unsigned char c = static_cast<unsigned char>(text[at]);
+  if (c == '\\') {
+    if (at + 4 > text.size() || text[at + 1] != 'x') return -1;
+    const int high = HexDigit(text[at + 2]);
+    const int low = HexDigit(text[at + 3]);
+    if (high < 0 || low < 0) return -1;
+    at += 4;
+    return high * 16 + low;
+  }
+  if (c < 128) {
+    if (c < 32 || c == 127) return -1;
+    ++at;
+    return c;
+  }
+  // One glyph of the code page's upper half, as UTF-8: nothing else (no
+  // bidi mark, no control of the upper half) stands for a byte.
+  std::size_t next = at;
+  const std::optional<char32_t> code = NextUtf8(text, next);
+  const int byte = code ? UnicodeToCp437(static_cast<unsigned>(*code)) : -1;
+  if (byte < 128) return -1;
+  at = next;
+  return byte;
+}
+
 std::optional<std::string> BookText(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      if (i + 4 > text.size() || text[i + 1] != 'x') return std::nullopt;
-      const int high = HexDigit(text[i + 2]);
-      const int low = HexDigit(text[i + 3]);
-      if (high < 0 || low < 0) return std::nullopt;
-      out += static_cast<char>(high * 16 + low);
-      i += 4;
-    } else if (c < 128) {
-      if (c < 32 || c == 127) return std::nullopt;
-      out += static_cast<char>(c);
-      ++i;
-    } else {
-      // One UTF-8 sequence of two or three bytes: the glyphs are all in
-      // the Basic Multilingual Plane.
-      unsigned code = 0;
-      std::size_t length = 0;
-      if ((c & 0xE0) == 0xC0) {
-        code = c & 0x1F;
-        length = 2;
-      } else if ((c & 0xF0) == 0xE0) {
-        code = c & 0x0F;
-        length = 3;
-      } else {
-        return std::nullopt;
-      }
-      if (i + length > text.size()) return std::nullopt;
-      for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char more = static_cast<unsigned char>(text[i + k]);
-        if ((more & 0xC0) != 0x80) return std::nullopt;
-        code = (code << 6) | (more & 0x3F);
-      }
-      const int byte = UnicodeToCp437(code);
-      if (byte < 128) return std::nullopt;
-      out += static_cast<char>(byte);
-      i += length;
-    }
+    const int byte = NextBookByte(text, i);
+    if (byte < 0) return std::nullopt;
+    out += static_cast<char>(byte);
   }
   return out;
 }
@@ -132,12 +124,13 @@ std::optional<std::string> BookText(std::string_view text) {
 int ChangeSet::Undoes() const {
   ChangeSetView view;
   view.what = what;
+  view.kind = kind;
   return view.Undoes();
 }
 
 std::string ChangeSetBytes(const ChangeSetParts& parts) {
-  std::string out = "change " + std::to_string(parts.number) + " " + parts.when + " " + parts.who + ": " + parts.what +
-                    "\n";
+  std::string out = "change " + std::to_string(parts.number) + " " + parts.when + " " + parts.who + " " +
+                    std::string(ChangeKindWord(parts.kind)) + ": " + parts.what + "\n";
   for (const std::string& line : parts.lines) out += "  " + line + "\n";
   for (const auto& [name, check] : parts.book) out += "  book " + name + " " + check + "\n";
   for (const ChangeSet::File& file : parts.files)
@@ -155,6 +148,7 @@ ChangeSet OwnedChangeSet(const ChangeSetView& view) {
   set.when = view.when;
   set.who = view.who;
   set.what = view.what;
+  set.kind = view.kind;
   ForEachLine(view.told, [&](std::string_view line) { set.lines.emplace_back(line); });
   ForEachLine(view.books, [&](std::string_view line) {
     const std::size_t space = line.find(' ', 5);

@@ -4,14 +4,19 @@
 // The file is plain UTF-8 text with LF line ends, one change set to a
 // paragraph, written in the same commit as the change it tells of:
 //
-//   tallimon history 2
-//   change 17 2027-03-02 14:05:11 alice: P/E menu
+//   tallimon history 3
+//   change 17 2027-03-02 14:05:11 alice screen: P/E menu
 //     MAR P/E entry 12 added: 7 "Office Supply Co" "paper" "1203" 44 45
 //     SUMMARY line 160, MAR P/E 44: 120.5 -> 165.5
 //     file MAR.TMD 1f0e...(old check) 9a2c...(new check)
 //     file SUMMARY.TMD 77d1... 03be...
 //     check 5c1d...(the change set before) e00f...(the books) 3b7a...(itself)
 //   <blank line>
+//
+// The first line gives the change's number, the local time, the user, the
+// kind of change (screen, import, undo, repair or new-year: a value the
+// program acts on, see change_kind.h) and, after the colon, what made it
+// in words for people.
 //
 // The lines between the header and "file" say what changed, record by
 // record, in words a person can check and exact enough to take back:
@@ -46,13 +51,18 @@
 #include <string_view>
 #include <vector>
 
+#include "history/change_kind.h"
+
 namespace tallimon {
 
 inline constexpr const char* kHistoryFileName = "HISTORY.TXT";
 // Version 2: each change set's check line ends with the check of its own
-// text. A history begun as version 1 reads as ever; the change sets added
-// to it carry their own checks, and after the first that does, every one.
-inline constexpr const char* kHistoryHeader = "tallimon history 2\n";
+// text. Version 3: each change set's first line gives its kind after the
+// user. A history begun as version 1 or 2 reads as ever (a change set that
+// gives no kind has the one its words tell); the change sets added to it
+// carry what the newest version gives, and after the first that carries
+// its own check, or its kind, every one does.
+inline constexpr const char* kHistoryHeader = "tallimon history 3\n";
 
 std::uint64_t BytesCheck(std::string_view bytes);
 std::string CheckHex(std::uint64_t check);
@@ -64,6 +74,10 @@ std::uint64_t FileShare(std::string_view name, std::uint64_t check);
 // top) and back; nullopt for a text that is not such a form.
 std::string HistoryText(std::string_view cp437);
 std::optional<std::string> BookText(std::string_view historyText);
+// The byte of a book file that the history's text at text[at] (not past
+// its end) stands for, at moved past it; -1, at left as it was, when no
+// byte is written so there.
+int NextBookByte(std::string_view text, std::size_t& at);
 
 // An entry line of a month file in the history's form (DAY "PAID TO"
 // "COMMENT" "CHECK" ACCOUNT AMOUNT, texts without padding, or "raw <line>")
@@ -107,6 +121,7 @@ struct ChangeSet {
   std::string when;  // "YYYY-MM-DD HH:MM:SS", local time
   std::string who;
   std::string what;
+  ChangeKind kind = ChangeKind::kScreen;
   std::vector<std::string> lines;  // what changed, as described above
   struct File {
     std::string name;
@@ -118,7 +133,7 @@ struct ChangeSet {
   std::string previous;  // check of the change set before
   std::string books;     // the books check after it
   std::size_t offset = 0, size = 0;  // its bytes in the file
-  // The change set it takes back, when its what is "undo of change N".
+  // The change set it takes back, when it is an undo of change N.
   int Undoes() const;
 };
 
@@ -139,6 +154,7 @@ ChangeSet OwnedChangeSet(const ChangeSetView& view);
 struct ChangeSetParts {
   int number = 1;
   std::string when, who, what;
+  ChangeKind kind = ChangeKind::kScreen;
   std::vector<std::string> lines;
   std::vector<ChangeSet::File> files;
   std::map<std::string, std::string> book;

@@ -58,12 +58,36 @@ bool ParseCheck(std::string_view text, std::uint64_t& value) {
 int HistoryVersion(std::string_view firstLine) {
   if (firstLine == "tallimon history 1") return 1;
   if (firstLine == "tallimon history 2") return 2;
+  if (firstLine == "tallimon history 3") return 3;
   return 0;
+}
+
+std::string_view ChangeKindWord(ChangeKind kind) {
+  switch (kind) {
+    case ChangeKind::kScreen:
+      return "screen";
+    case ChangeKind::kImport:
+      return "import";
+    case ChangeKind::kUndo:
+      return "undo";
+    case ChangeKind::kRepair:
+      return "repair";
+    case ChangeKind::kNewYear:
+      return "new-year";
+  }
+  return "screen";
+}
+
+std::optional<ChangeKind> ChangeKindOfWord(std::string_view word) {
+  for (const ChangeKind kind :
+       {ChangeKind::kScreen, ChangeKind::kImport, ChangeKind::kUndo, ChangeKind::kRepair, ChangeKind::kNewYear})
+    if (word == ChangeKindWord(kind)) return kind;
+  return std::nullopt;
 }
 
 int ChangeSetView::Undoes() const {
   constexpr std::string_view kUndo = "undo of change ";
-  if (!what.starts_with(kUndo)) return 0;
+  if (kind != ChangeKind::kUndo || !what.starts_with(kUndo)) return 0;
   int number = 0;
   if (!ParseWhole(what.substr(kUndo.size()), 1, 999999999, number)) return 0;
   return number;
@@ -96,7 +120,7 @@ bool IsWho(std::string_view who) {
   return true;
 }
 
-// The first line: change N YYYY-MM-DD HH:MM:SS WHO: WHAT
+// The first line: change N YYYY-MM-DD HH:MM:SS WHO[ KIND]: WHAT
 std::string ParseFirstLine(std::string_view line, ChangeSetView& set) {
   if (!line.starts_with("change ")) return "a change set should begin here";
   std::string_view rest = line.substr(7);
@@ -109,9 +133,19 @@ std::string ParseFirstLine(std::string_view line, ChangeSetView& set) {
   set.when = rest.substr(0, 19);
   rest = rest.substr(20);
   const std::size_t colon = rest.find(": ");
-  if (colon == std::string_view::npos || !IsWho(rest.substr(0, colon))) return "its first line gives no user";
-  set.who = rest.substr(0, colon);
+  if (colon == std::string_view::npos) return "its first line gives no user";
+  std::string_view who = rest.substr(0, colon);
   set.what = rest.substr(colon + 2);
+  set.kindGiven = false;
+  if (const std::size_t space = who.find(' '); space != std::string_view::npos) {
+    const std::optional<ChangeKind> kind = ChangeKindOfWord(who.substr(space + 1));
+    if (!kind) return "its first line gives a kind of change the program does not write";
+    set.kind = *kind;
+    set.kindGiven = true;
+    who = who.substr(0, space);
+  }
+  if (!IsWho(who)) return "its first line gives no user";
+  set.who = who;
   return "";
 }
 
@@ -180,6 +214,18 @@ std::string CheckLine(std::string_view rest, ChangeSetView& set) {
   return "";
 }
 
+// What made a change set written before change sets carried their kind,
+// from its words as the program then knew it: an undo by its words, a new
+// year by its words and its thirteen files begun afresh.
+ChangeKind KindFromWords(const ChangeSetView& set) {
+  if (set.what.starts_with("undo of change ")) return ChangeKind::kUndo;
+  if (!set.books.empty() && set.fileCount > 2 && set.what.starts_with("Create Monthly Files"))
+    return ChangeKind::kNewYear;
+  if (set.what.starts_with("import ")) return ChangeKind::kImport;
+  if (set.what.starts_with("check --repair")) return ChangeKind::kRepair;
+  return ChangeKind::kScreen;
+}
+
 bool StartsWith(std::string_view body, std::string_view word) {
   return body.size() > word.size() && body[0] == word[0] && body.starts_with(word);
 }
@@ -197,6 +243,8 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
   set.bytes = text;
   set.number = 0;
   set.hasSelf = false;
+  set.kind = ChangeKind::kScreen;
+  set.kindGiven = false;
   set.bookCount = set.fileCount = 0;
   faultLine = 0;
   std::size_t at = text.find('\n');
@@ -236,6 +284,7 @@ std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::s
         return "it was changed since it was written";
       }
       if ((toldFiles & ~fileNames) != 0) return "it tells of a file it gives no file line for";
+      if (!set.kindGiven) set.kind = KindFromWords(set);
       set.lineCount = faultLine + 2;
       faultLine = 0;
       return "";
@@ -306,16 +355,19 @@ HistoryForward::HistoryForward(const HistorySource& source) : source_(source) {
   const std::string header = HeaderLine(source);
   const int version = HistoryVersion(header);
   if (version == 0) {
-    Fail("line 1: its first line is not \"tallimon history 2\"");
+    Fail("line 1: its first line is not \"tallimon history 3\"");
     return;
   }
   everySelf_ = version >= 2;
+  everyKind_ = version >= 3;
   base_ = header.size() + 1;
 }
 
 HistoryForward::HistoryForward(const HistorySource& source, std::uint64_t offset, int number)
     : source_(source), base_(offset), number_(number - 1), chained_(false) {
-  everySelf_ = HistoryVersion(HeaderLine(source)) >= 2;
+  const int version = HistoryVersion(HeaderLine(source));
+  everySelf_ = version >= 2;
+  everyKind_ = version >= 3;
 }
 
 bool HistoryForward::Fail(std::string why) {
@@ -379,6 +431,9 @@ bool HistoryForward::Next(ChangeSetView& set) {
   if (!set.hasSelf && (everySelf_ || selfSeen_))
     return Fail(where() + Named(set.number) + " has no check of its own text");
   selfSeen_ = selfSeen_ || set.hasSelf;
+  if (!set.kindGiven && (everyKind_ || kindSeen_))
+    return Fail(where() + Named(set.number) + " does not say what kind of change it is");
+  kindSeen_ = kindSeen_ || set.kindGiven;
   set.offset = base_ + at_;
   set.firstLine = line_;
   previous_ = BytesCheck(text);
@@ -394,10 +449,11 @@ HistoryBackward::HistoryBackward(const HistorySource& source) : source_(source) 
   const std::string header = HeaderLine(source);
   const int version = HistoryVersion(header);
   if (version == 0) {
-    Fail("its first line is not \"tallimon history 2\"");
+    Fail("its first line is not \"tallimon history 3\"");
     return;
   }
   everySelf_ = version >= 2;
+  everyKind_ = version >= 3;
   header_ = header.size() + 1;
   base_ = source.Size();
 }
@@ -468,6 +524,10 @@ bool HistoryBackward::Next(ChangeSetView& set) {
   if (set.hasSelf && withoutSelf_) return Fail(Named(set.number) + " stands before one with no check of its own");
   if (!set.hasSelf && everySelf_) return Fail(Named(set.number) + " has no check of its own text");
   withoutSelf_ = withoutSelf_ || !set.hasSelf;
+  if (set.kindGiven && withoutKind_)
+    return Fail(Named(set.number) + " stands before one that does not say what kind of change it is");
+  if (!set.kindGiven && everyKind_) return Fail(Named(set.number) + " does not say what kind of change it is");
+  withoutKind_ = withoutKind_ || !set.kindGiven;
   set.offset = base_ + start;
   const bool first = set.offset == header_;
   if (first && set.previousCheck != 0) return Fail(Named(set.number) + " does not follow from the one before it");

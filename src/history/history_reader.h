@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "history/change_kind.h"
+
 namespace tallimon {
 
 // The fourteen book files a history may name, in a fixed order; -1 for any
@@ -34,6 +36,10 @@ bool ParseCheck(std::string_view text, std::uint64_t& value);
 struct ChangeSetView {
   int number = 0;
   std::string_view when, who, what;
+  // What made it: as its first line gives it, or, for a change set written
+  // before they gave one (kindGiven false), as its words tell.
+  ChangeKind kind = ChangeKind::kScreen;
+  bool kindGiven = false;
   std::string_view told;   // what changed, the lines of history_file.h
   std::string_view books;  // "book NAME CHECK" lines
   std::string_view files;  // "file NAME OLD NEW" lines
@@ -57,7 +63,7 @@ struct ChangeSetView {
   std::string_view bytes;   // all of it, first line to blank line
   std::uint64_t offset = 0;  // where it begins in the file
   std::uint64_t firstLine = 0;  // the file's line number of its first line
-  // The change set it takes back, when its what is "undo of change N".
+  // The change set it takes back, when it is an undo of change N.
   int Undoes() const;
 };
 
@@ -139,6 +145,8 @@ class HistoryForward {
   int number_ = 0;              // number of the set before; 0 none yet
   bool selfSeen_ = false;       // a set before carried its own check
   bool everySelf_ = false;      // the header promises one in every set
+  bool kindSeen_ = false;       // a set before gave its kind
+  bool everyKind_ = false;      // the header promises one in every set
   bool chained_ = true;         // previous_ holds the check of the set before
   std::string fault_;
 };
@@ -166,12 +174,15 @@ class HistoryBackward {
   bool chained_ = false;         // a later set was read: wantCheck_ holds
   bool withoutSelf_ = false;  // a later set carried no check of its own
   bool everySelf_ = false;
+  bool withoutKind_ = false;  // a later set gave no kind
+  bool everyKind_ = false;
   std::string fault_;
 };
 
 // The first line of a history: "tallimon history 1" (the change sets may
-// lack their own checks) or "tallimon history 2" (each has one); 0 for
-// anything else.
+// lack their own checks and kinds), "tallimon history 2" (each has its
+// own check, and may lack its kind) or "tallimon history 3" (each has
+// both); 0 for anything else.
 int HistoryVersion(std::string_view firstLine);
 
 }  // namespace tallimon

@@ -8,8 +8,9 @@
 #include <cmath>
 #include <cstring>
 
+#include "books/book_sizes.h"
 #include "books/ledger_state.h"
-#include "text/cp437.h"
+#include "history/history_file.h"
 #include "history/history_reader.h"
 
 namespace tallimon {
@@ -24,29 +25,11 @@ constexpr int kMostLines = 100000;
 // What a book file's amount stays below (the readers refuse larger ones).
 constexpr double kAmountBound = 1e10;
 
-constexpr std::string_view kMonthNames[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                              "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-
-int MonthOf(std::string_view name) {
-  if (name.size() != 3) return -1;
-  for (int m = 0; m < 12; ++m) {
-    const std::string_view month = kMonthNames[m];
-    if (month[0] == name[0] && month[1] == name[1] && month[2] == name[2]) return m;
-  }
-  return -1;
-}
+int MonthOf(std::string_view name) { return CalendarMonthNumber(name) - 1; }
 
 // The month files' places among kHistoryBookNames follow the titles' and
 // the summary's.
 constexpr int kTitlesIndex = 0, kSummaryIndex = 1, kFirstMonthIndex = 2;
-
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  return -1;
-}
 
 // Takes the word (known when the program is built: compared in place, as
 // the checks of a history do for every line) off the front of text; false
@@ -103,8 +86,8 @@ std::string MonthLine(std::string_view line, std::string_view rest, int month, T
   told.file = kFirstMonthIndex + month;
   const bool pe = Take(rest, "P/E ");
   if (pe || Take(rest, "S/I ")) {
-    told.part = pe ? 1 : 2;
-    const int accounts = told.part == 1 ? kPEAccounts : kSIAccounts;
+    told.part = pe ? FilePart::kPE : FilePart::kSI;
+    const int accounts = pe ? kPEAccounts : kSIAccounts;
     if (Take(rest, "entry ")) {
       told.kind = ToldLine::kEntry;
       if (!TakeWhole(rest, ' ', 1, kEntrySlots, told.number)) return "an entry number outside 1 to 200";
@@ -301,31 +284,8 @@ bool IsAmountText(std::string_view text) {
 bool IsBookTextForm(std::string_view text, std::size_t width) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++count) {
-    const unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\\') {
-      if (i + 4 > text.size() || text[i + 1] != 'x') return false;
-      const int high = HexDigit(text[i + 2]);
-      const int low = HexDigit(text[i + 3]);
-      if (high < 0 || low < 0 || high * 16 + low == '\r' || high * 16 + low == '\n') return false;
-      i += 4;
-    } else if (c < 128) {
-      if (c < 32 || c == 127) return false;
-      ++i;
-    } else {
-      // One glyph of code page 437's upper half, two or three bytes of
-      // UTF-8, as BookText takes it: nothing else (no bidi mark, no
-      // control of the upper half) stands for a byte of the books.
-      const std::size_t length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : 0;
-      if (length == 0 || i + length > text.size()) return false;
-      unsigned code = c & (length == 2 ? 0x1F : 0x0F);
-      for (std::size_t k = 1; k < length; ++k) {
-        const unsigned char more = static_cast<unsigned char>(text[i + k]);
-        if ((more & 0xC0) != 0x80) return false;
-        code = code << 6 | (more & 0x3F);
-      }
-      if (UnicodeToCp437(code) < 128) return false;
-      i += length;
-    }
+    const int byte = NextBookByte(text, i);
+    if (byte < 0 || byte == '\r' || byte == '\n') return false;
   }
   return count <= width;
 }

@@ -9,6 +9,11 @@
 
 namespace tallimon {
 
+// The part of a book file a run of its lines is in: the file's own lines
+// (a summary, the titles, any line a month's parts do not hold), or a
+// month's P/E or S/I entries.
+enum class FilePart { kLines, kPE, kSI };
+
 struct ToldLine {
   enum Kind {
     kEntry,     // MON P/E|S/I entry N added|deleted|was|now: FORM
@@ -24,7 +29,7 @@ struct ToldLine {
   enum How { kAdded, kDeleted, kWas, kNow, kRemoved };
   Kind kind = kEntry;
   int file = 0;     // the book file's place among kHistoryBookNames
-  int part = 0;     // entries: 1 P/E, 2 S/I
+  FilePart part = FilePart::kLines;  // an entry's or a sort's: kPE or kSI
   int number = 0;   // entry N, first of a sort, line L, or day D
   int last = 0;     // a sort's last entry
   int account = 0;  // a quick amount's S/I account

@@ -5,11 +5,13 @@
 
 #include <sstream>
 
+#include "books/book_sizes.h"
 #include "command/books_access.h"
 #include "command/command_options.h"
 #include "command/command_text.h"
 #include "datafiles/books_lock.h"
 #include "history_commands/history_words.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
@@ -21,16 +23,7 @@ int ChangeNumber(const std::string& word) {
   return std::stoi(word);
 }
 
-std::string UpperCase(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return text;
-}
-
-bool IsMonthName(const std::string& month) {
-  for (const char* name : {"JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"})
-    if (month == name) return true;
-  return false;
-}
+bool IsMonthName(const std::string& month) { return CalendarMonthNumber(month) != 0; }
 
 // YYYY-MM-DD naming a day of the calendar.
 bool IsDate(const std::string& text) {
@@ -83,7 +76,7 @@ int HistoryCommand(const CommandOptions& options, std::ostream& out) {
   HistoryOptions show;
   show.number = number;
   if (options.month) {
-    show.month = UpperCase(*options.month);
+    show.month = UpperAscii(*options.month);
     if (!IsMonthName(show.month)) throw UsageError("--month needs a month as JAN ... DEC");
   }
   if (options.since) {

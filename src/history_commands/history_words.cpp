@@ -11,8 +11,10 @@
 #include <cstdlib>
 #include <iostream>
 #include <optional>
-#include <regex>
+#include <initializer_list>
+#include <limits>
 
+#include "books/book_sizes.h"
 #include "books/errors.h"
 #include "books/ledger_state.h"
 #include "books/money.h"
@@ -25,67 +27,179 @@ namespace {
 
 const char* const kArrow = " \xE2\x86\x92 ";  // " → "
 
+// The lines are read by hand, never by a pattern engine: HISTORY.TXT is a
+// stranger's file, and a listing of a year's history reads every line.
+// Each reader below takes a line of exactly one form and nothing else; a
+// line of no form is given as it stands.
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+// The blanks of the "C" locale: space, tab, LF, VT, FF, CR.
+bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+// Takes the text off the front of rest; false, rest as it was, when it is
+// not there.
+bool Take(std::string_view& rest, std::string_view text) {
+  if (!rest.starts_with(text)) return false;
+  rest.remove_prefix(text.size());
+  return true;
+}
+
+// Takes one or more digits (after a minus, when allowed) off the front.
+bool TakeDigits(std::string_view& rest, std::string_view& digits, bool minus = false) {
+  std::size_t end = minus && !rest.empty() && rest[0] == '-' ? 1 : 0;
+  const std::size_t first = end;
+  while (end < rest.size() && IsDigit(rest[end])) ++end;
+  if (end == first) return false;
+  digits = rest.substr(0, end);
+  rest.remove_prefix(end);
+  return true;
+}
+
+// "MON " at the front: three capitals and a space.
+bool TakeMonth(std::string_view& rest, std::string_view& month) {
+  if (rest.size() < 4 || !IsUpper(rest[0]) || !IsUpper(rest[1]) || !IsUpper(rest[2]) || rest[3] != ' ') return false;
+  month = rest.substr(0, 3);
+  rest.remove_prefix(4);
+  return true;
+}
+
+// "P/E " or "S/I " at the front.
+bool TakeKind(std::string_view& rest, std::string_view& kind) {
+  if (!rest.starts_with("P/E ") && !rest.starts_with("S/I ")) return false;
+  kind = rest.substr(0, 3);
+  rest.remove_prefix(4);
+  return true;
+}
+
+// A number of digits as the C library's atoi reads it (one past the
+// range of a long stops there), so that an account or line number of
+// absurd length is named as ever.
+int WholeOf(std::string_view digits) {
+  const bool negative = !digits.empty() && digits[0] == '-';
+  if (negative) digits.remove_prefix(1);
+  const long most = std::numeric_limits<long>::max();
+  long value = 0;
+  bool over = false;
+  for (const char c : digits) {
+    if (over) break;
+    const int d = c - '0';
+    if (value > (most - d) / 10) {
+      over = true;
+      break;
+    }
+    value = value * 10 + d;
+  }
+  if (over) return static_cast<int>(negative ? std::numeric_limits<long>::min() : most);
+  return static_cast<int>(negative ? -value : value);
+}
+
+// The cents of a plain decimal of at most twelve digits and two places,
+// as nearly every amount a history holds is, read digit by digit: the
+// same cents the double it reads as gives (fifteen digits come back
+// exactly), for a fraction of the cost; false for any other text.
+bool PlainCents(std::string_view text, long long& cents) {
+  const bool negative = !text.empty() && text[0] == '-';
+  if (negative) text.remove_prefix(1);
+  const std::size_t point = text.find('.');
+  const std::string_view whole = text.substr(0, point);
+  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
+  if (whole.empty() || whole.size() > 12 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > 2)))
+    return false;
+  long long value = 0;
+  for (const char c : whole) {
+    if (!IsDigit(c)) return false;
+    value = value * 10 + (c - '0');
+  }
+  for (std::size_t i = 0; i < 2; ++i) {
+    if (i < fraction.size() && !IsDigit(fraction[i])) return false;
+    value = value * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  }
+  cents = negative ? -value : value;
+  return true;
+}
+
 // An amount as the books' reports show it ("1,240.00"); a text that is no
 // number is given as it stands.
-std::string Money(const std::string& text) {
-  std::string number = text;
+std::string Money(std::string_view text) {
+  if (long long cents = 0; PlainCents(text, cents)) return GroupedCentsText(cents);
+  std::string number(text);
   for (char& c : number)
     if (c == 'D' || c == 'd') c = 'E';  // the files' own exponent letter
   char* end = nullptr;
   errno = 0;
   const double value = std::strtod(number.c_str(), &end);
-  if (number.empty() || end != number.c_str() + number.size() || errno == ERANGE || value != value) return text;
+  if (number.empty() || end != number.c_str() + number.size() || errno == ERANGE || value != value)
+    return std::string(text);
   return GroupedCentsText(Cents(SnapToZero(value)));
 }
 
 // A field text of a file line without its quotes and padding.
-std::string Unquoted(std::string text) {
+std::string_view Unquoted(std::string_view text) {
   if (text.size() >= 2 && text.front() == '"' && text.back() == '"') text = text.substr(1, text.size() - 2);
-  while (!text.empty() && text.back() == ' ') text.pop_back();
+  while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   return text;
 }
 
-std::string OrBlank(const std::string& text) { return text.empty() ? "(blank)" : text; }
+std::string OrBlank(std::string_view text) { return text.empty() ? "(blank)" : std::string(text); }
 
 // "OLD -> NEW", cut at the arrow that stands outside the quotes.
-std::optional<std::pair<std::string, std::string>> OldAndNew(const std::string& text) {
+bool OldAndNew(std::string_view text, std::string_view& before, std::string_view& after) {
   std::size_t quotes = 0;
   for (std::size_t at = 0; at < text.size(); ++at) {
     if (text[at] == '"') ++quotes;
-    if (quotes % 2 == 0 && text.compare(at, 4, " -> ") == 0) return std::make_pair(text.substr(0, at), text.substr(at + 4));
+    if (quotes % 2 == 0 && text[at] == ' ' && text.substr(at, 4) == " -> ") {
+      before = text.substr(0, at);
+      after = text.substr(at + 4);
+      return true;
+    }
   }
-  return std::nullopt;
+  return false;
 }
 
 // An entry in the history's form: DAY "PAID TO" "COMMENT" "CHECK" ACCOUNT
-// AMOUNT (texts without padding); none for a "raw" line.
+// AMOUNT (texts without padding); false for a "raw" line or any other.
 struct Entry {
-  std::string day, paidTo, comment, check, account, amount;
+  std::string_view day, paidTo, comment, check, account, amount;
 };
-std::optional<Entry> ReadEntry(const std::string& form) {
-  static const std::regex fields(R"re(^(-?\d+) "([^"]*)" "([^"]*)" "([^"]*)" (-?\d+) (\S+)$)re");
-  std::smatch m;
-  if (!std::regex_match(form, m, fields)) return std::nullopt;
-  return Entry{m[1], m[2], m[3], m[4], m[5], m[6]};
+bool ReadEntry(std::string_view form, Entry& e) {
+  if (!TakeDigits(form, e.day, true)) return false;
+  for (std::string_view* text : {&e.paidTo, &e.comment, &e.check}) {
+    if (!Take(form, " \"")) return false;
+    const std::size_t close = form.find('"');
+    if (close == std::string_view::npos) return false;
+    *text = form.substr(0, close);
+    form.remove_prefix(close + 1);
+  }
+  if (!Take(form, " ") || !TakeDigits(form, e.account, true) || !Take(form, " ") || form.empty()) return false;
+  for (const char c : form)
+    if (IsBlank(c)) return false;
+  e.amount = form;
+  return true;
 }
 
-std::string AccountWords(const AccountTitles& titles, bool pe, const std::string& account) {
-  const std::string title = titles.Of(pe, std::atoi(account.c_str()));
-  return "account " + account + (title.empty() ? "" : " " + title);
+std::string AccountWords(const AccountTitles& titles, bool pe, std::string_view account) {
+  const std::string title = titles.Of(pe, WholeOf(account));
+  std::string text = "account ";
+  text += account;
+  if (!title.empty()) text += " " + title;
+  return text;
 }
 
 // "26 MAR, MONTHLY SERVICE FEE (comment), check 1203, account 15 Bank
 // Charges, 2.00", the parts an entry leaves blank left out.
-std::string EntryWords(const Entry& e, const std::string& month, bool pe, const AccountTitles& titles) {
-  std::string text = e.day + " " + month;
-  if (!e.paidTo.empty()) text += ", " + e.paidTo;
-  if (!e.comment.empty()) text += (e.paidTo.empty() ? ", " : " ") + ("(" + e.comment + ")");
-  if (!e.check.empty()) text += ", check " + e.check;
+std::string EntryWords(const Entry& e, std::string_view month, bool pe, const AccountTitles& titles) {
+  std::string text(e.day);
+  text += " ";
+  text += month;
+  if (!e.paidTo.empty()) (text += ", ") += e.paidTo;
+  if (!e.comment.empty()) ((text += e.paidTo.empty() ? ", (" : " (") += e.comment) += ")";
+  if (!e.check.empty()) (text += ", check ") += e.check;
   return text + ", " + AccountWords(titles, pe, e.account) + ", " + Money(e.amount);
 }
 
 // An edit: the entry as it was, then each field it changed.
-std::string EditWords(const Entry& was, const Entry& now, const std::string& month, bool pe,
+std::string EditWords(const Entry& was, const Entry& now, std::string_view month, bool pe,
                       const AccountTitles& titles) {
   std::string text = EntryWords(was, month, pe, titles);
   std::string changed;
@@ -93,7 +207,7 @@ std::string EditWords(const Entry& was, const Entry& now, const std::string& mon
     if (a == b) return;
     changed += std::string(changed.empty() ? "; " : ", ") + name + " " + a + kArrow + b;
   };
-  field("day", was.day, now.day);
+  field("day", std::string(was.day), std::string(now.day));
   field("paid to", OrBlank(was.paidTo), OrBlank(now.paidTo));
   field("comment", OrBlank(was.comment), OrBlank(now.comment));
   field("check", OrBlank(was.check), OrBlank(now.check));
@@ -105,25 +219,139 @@ std::string EditWords(const Entry& was, const Entry& now, const std::string& mon
 }
 
 // The summary's first line, "NAME",M,"YEAR", as "NAME, year from MON YEAR".
-std::string CompanyWords(const std::string& line) {
-  static const std::regex parts(R"re(^"([^"]*)",\s*(\d+)\s*,"([^"]*)"$)re");
-  static const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-  std::smatch m;
-  if (!std::regex_match(line, m, parts)) return line;
-  const int month = std::atoi(m[2].str().c_str());
-  std::string year = Unquoted("\"" + m[3].str() + "\"");
-  const std::string from = month >= 1 && month <= 12 ? kMonths[month - 1] : "month " + m[2].str();
-  return OrBlank(Unquoted("\"" + m[1].str() + "\"")) + ", year from " + from + (year.empty() ? "" : " " + year);
+std::string CompanyWords(std::string_view line) {
+  std::string_view rest = line, name, month, year;
+  auto quoted = [&](std::string_view& text) {
+    if (!Take(rest, "\"")) return false;
+    const std::size_t close = rest.find('"');
+    if (close == std::string_view::npos) return false;
+    text = rest.substr(0, close);
+    rest.remove_prefix(close + 1);
+    return true;
+  };
+  auto blanks = [&] {
+    while (!rest.empty() && IsBlank(rest[0])) rest.remove_prefix(1);
+  };
+  if (!quoted(name) || !Take(rest, ",")) return std::string(line);
+  blanks();
+  if (!TakeDigits(rest, month)) return std::string(line);
+  blanks();
+  if (!Take(rest, ",") || !quoted(year) || !rest.empty()) return std::string(line);
+  const int m = WholeOf(month);
+  const std::string from = m >= 1 && m <= 12 ? kCalendarMonths[m - 1] : "month " + std::string(month);
+  year = Unquoted(year);
+  return OrBlank(Unquoted(name)) + ", year from " + from + (year.empty() ? "" : " " + std::string(year));
 }
 
-std::string CellWords(const std::string& label, const std::string& change, std::string (*value)(const std::string&)) {
-  const auto pair = OldAndNew(change);
-  if (!pair) return "";
-  return label + ": " + value(pair->first) + kArrow + value(pair->second);
+std::string CellWords(const std::string& label, std::string_view change, std::string (*value)(std::string_view)) {
+  std::string_view before, after;
+  if (!OldAndNew(change, before, after)) return "";
+  return label + ": " + value(before) + kArrow + value(after);
 }
 
-std::string TextValue(const std::string& text) { return OrBlank(Unquoted(text)); }
+std::string TextValue(std::string_view text) { return OrBlank(Unquoted(text)); }
+
+// MON P/E|S/I entry N HOW: FORM, of the hows given; number: N's digits.
+bool EntryLineParts(std::string_view line, std::initializer_list<std::string_view> hows, std::string_view& month,
+                    std::string_view& kind, std::string_view& number, std::string_view& how, std::string_view& form) {
+  if (!TakeMonth(line, month) || !TakeKind(line, kind) || !Take(line, "entry ") || !TakeDigits(line, number) ||
+      !Take(line, " "))
+    return false;
+  for (const std::string_view h : hows) {
+    if (line.size() > h.size() + 1 && line.starts_with(h) && line[h.size()] == ':' && line[h.size() + 1] == ' ') {
+      how = h;
+      form = line.substr(h.size() + 2);
+      return true;
+    }
+  }
+  return false;
+}
+
+// The words of a line known to hold no CR or LF (see InWords); "" when it
+// is of no form known here.
+std::string LineWords(std::string_view line, const AccountTitles& titles) {
+  std::string_view rest = line, month, kind, digits, how, form;
+  if (EntryLineParts(line, {"added", "deleted", "removed", "put back", "back to"}, month, kind, digits, how, form)) {
+    Entry e;
+    if (!ReadEntry(form, e)) return "";
+    std::string words(kind);
+    ((words += " entry ") += how) += ": ";
+    return words + EntryWords(e, month, kind == "P/E", titles);
+  }
+  if (TakeMonth(rest, month)) {
+    std::string_view first, last, account;
+    if (TakeKind(rest, kind)) {
+      // MON P/E|S/I entries N to M sorted|back in the order they had, and
+      // no letter or digit straight after.
+      if (!Take(rest, "entries ")) return "";
+      const std::string_view run = rest;
+      if (!TakeDigits(rest, first) || !Take(rest, " to ") || !TakeDigits(rest, last) || !Take(rest, " ")) return "";
+      const std::string_view span = run.substr(0, run.size() - rest.size() - 1);
+      std::string_view done;
+      for (const std::string_view word : {std::string_view("sorted"), std::string_view("back in the order they had")})
+        if (rest.starts_with(word)) done = word;
+      if (done.empty()) return "";
+      if (rest.size() > done.size()) {
+        const char next = rest[done.size()];
+        if (IsDigit(next) || IsUpper(next) || (next >= 'a' && next <= 'z') || next == '_') return "";
+      }
+      std::string words(kind);
+      (((((words += " entries ") += span) += " of ") += month) += " ") += done;
+      return words;
+    }
+    if (Take(rest, "quick day ")) {
+      std::string_view day;
+      if (!TakeDigits(rest, day) || !Take(rest, " S/I ") || !TakeDigits(rest, account) || !Take(rest, ": "))
+        return "";
+      std::string label = "Quick S/I, ";
+      (((label += day) += " ") += month) += ", ";
+      return CellWords(label + AccountWords(titles, false, account), rest, Money);
+    }
+    if (Take(rest, "comment day ")) {
+      std::string_view day;
+      if (!TakeDigits(rest, day) || !Take(rest, ": ")) return "";
+      std::string label = "Daily comment, ";
+      ((label += day) += " ") += month;
+      return CellWords(label, rest, TextValue);
+    }
+    return "";
+  }
+  if (Take(rest, "SUMMARY line ")) {
+    // SUMMARY line L, CELL KIND A: OLD -> NEW, the cell's name running to
+    // the last " KIND A: " there is.
+    if (!TakeDigits(rest, digits) || !Take(rest, ", ")) return "";
+    for (std::size_t at = rest.size(); at-- > 1;) {
+      std::string_view tail = rest.substr(at), account;
+      if (!Take(tail, " ") || !TakeKind(tail, kind) || !TakeDigits(tail, account) || !Take(tail, ": ")) continue;
+      const std::string_view cell = rest.substr(0, rest.size() - tail.size() - 2);
+      const std::string name = titles.Of(kind == "P/E", WholeOf(account));
+      return CellWords(std::string(cell) + (name.empty() ? "" : " (" + name + ")"), tail, Money);
+    }
+    return "";
+  }
+  if (Take(rest, "SUMMARY first line: ")) return CellWords("Company and year", rest, CompanyWords);
+  if (Take(rest, "ACCTNAME line ")) {
+    // ACCTNAME line L[, P/E|S/I A]: OLD -> NEW
+    if (!TakeDigits(rest, digits)) return "";
+    std::string_view named = rest, account;
+    if (Take(named, ", ") && TakeKind(named, kind) && TakeDigits(named, account) && named.starts_with(": "))
+      rest = named;
+    if (!Take(rest, ": ")) return "";
+    const int n = WholeOf(digits);
+    const bool pe = n <= kPEAccounts;
+    return CellWords(std::string("Title of ") + (pe ? "P/E" : "S/I") + " account " +
+                         std::to_string(pe ? n : n - kPEAccounts),
+                     rest, TextValue);
+  }
+  return "";
+}
+
+// No form of the words spans a CR or LF.
+bool OnOneLine(std::string_view line) {
+  for (const char c : line)
+    if (c == '\r' || c == '\n') return false;
+  return true;
+}
 
 }  // namespace
 
@@ -149,55 +377,24 @@ std::string AccountTitles::Of(bool pe, int account) const {
 }
 
 std::string InWords(const std::string& line, const AccountTitles& titles) {
-  static const std::regex entry(R"(^([A-Z]{3}) (P/E|S/I) entry \d+ (added|deleted|removed|put back|back to): (.*)$)");
-  static const std::regex run(R"(^([A-Z]{3}) (P/E|S/I) entries (\d+ to \d+) (sorted|back in the order they had)\b.*$)");
-  static const std::regex quick(R"(^([A-Z]{3}) quick day (\d+) S/I (\d+): (.*)$)");
-  static const std::regex comment(R"(^([A-Z]{3}) comment day (\d+): (.*)$)");
-  static const std::regex cell(R"(^SUMMARY line \d+, (.+ (P/E|S/I) (\d+)): (.*)$)");
-  static const std::regex company(R"(^SUMMARY first line: (.*)$)");
-  static const std::regex title(R"(^ACCTNAME line (\d+)(, (P/E|S/I) \d+)?: (.*)$)");
-  std::smatch m;
-  std::string words;
-  if (std::regex_match(line, m, entry)) {
-    if (const std::optional<Entry> e = ReadEntry(m[4]))
-      words = m[2].str() + " entry " + m[3].str() + ": " + EntryWords(*e, m[1], m[2] == "P/E", titles);
-  } else if (std::regex_match(line, m, run)) {
-    words = m[2].str() + " entries " + m[3].str() + " of " + m[1].str() + " " + m[4].str();
-  } else if (std::regex_match(line, m, quick)) {
-    words = CellWords("Quick S/I, " + m[2].str() + " " + m[1].str() + ", " + AccountWords(titles, false, m[3]), m[4],
-                      Money);
-  } else if (std::regex_match(line, m, comment)) {
-    words = CellWords("Daily comment, " + m[2].str() + " " + m[1].str(), m[3], TextValue);
-  } else if (std::regex_match(line, m, cell)) {
-    const std::string name = titles.Of(m[2] == "P/E", std::atoi(m[3].str().c_str()));
-    words = CellWords(m[1].str() + (name.empty() ? "" : " (" + name + ")"), m[4], Money);
-  } else if (std::regex_match(line, m, company)) {
-    words = CellWords("Company and year", m[1], CompanyWords);
-  } else if (std::regex_match(line, m, title)) {
-    const int n = std::atoi(m[1].str().c_str());
-    const bool pe = n <= kPEAccounts;
-    words = CellWords(std::string("Title of ") + (pe ? "P/E" : "S/I") + " account " +
-                          std::to_string(pe ? n : n - kPEAccounts),
-                      m[4], TextValue);
-  }
+  if (!OnOneLine(line)) return line;
+  std::string words = LineWords(line, titles);
   return words.empty() ? line : words;
 }
 
 std::vector<std::string> ChangeInWords(const std::vector<std::string>& lines, const AccountTitles& titles) {
-  static const std::regex was(R"(^([A-Z]{3}) (P/E|S/I) entry (\d+) was: (.*)$)");
-  static const std::regex now(R"(^([A-Z]{3}) (P/E|S/I) entry (\d+) now: (.*)$)");
   std::vector<std::string> out;
   for (std::size_t i = 0; i < lines.size(); ++i) {
-    std::smatch a, b;
-    if (i + 1 < lines.size() && std::regex_match(lines[i], a, was) && std::regex_match(lines[i + 1], b, now) &&
-        a[1] == b[1] && a[2] == b[2] && a[3] == b[3]) {
-      const std::optional<Entry> before = ReadEntry(a[4]);
-      const std::optional<Entry> after = ReadEntry(b[4]);
-      if (before && after) {
-        out.push_back(a[2].str() + " entry changed: " + EditWords(*before, *after, a[1], a[2] == "P/E", titles));
-        ++i;
-        continue;
-      }
+    std::string_view month, kind, number, how, form, nowMonth, nowKind, nowNumber, nowForm;
+    Entry before, after;
+    if (i + 1 < lines.size() && OnOneLine(lines[i]) && OnOneLine(lines[i + 1]) &&
+        EntryLineParts(lines[i], {"was"}, month, kind, number, how, form) &&
+        EntryLineParts(lines[i + 1], {"now"}, nowMonth, nowKind, nowNumber, how, nowForm) && month == nowMonth &&
+        kind == nowKind && number == nowNumber && ReadEntry(form, before) && ReadEntry(nowForm, after)) {
+      std::string words(kind);
+      out.push_back(words + " entry changed: " + EditWords(before, after, month, kind == "P/E", titles));
+      ++i;
+      continue;
     }
     out.push_back(InWords(lines[i], titles));
   }

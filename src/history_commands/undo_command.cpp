@@ -95,7 +95,7 @@ Planned PlanFromHistory(const std::filesystem::path& dir, const HistorySource& s
   ChangeSetView own;
   std::size_t faultLine = 0;
   ParseChangeSetText(bytes, own, faultLine);
-  if (!own.books.empty() && std::count(own.files.begin(), own.files.end(), '\n') > 2 && own.what.starts_with("Create Monthly Files"))
+  if (own.kind == ChangeKind::kNewYear)
     throw CommandFailure("change " + std::to_string(number) +
                              " began this year's books; last year stands in the folder it was kept in",
                          exit_status::kBooksDisagree);
@@ -160,7 +160,7 @@ int UndoChange(const std::filesystem::path& dir, int number, bool apply, std::os
   std::vector<FileImage> files;
   for (const auto& [name, bytes] : undo.files) files.push_back({name, bytes});
   FlushOutput(out);
-  CommitChange(dir, files, "undo of change " + std::to_string(number));
+  CommitChange(dir, files, "undo of change " + std::to_string(number), ChangeKind::kUndo);
   const int written = LastNumber(dir);
   text += "Written as change " + std::to_string(written) + " (tallimon undo " + std::to_string(written) +
           " puts it back).\n";

@@ -26,7 +26,7 @@ namespace {
 
 std::string FileName(int file) { return std::string(kHistoryBookNames[static_cast<std::size_t>(file)]); }
 
-Run MakeRun(int file, int part, std::size_t at) {
+Run MakeRun(int file, FilePart part, std::size_t at) {
   Run run;
   run.file = file;
   run.part = part;
@@ -37,7 +37,7 @@ Run MakeRun(int file, int part, std::size_t at) {
 // An entry line or a file line of the change set, into the run it
 // continues or a new one.
 void AddToRun(UndoPlan& plan, const ToldLine& told, std::string_view line) {
-  const int part = told.kind == ToldLine::kEntry ? told.part : 0;
+  const FilePart part = told.kind == ToldLine::kEntry ? told.part : FilePart::kLines;
   const std::size_t n = static_cast<std::size_t>(told.number - 1);
   Run* last = plan.runs.empty() ? nullptr : &plan.runs.back();
   const bool same = last && !last->sorted && last->file == told.file && last->part == part;
@@ -73,12 +73,12 @@ void AddToRun(UndoPlan& plan, const ToldLine& told, std::string_view line) {
 }
 
 std::string PartName(const Run& run) {
-  if (run.part == 0) return FileName(run.file);
-  return FileName(run.file).substr(0, 3) + (run.part == 1 ? " P/E" : " S/I");
+  if (run.part == FilePart::kLines) return FileName(run.file);
+  return FileName(run.file).substr(0, 3) + (run.part == FilePart::kPE ? " P/E" : " S/I");
 }
 
 std::string EntryNames(const Run& run, std::size_t at, std::size_t count) {
-  if (run.part == 0) return FileName(run.file) + " line " + std::to_string(at + 1);
+  if (run.part == FilePart::kLines) return FileName(run.file) + " line " + std::to_string(at + 1);
   std::string text = PartName(run) + (count > 1 ? " entries " : " entry ") + std::to_string(at + 1);
   if (count > 1) text += " to " + std::to_string(at + count);
   return text;
@@ -111,7 +111,15 @@ class BookFiles {
     return months_[name] = std::move(*parts);
   }
   std::vector<std::string>& Part(const Run& run) {
-    return run.part == 0 ? Lines(run.file) : (run.part == 1 ? Month(run.file).pe : Month(run.file).si);
+    switch (run.part) {
+      case FilePart::kPE:
+        return Month(run.file).pe;
+      case FilePart::kSI:
+        return Month(run.file).si;
+      case FilePart::kLines:
+        break;
+    }
+    return Lines(run.file);
   }
   std::map<std::string, std::string> Bytes() {
     std::map<std::string, std::string> files;
@@ -155,7 +163,7 @@ void TakeBackRun(const Run& run, std::size_t at, int number, BookFiles& books, U
   auto lines = [&](const std::vector<std::string_view>& forms) {
     std::vector<std::string> out;
     for (const std::string_view form : forms) {
-      const std::optional<std::string> line = run.part == 0 ? BookText(form) : EntryLine(form);
+      const std::optional<std::string> line = run.part == FilePart::kLines ? BookText(form) : EntryLine(form);
       if (!line) CannotGiveBack(number);
       out.push_back(*line);
     }
@@ -180,9 +188,9 @@ void TakeBackRun(const Run& run, std::size_t at, int number, BookFiles& books, U
 // One cell taken back.
 void TakeBackCell(const Cell& cell, int number, BookFiles& books, Undo& undo) {
   std::string* now = nullptr;
-  if (cell.part == 1) now = &books.Month(cell.file).quick.at(cell.index);
-  if (cell.part == 2) now = &books.Month(cell.file).comments.at(cell.index);
-  if (cell.part >= 3) {
+  if (cell.kind == CellKind::kQuick) now = &books.Month(cell.file).quick.at(cell.index);
+  if (cell.kind == CellKind::kComment) now = &books.Month(cell.file).comments.at(cell.index);
+  if (cell.kind == CellKind::kSummary || cell.kind == CellKind::kTitle) {
     std::vector<std::string>& file = books.Lines(cell.file);
     if (cell.index >= file.size())
       throw CommandFailure(FileName(cell.file) + " is shorter than change " + std::to_string(number) + " left it",
@@ -194,7 +202,7 @@ void TakeBackCell(const Cell& cell, int number, BookFiles& books, Undo& undo) {
   if (!before || !after) CannotGiveBack(number);
   std::string back = *before;
   if (*now != *after) {
-    if (cell.part == 3 && cell.index > 0) {
+    if (cell.kind == CellKind::kSummary && cell.index > 0) {
       // A total moved since by other entries keeps their share.
       back = DoubleText(SnapToZero(ReadAmount(*now) + (ReadAmount(*before) - ReadAmount(*after))));
     } else {
@@ -270,17 +278,17 @@ UndoPlan ReadUndoPlan(std::string_view told) {
         return;
       }
       case ToldLine::kQuick:
-        plan.cells.push_back({t.file, 1, static_cast<std::size_t>((t.account - 1) * kDays + t.number - 1), t.before,
-                              t.after, t.label});
+        plan.cells.push_back({t.file, CellKind::kQuick, static_cast<std::size_t>((t.account - 1) * kDays + t.number - 1),
+                              t.before, t.after, t.label});
         return;
       case ToldLine::kComment:
-        plan.cells.push_back({t.file, 2, static_cast<std::size_t>(t.number - 1), t.before, t.after, t.label});
+        plan.cells.push_back({t.file, CellKind::kComment, static_cast<std::size_t>(t.number - 1), t.before, t.after, t.label});
         return;
       case ToldLine::kSummary:
-        plan.cells.push_back({t.file, 3, static_cast<std::size_t>(t.number - 1), t.before, t.after, t.label});
+        plan.cells.push_back({t.file, CellKind::kSummary, static_cast<std::size_t>(t.number - 1), t.before, t.after, t.label});
         return;
       case ToldLine::kTitle:
-        plan.cells.push_back({t.file, 4, static_cast<std::size_t>(t.number - 1), t.before, t.after, t.label});
+        plan.cells.push_back({t.file, CellKind::kTitle, static_cast<std::size_t>(t.number - 1), t.before, t.after, t.label});
         return;
       case ToldLine::kOutside:
       case ToldLine::kReplaced:

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "history/history_reader.h"
+#include "history/told_lines.h"
 
 namespace tallimon {
 
@@ -29,7 +30,7 @@ namespace tallimon {
 // texts are views into the change set's bytes.
 struct Run {
   int file = 0;  // among kHistoryBookNames
-  int part = 0;  // 0 the file's lines, 1 P/E entries, 2 S/I entries
+  FilePart part = FilePart::kLines;
   std::size_t at = 0;
   std::vector<std::string_view> gone, come;  // history forms (entries) or texts
   bool sorted = false;
@@ -37,11 +38,12 @@ struct Run {
   std::size_t comeCount = 0;
 };
 
-// One field text a change set replaced: a quick amount (part 1), a comment
-// (2), a summary line (3) or a title (4); index from 0.
+// One field text a change set replaced; index from 0 (among a month's
+// quick amounts or comments, or the file's lines).
+enum class CellKind { kQuick, kComment, kSummary, kTitle };
 struct Cell {
   int file = 0;
-  int part = 0;
+  CellKind kind = CellKind::kQuick;
   std::size_t index = 0;
   std::string_view before, after, label;
 };

@@ -20,7 +20,7 @@ std::vector<std::string> ApplyPlan(LedgerState& state, const std::filesystem::pa
     names.push_back(MonthFileName(state.MonthNames(m)));
   }
   files.push_back(FileImage{kSummaryFileName, SummaryFileBytes(state)});
-  CommitChange(books, files, what);
+  CommitChange(books, files, what, ChangeKind::kImport);
   names.push_back(kSummaryFileName);
   return names;
 }

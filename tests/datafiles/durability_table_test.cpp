@@ -86,7 +86,7 @@ class DurabilityTable : public ::testing::Test {
       before[entry.path().filename().string()] = ReadBytes(entry.path());
     std::vector<DiskStep> steps;
     WatchDiskSteps(&steps);
-    CommitChange(Dir(), ATypedEntry(9), "P/E menu");
+    CommitChange(Dir(), ATypedEntry(9), "P/E menu", ChangeKind::kScreen);
     WatchDiskSteps(nullptr);
     for (const auto& [name, bytes] : before) WriteBytes(Dir() / name, bytes);
     return steps;
@@ -112,8 +112,8 @@ TEST_F(DurabilityTable, EverySaveFlushesWhatTheTableSays) {
   std::map<std::string, std::vector<std::string>> made;
   made["one-file"] = Flushes([&] { CommitFiles(Dir(), {ATypedEntry(1)[1]}); });
   made["files"] = Flushes([&] { CommitFiles(Dir(), ATypedEntry(2)); });
-  made["first-change"] = Flushes([&] { CommitChange(Dir(), ATypedEntry(3), "P/E menu"); });
-  made["change"] = Flushes([&] { CommitChange(Dir(), ATypedEntry(4), "P/E menu"); });
+  made["first-change"] = Flushes([&] { CommitChange(Dir(), ATypedEntry(3), "P/E menu", ChangeKind::kScreen); });
+  made["change"] = Flushes([&] { CommitChange(Dir(), ATypedEntry(4), "P/E menu", ChangeKind::kScreen); });
   std::string jan = ReadBytes(Dir() / "JAN.TMD");
   const std::string held = CheckHex(BytesCheck(jan));
   WriteBytes(Dir() / "JAN.TMD", jan + "\r\n");

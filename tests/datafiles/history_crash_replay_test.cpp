@@ -75,7 +75,7 @@ Replay ReplayChange(const Files& before, const Files& after) {
     std::vector<FileImage> images;
     for (const auto& [name, bytes] : after) images.push_back({name, bytes});
     WatchDiskSteps(&steps);
-    CommitChange(dir.Path(), images, "Entering P/E");
+    CommitChange(dir.Path(), images, "Entering P/E", ChangeKind::kScreen);
     WatchDiskSteps(nullptr);
   }
   Files oldBooks = before;
@@ -131,7 +131,7 @@ TEST(HistoryCrashReplay, EveryCutKeepsTheBooksAndTheHistoryAtTheSameChange) {
   {
     TempDir dir;
     for (const auto& [name, bytes] : books) WriteBytes(dir.Path() / name, bytes);
-    CommitChange(dir.Path(), {{"JAN.TMD", MonthBytes(3)}, {"SUMMARY.TMD", "\"CO\",1,\"2026\"\r\n4\r\n"}}, "Entering P/E");
+    CommitChange(dir.Path(), {{"JAN.TMD", MonthBytes(3)}, {"SUMMARY.TMD", "\"CO\",1,\"2026\"\r\n4\r\n"}}, "Entering P/E", ChangeKind::kScreen);
     for (const char* name : {"JAN.TMD", "SUMMARY.TMD", kHistoryFileName})
       withHistory[name] = ReadBytes(dir.Path() / name);
   }
@@ -154,7 +154,7 @@ TEST(HistoryCrashReplay, TheChangeSetCostsOneFlush) {
     WatchDiskSteps(&steps);
     const std::vector<FileImage> images{{"JAN.TMD", MonthBytes(3)}, {"SUMMARY.TMD", "\"CO\",1,\"2026\"\r\n4\r\n"}};
     if (history)
-      CommitChange(dir.Path(), images, "Entering P/E");
+      CommitChange(dir.Path(), images, "Entering P/E", ChangeKind::kScreen);
     else
       CommitFiles(dir.Path(), images);
     WatchDiskSteps(nullptr);

@@ -12,10 +12,37 @@
 #include "datafiles/month_files.h"
 #include "datafiles/new_year.h"
 #include "history/history_fixture.h"
+#include "history/told_lines.h"
 #include "ledgers/sort_entries.h"
 
 namespace tallimon::testing {
 namespace {
+
+// A history of the program's own under another header, the change sets
+// stripped chooses (by number) without their kind, each chained and
+// checked again as a program of that form would have written it.
+std::string Rewritten(const std::string& history, const std::string& header,
+                      const std::function<bool(int)>& stripped = [](int) { return true; }) {
+  std::string out = header;
+  std::size_t at = history.find('\n') + 1;
+  std::uint64_t previous = 0;
+  for (int number = 1; at < history.size(); ++number) {
+    const std::size_t end = history.find("\n\n", at) + 2;
+    std::string set = history.substr(at, end - at);
+    at = end;
+    if (stripped(number)) {
+      const std::size_t colon = set.find(": ");
+      const std::size_t space = set.rfind(' ', colon);
+      set.erase(space, colon - space);
+    }
+    const std::size_t check = set.rfind("  check ");
+    std::string text = set.substr(0, check) + "  check " + CheckHex(previous) + " " + set.substr(check + 8 + 17, 16);
+    text += " " + CheckHex(BytesCheck(text)) + "\n\n";
+    previous = BytesCheck(text);
+    out += text;
+  }
+  return out;
+}
 
 // Each writer's kind of change: the words it is told in, and an undo that
 // leaves every book file as it was before.
@@ -221,7 +248,69 @@ TEST_F(History, TheNewYearBeginsAHistoryOfItsOwn) {
   const tallimon::History history = Read();
   ASSERT_EQ(history.sets.size(), 1u);
   EXPECT_EQ(history.sets[0].what, "Create Monthly Files for a New Year");
+  EXPECT_EQ(history.sets[0].kind, ChangeKind::kNewYear);
   EXPECT_EQ(Run({"check"}), 0) << out.str();
+  EXPECT_EQ(Run({"undo"}), 1);
+  EXPECT_NE(err.str().find("began this year's books"), std::string::npos) << out.str() << err.str();
+  // As a history of the second form wrote it, with no kind: a new year by
+  // its words and its files begun afresh, as ever.
+  WriteBytes(Dir() / kHistoryFileName, Rewritten(ReadBytes(Dir() / kHistoryFileName), "tallimon history 2\n"));
+  EXPECT_EQ(Run({"check"}), 0) << out.str();
+  EXPECT_EQ(Run({"undo"}), 1);
+  EXPECT_NE(err.str().find("began this year's books"), std::string::npos) << out.str() << err.str();
+}
+
+// What made a change is the value its change set records, and undo acts
+// on it, not on the words; a history written before change sets gave it
+// reads as ever, each change of the kind its words tell; once one gives
+// it, every later one must, and a history of the third form promises it
+// in every one.
+TEST_F(History, WhatMadeAChangeIsAValueItsChangeSetRecords) {
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); },
+              "Create Monthly Files, as a stranger's rules might word an entry");
+  ASSERT_EQ(Run({"undo", "--apply"}), 0) << out.str() << err.str();
+  const std::string own = ReadBytes(Dir() / kHistoryFileName);
+  EXPECT_TRUE(own.starts_with(kHistoryHeader));
+  EXPECT_NE(own.find(" screen: Create Monthly Files, as"), std::string::npos) << own;
+  EXPECT_NE(own.find(" undo: undo of change 1\n"), std::string::npos) << own;
+  const tallimon::History history = Read();
+  ASSERT_EQ(history.sets.size(), 2u);
+  EXPECT_EQ(history.sets[0].kind, ChangeKind::kScreen);
+  EXPECT_EQ(history.sets[1].kind, ChangeKind::kUndo);
+  EXPECT_EQ(history.sets[1].Undoes(), 1);
+
+  const std::string second = Rewritten(own, "tallimon history 2\n");
+  WriteBytes(Dir() / kHistoryFileName, second);
+  EXPECT_EQ(Run({"check"}), 0) << out.str();
+  EXPECT_EQ(Read().sets[1].kind, ChangeKind::kUndo);
+  ASSERT_EQ(Run({"history"}), 0);
+  EXPECT_NE(out.str().find("(taken back by change 2)"), std::string::npos) << out.str();
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(4, "Corner Shop", 26, 2.5)); }, "Entering P/E");
+  const std::string grown = ReadBytes(Dir() / kHistoryFileName);
+  EXPECT_TRUE(grown.starts_with(second));
+  EXPECT_EQ(Read().sets[2].kind, ChangeKind::kScreen);
+  EXPECT_EQ(Run({"check"}), 0) << out.str();
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(5, "Corner Shop", 26, 3.5)); }, "Entering P/E");
+  // The newest stripped of its kind (and checked again), after one that
+  // gave its own.
+  WriteBytes(Dir() / kHistoryFileName,
+             Rewritten(ReadBytes(Dir() / kHistoryFileName), "tallimon history 2\n", [](int n) { return n == 4; }));
+  EXPECT_EQ(Run({"check"}), 1) << out.str();
+  EXPECT_NE(out.str().find("change 4 does not say what kind of change it is"), std::string::npos) << out.str();
+
+  WriteBytes(Dir() / kHistoryFileName, Rewritten(own, "tallimon history 3\n"));
+  EXPECT_EQ(Run({"check"}), 1) << out.str();
+  EXPECT_NE(out.str().find("change 1 does not say what kind of change it is"), std::string::npos) << out.str();
+  std::string unknown = own;
+  unknown.replace(unknown.find(" screen: "), 8, " magic:");
+  WriteBytes(Dir() / kHistoryFileName, unknown);
+  EXPECT_EQ(Run({"check"}), 1) << out.str();
+  EXPECT_NE(out.str().find("a kind of change the program does not write"), std::string::npos) << out.str();
+  // A new year is one whatever its words.
+  {
+    CommandBooks books(Dir(), BooksAccess::kWrite);
+    WriteNewYearFiles(FreshYear(books.State(), "Acme", "2027"), Dir(), "Begun afresh");
+  }
   EXPECT_EQ(Run({"undo"}), 1);
   EXPECT_NE(err.str().find("began this year's books"), std::string::npos) << out.str() << err.str();
 }
@@ -258,6 +347,23 @@ TEST(HistoryText, EveryByteComesBack) {
   EXPECT_EQ(text.find('\n'), std::string::npos);
   EXPECT_EQ(HistoryText("Caf\x82"), "Caf\xC3\xA9");
   EXPECT_EQ(BookText("bad \\x4"), std::nullopt);
+  // What stands for a byte is read the same by the reader's check and by
+  // the undo that writes it back: one glyph of the code page in its
+  // shortest UTF-8, an escape, or printable ASCII; a line end only escaped,
+  // and then never in a line of the books.
+  struct Form {
+    std::string text;
+    bool byte;
+  };
+  const Form forms[] = {
+      {"\xC3\xA9", true},          {"\xE2\x96\x91", true},      {"\\x7F", true},  {"\\x0D", false},
+      {"\xE0\x83\xA9", false},     {"\xF0\x9F\x98\x80", false}, {"\xC3", false},   {"\xE2\x80\x8F", false},
+      {"\xC2\x85", false},         {"\x7F", false},             {"\t", false},
+  };
+  for (const Form& f : forms) {
+    EXPECT_EQ(IsBookTextForm(f.text), f.byte) << f.text;
+    if (f.text != "\\x0D") EXPECT_EQ(BookText(f.text).has_value(), f.byte) << f.text;
+  }
   // An entry line of the program's own form is told without its padding;
   // any other line is kept whole.
   const std::string line = "7,\"Caf\x82" + std::string(26, ' ') + "\",\"" + std::string(30, ' ') + "\",\"12    \",44,-1976.19";

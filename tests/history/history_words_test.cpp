@@ -60,6 +60,41 @@ TEST(HistoryWords, EachKindOfLineReadsAsTheScreensShowIt) {
   for (const Case& c : cases) EXPECT_EQ(InWords(c.line, titles), c.words) << c.line;
 }
 
+// Lines the reader takes whose texts hold the words' own marks (a colon,
+// an arrow, a quote, a cell's name) read by their form, not by the first
+// mark found; lines of no form, or across a line end, are kept whole.
+TEST(HistoryWords, OddShapesReadByTheirForm) {
+  struct Case {
+    std::string line, words;
+  };
+  const Case cases[] = {
+      {R"(MAR P/E entry 1 added: 3 "A: B -> C" "P/E 5: x" "" 15 2)",
+       "P/E entry added: 3 MAR, A: B -> C (P/E 5: x), account 15 Bank Charges, 2.00"},
+      {R"(MAR S/I entry 200 deleted: 31 "" "note" "" 14 0)", "S/I entry deleted: 31 MAR, (note), account 14 Catering, 0.00"},
+      {R"(APR comment day 31: "say "hi"" -> "" -> "")", "Daily comment, 31 APR: say \"hi\" → \" -> \""},
+      {"SUMMARY line 3, JAN P/E 2 S/I 14: 1 -> 2", "JAN P/E 2 S/I 14 (Catering): 1.00 → 2.00"},
+      // The cell's name runs to the last " KIND A: ", which leaves no arrow.
+      {"SUMMARY line 3, JAN P/E 2: 1 -> 2 S/I 14: 3", "SUMMARY line 3, JAN P/E 2: 1 -> 2 S/I 14: 3"},
+      {R"(SUMMARY first line: "A",  13 ,"  " -> "B", 07	,"2027  ")",
+       "Company and year: A, year from month 13 → B, year from JUL 2027"},
+      {R"(SUMMARY first line: "A",x,"2026" -> "B",1,"2026")", "Company and year: \"A\",x,\"2026\" → B, year from JAN 2026"},
+      {R"(ACCTNAME line 075: "" -> "x")", "Title of S/I account 15: (blank) → x"},
+      {"APR quick day 5 S/I 14: -0 -> 007.1", "Quick S/I, 5 APR, account 14 Catering: 0.00 → 7.10"},
+      {"APR quick day 5 S/I 1: -0.5 -> 123456789012.34", "Quick S/I, 5 APR, account 1: -0.50 → 123,456,789,012.34"},
+      {"APR quick day 5 S/I 1: 1234567890123 -> 1.005", "Quick S/I, 5 APR, account 1: 1,234,567,890,123.00 → 1.01"},
+      {"APR quick day 5 S/I 1: +1 -> 1. ", "Quick S/I, 5 APR, account 1: 1.00 → 1. "},
+      {"APR P/E entries 1 to 3 sorted: 2 3 1", "P/E entries 1 to 3 of APR sorted"},
+      {"APR P/E entries 1 to 3 sortedly", "APR P/E entries 1 to 3 sortedly"},
+      {"APR P/E entry 3 was: 1 \"\" \"\" \"\" 1 2", "APR P/E entry 3 was: 1 \"\" \"\" \"\" 1 2"},
+      {"APR P/E entry 3 added: 1 \"\" \"\" \"\" 1 2 3", "APR P/E entry 3 added: 1 \"\" \"\" \"\" 1 2 3"},
+      {"APR quick day 5 S/I 14: 0 -> 1\r", "APR quick day 5 S/I 14: 0 -> 1\r"},
+      {"Apr quick day 5 S/I 14: 0 -> 1", "Apr quick day 5 S/I 14: 0 -> 1"},
+      {"", ""},
+  };
+  const AccountTitles titles = DemoTitles();
+  for (const Case& c : cases) EXPECT_EQ(InWords(c.line, titles), c.words) << c.line;
+}
+
 TEST(HistoryWords, AnEditNamesTheFieldsItChanged) {
   const AccountTitles titles = DemoTitles();
   const std::vector<std::string> lines = {
