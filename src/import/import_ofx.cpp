@@ -31,6 +31,7 @@
 #include "command/install_paths.h"
 #include "import/import_text.h"
 #include "text/visible_name.h"
+#include "text/plain_text.h"
 
 extern char** environ;
 
@@ -448,12 +449,6 @@ std::string LastDigits(const std::string& number) {
   return number.size() <= 4 ? number : number.substr(number.size() - 4);
 }
 
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
-
 long DayNumber(const StatementDate& d) {
   int y = d.year;
   const int m = d.month;
@@ -534,7 +529,7 @@ void ChooseOfxAccount(Statement& statement, const std::optional<std::string>& ch
   // charges below 0 as a bank account's money out, so the kind is shown,
   // and the signs stay as written.
   const auto kind = [&](const StatementAccount& a) {
-    if (Upper(a.type) == "CREDITCARD")
+    if (UpperAscii(a.type) == "CREDITCARD")
       statement.description.push_back("signs: a credit card's statement: its charges are the negative amounts, "
                                       "payments and refunds the positive, as OFX writes them");
   };
@@ -560,16 +555,16 @@ void ChooseOfxAccount(Statement& statement, const std::optional<std::string>& ch
                            listed() + "; import one at a time with --account and the last digits of its number "
                            "(--account " + LastDigits(statement.accounts[0].number) + ")");
   } else {
-    const std::string wanted = Upper(TrimBlanks(*choice));
+    const std::string wanted = UpperAscii(TrimBlanks(*choice));
     for (const StatementAccount& a : statement.accounts) {
-      const std::string number = Upper(a.number);
+      const std::string number = UpperAscii(a.number);
       if (!wanted.empty() && number.size() >= wanted.size() &&
           number.compare(number.size() - wanted.size(), wanted.size(), wanted) == 0)
         matches.push_back(&a);
     }
     if (matches.empty())
       for (const StatementAccount& a : statement.accounts)
-        if (!wanted.empty() && Upper(a.type) == wanted) matches.push_back(&a);
+        if (!wanted.empty() && UpperAscii(a.type) == wanted) matches.push_back(&a);
     if (matches.size() != 1)
       throw CommandFailure("--account " + *choice + (matches.empty() ? " names none" : " names more than one") +
                            " of the accounts of " + fileName + ": " + listed());

@@ -10,16 +10,11 @@
 
 #include "command/command_text.h"
 #include "import/import_text.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
 namespace {
-
-std::string Upper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool Digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -45,7 +40,7 @@ bool NoiseToken(const std::string& token) {
 }  // namespace
 
 std::string PlainPayee(std::string_view text) {
-  std::string upper = Upper(TrimBlanks(text));
+  std::string upper = UpperAscii(TrimBlanks(text));
   std::string_view rest(upper);
   std::string source(TrimBlanks(text));
   // A French transfer names its party after "/DE " (or "/A ") up to the next
@@ -90,7 +85,7 @@ std::string PlainPayee(std::string_view text) {
     if (end == std::string::npos) end = source.size();
     if (end == i) break;
     const std::string token = source.substr(i, end - i);
-    const std::string up = Upper(token);
+    const std::string up = UpperAscii(token);
     i = end;
     if (up == "CARD" || up == "KARTE") {
       // "CARD 1234" and what follows it is the bank's; before the merchant

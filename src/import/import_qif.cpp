@@ -9,16 +9,11 @@
 #include "command/command_text.h"
 #include "import/import_dates.h"
 #include "import/import_plain.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 struct QifRecord {
   int line = 0;
@@ -31,7 +26,7 @@ bool LooksLikeQif(std::string_view text) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const std::size_t start = text.find_first_not_of(" \t\r\n");
   if (start == std::string_view::npos) return false;
-  const std::string head = Lower(text.substr(start, 9));
+  const std::string head = LowerAscii(text.substr(start, 9));
   return head.starts_with("!type:") || head.starts_with("!account") || head.starts_with("!option:") ||
          head.starts_with("!clear:");
 }
@@ -52,13 +47,13 @@ Statement ReadQifStatement(const std::string& text, const std::string& fileName,
     ++lineNumber;
     if (line.empty()) continue;
     if (line[0] == '!') {
-      const std::string header = Lower(line);
+      const std::string header = LowerAscii(line);
       if (header.starts_with("!account")) {
         inAccount = true;
       } else if (header.starts_with("!type:")) {
         inAccount = false;
         type = std::string(TrimBlanks(line.substr(6)));
-        const std::string kind = Lower(type);
+        const std::string kind = LowerAscii(type);
         if (kind != "bank" && kind != "ccard" && kind != "cash" && kind != "oth a" && kind != "oth l")
           throw CommandFailure(fileName + ", line " + std::to_string(lineNumber) + ": a QIF list of '" + type +
                                "', not of an account's transactions (Bank, CCard or Cash)");

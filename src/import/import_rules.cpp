@@ -14,16 +14,11 @@
 #include "import/import_text.h"
 #include "datafiles/file_io.h"
 #include "books/errors.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
 namespace {
-
-std::string Lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return out;
-}
 
 bool WholeNumber(std::string_view text, int low, int high, int& value) {
   if (text.empty() || text.size() > 6) return false;
@@ -39,7 +34,7 @@ bool WholeNumber(std::string_view text, int low, int high, int& value) {
 
 // "P/E 12", "pe 12", "S/I 3": the kind and the account.
 bool ParseAccount(std::string_view text, EntryKind& kind, int& account) {
-  const std::string t = Lower(TrimBlanks(text));
+  const std::string t = LowerAscii(TrimBlanks(text));
   std::size_t at = 0;
   if (t.starts_with("p/e") || t.starts_with("s/i"))
     at = 3;
@@ -88,7 +83,7 @@ void PayeeRuleLine(ImportRules& rules, const RuleText& t) {
   rule.line = t.line;
   rule.key = PayeeKey(FieldBytes(t.value.substr(0, arrow), 200, true));
   if (rule.key.empty()) t.fail("a payee rule needs words (letters) before '=>'");
-  if (Lower(TrimBlanks(t.value.substr(arrow + 2))) == "skip")
+  if (LowerAscii(TrimBlanks(t.value.substr(arrow + 2))) == "skip")
     rule.skip = true;
   else if (!ParseAccount(t.value.substr(arrow + 2), rule.kind, rule.account))
     t.fail("'" + std::string(TrimBlanks(t.value.substr(arrow + 2))) +
@@ -209,7 +204,7 @@ void EncodingLine(ImportRules& rules, const RuleText& t) {
 
 void ColumnLine(ImportRules& rules, const RuleText& t) {
   const std::size_t gap = t.value.find_first_of(" \t");
-  const std::string field = Lower(t.value.substr(0, gap));
+  const std::string field = LowerAscii(t.value.substr(0, gap));
   if (std::find_if(std::begin(kStatementFields), std::end(kStatementFields),
                    [&](const char* f) { return field == f; }) == std::end(kStatementFields))
     t.fail("column takes date, payee, amount, debit, credit, check, memo, direction, status, fee, net, "
@@ -221,7 +216,7 @@ void ColumnLine(ImportRules& rules, const RuleText& t) {
   if (WholeNumber(name, 1, 1000, n))
     column.number = n;
   else
-    column.header = Lower(name);
+    column.header = LowerAscii(name);
   rules.columns[field] = column;
 }
 
@@ -266,12 +261,12 @@ void ApplyImportRule(ImportRules& rules, std::string_view line, int lineNumber) 
   };
   const RuleFail failAt = fail;
   const std::string_view trimmed = TrimBlanks(line);
-  const std::string lower = Lower(trimmed);
+  const std::string lower = LowerAscii(trimmed);
   for (const RuleKind& kind : kRuleKinds) {
     const std::size_t n = std::strlen(kind.keyword);
     if (!lower.starts_with(kind.keyword) || (lower.size() > n && lower[n] != ' ' && lower[n] != '\t')) continue;
     const std::string_view value = TrimBlanks(trimmed.substr(n));
-    kind.parse(rules, RuleText{value, Lower(value), lineNumber, failAt});
+    kind.parse(rules, RuleText{value, LowerAscii(value), lineNumber, failAt});
     return;
   }
   std::string known;

@@ -7,6 +7,7 @@
 #include "command/books_access.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
@@ -40,19 +41,13 @@ constexpr const char* kCyrillicAscii[32] = {"A", "B", "V", "G",  "D",  "E",    "
                                             "L", "M", "N", "O",  "P",  "R",    "S",  "T", "U", "F", "KH",
                                             "TS", "CH", "SH", "SHCH", "", "Y", "", "E", "YU", "YA"};
 
-std::string Lowered(std::string text) {
-  for (char& ch : text)
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  return text;
-}
-
 // The nearest ASCII of a character that is no ASCII, "?" when none.
 std::string NearestAscii(char32_t c) {
   if (c >= 0xC0 && c <= 0x17F) return kLatinAscii[c - 0xC0];
   if (c >= 0x391 && c <= 0x3A9) return kGreekAscii[c - 0x391];
-  if (c >= 0x3B1 && c <= 0x3C9) return Lowered(kGreekAscii[c - 0x3B1]);
+  if (c >= 0x3B1 && c <= 0x3C9) return LowerAscii(kGreekAscii[c - 0x3B1]);
   if (c >= 0x410 && c <= 0x42F) return kCyrillicAscii[c - 0x410];
-  if (c >= 0x430 && c <= 0x44F) return Lowered(kCyrillicAscii[c - 0x430]);
+  if (c >= 0x430 && c <= 0x44F) return LowerAscii(kCyrillicAscii[c - 0x430]);
   // Accents written after their letter (as some systems decompose "U"):
   // the letter alone is its nearest ASCII.
   if (c >= 0x300 && c <= 0x36F) return "";
