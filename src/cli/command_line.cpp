@@ -11,8 +11,10 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <new>
 #include <optional>
 #include <sstream>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -138,6 +140,17 @@ int ReportUsageError(const UsageError& error, std::ostream& err) {
   return ReportUsageError(error.what(), err, given != nullptr ? given->Command() : "");
 }
 
+namespace {
+
+// The command as the user gave it, its first words: "import april.csv".
+std::string WhatRan(const CommandOptions& options) {
+  std::string what;
+  for (std::size_t i = 0; i < options.words.size() && i < 3; ++i) what += (i ? " " : "") + options.words[i];
+  return what.empty() ? "the command" : what;
+}
+
+}  // namespace
+
 int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& err, Clock& clock) {
   try {
     int status = exit_status::kOk;
@@ -159,6 +172,17 @@ int RunCommand(const CommandOptions& options, std::ostream& out, std::ostream& e
   } catch (const BooksBusy& busy) {
     err << "tallimon: " << VisibleLines(busy.what()) << "\n";
     return exit_status::kBooksBusy;
+  } catch (const std::bad_alloc&) {
+    // The files a command reads are bounded; what still runs out of memory
+    // is named by the command and what it was given, not by the library.
+    err << "tallimon: " << VisibleLines(WhatRan(options)) << ": not enough memory\n";
+    return exit_status::kFailed;
+  } catch (const std::logic_error& error) {
+    // A fault of the program's own (a range, a conversion): said as such,
+    // with the library's word kept for a report, never as the whole message.
+    err << "tallimon: " << VisibleLines(WhatRan(options)) << " stopped on an internal fault ("
+        << VisibleLines(error.what()) << ")\n";
+    return exit_status::kFailed;
   } catch (const std::exception& error) {
     // A damaged file names itself and its line; a missing one its path.
     // Names from elsewhere in either are shown, never sent as commands.
