@@ -109,6 +109,98 @@ int CharAt(std::string_view bytes, unsigned& character) {
   return n == 0 ? 1 : static_cast<int>(n);  // 0: a NUL byte
 }
 
+using Decoded = KeyDecoder::Decoded;
+
+// A character of the locale, not behind Esc.
+Decoded DecodeCharacter(std::string_view bytes, bool final) {
+  Decoded out;
+  const int n = CharAt(bytes, out.character);
+  if (n == 0 && !final) return out;
+  out.used = n > 0 ? static_cast<std::size_t>(n) : 1;
+  out.isChar = n > 0;
+  // A byte that starts no character of the locale (or half of one, cut
+  // off) is a key no screen takes: the fields beep at it.
+  if (n <= 0) out.key = UnknownKey();
+  return out;
+}
+
+// SS3: the numeric keypad in application mode, which terminfo may not
+// list (screen, tmux). rest is what follows the Esc.
+Decoded DecodeKeypad(std::string_view bytes, std::string_view rest, bool final) {
+  Decoded out;
+  if (rest.size() < 2) {
+    if (!final) return out;
+    out.used = bytes.size();
+    return out;
+  }
+  out.used = 3;
+  out.key = KeypadKey(static_cast<unsigned char>(rest[1]));
+  return out;
+}
+
+// An operating system command (a title, a colour, the clipboard), as a
+// paste may carry one: up to BEL or ST (Esc \), and dropped.
+Decoded DecodeOperatingSystemCommand(std::string_view bytes, std::string_view rest, bool final) {
+  Decoded out;
+  for (std::size_t i = 1; i < rest.size(); ++i) {
+    if (rest[i] == '\x07') {
+      out.used = 2 + i;
+      return out;
+    }
+    if (rest[i] == '\x1b' && i + 1 < rest.size() && rest[i + 1] == '\\') {
+      out.used = 3 + i;
+      return out;
+    }
+  }
+  // A terminal sends its commands in one burst. Esc ] still open at a
+  // pause was typed: Alt with ], and what came after it are keys of
+  // their own, as after any Esc the delay ends. Only a command that goes
+  // on past the limit with no pause is dropped, as far as it came.
+  if (!final && bytes.size() < KeyDecoder::kMaxControlString) return out;
+  if (final) {
+    out.used = 2;
+    out.key = AltKey(static_cast<unsigned char>(rest[0]));
+    return out;
+  }
+  out.used = bytes.size();
+  return out;
+}
+
+// Esc [ of a sequence the terminal's keys do not list.
+Decoded DecodeControlSequence(std::string_view bytes, std::string_view rest, bool final) {
+  Decoded out;
+  // The Linux console's function keys, Esc [ [ and one letter, where
+  // they are not listed: the letter is no final byte of its own.
+  if (rest.size() >= 2 && rest[1] == '[') {
+    if (rest.size() < 3 && !final) return out;
+    out.used = std::min<std::size_t>(4, bytes.size());
+    return out;
+  }
+  // A control sequence not listed (F13, a paste bracket...): up to its
+  // final byte, and dropped.
+  for (std::size_t i = 1; i < rest.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(rest[i]);
+    if (c >= 0x40 && c <= 0x7E) {
+      out.used = 2 + i;
+      return out;
+    }
+  }
+  if (!final) return out;
+  out.used = bytes.size();
+  return out;
+}
+
+// Alt held with a typed character.
+Decoded DecodeAltCharacter(std::string_view rest, bool final) {
+  Decoded out;
+  unsigned character = 0;
+  const int n = CharAt(rest, character);
+  if (n == 0 && !final) return out;
+  out.used = 1 + (n > 0 ? static_cast<std::size_t>(n) : 1);
+  out.key = n > 0 ? AltKey(character) : UnknownKey();
+  return out;
+}
+
 }  // namespace
 
 KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool final) const {
@@ -122,16 +214,7 @@ KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool final) const
     return out;
   }
   if (prefix && !final) return out;
-  if (bytes[0] != '\x1b') {
-    const int n = CharAt(bytes, out.character);
-    if (n == 0 && !final) return out;
-    out.used = n > 0 ? static_cast<std::size_t>(n) : 1;
-    out.isChar = n > 0;
-    // A byte that starts no character of the locale (or half of one, cut
-    // off) is a key no screen takes: the fields beep at it.
-    if (n <= 0) out.key = UnknownKey();
-    return out;
-  }
+  if (bytes[0] != '\x1b') return DecodeCharacter(bytes, final);
   if (bytes.size() == 1) {
     out.used = 1;
     out.key = "\x1b";
@@ -146,78 +229,18 @@ KeyDecoder::Decoded KeyDecoder::Decode(std::string_view bytes, bool final) const
     return out;
   }
   if (prefix && !final) return out;
-  if (rest[0] == 'O') {
-    // SS3: the numeric keypad in application mode, which terminfo may not
-    // list (screen, tmux).
-    if (rest.size() < 2) {
-      if (!final) return out;
-      out.used = bytes.size();
+  switch (rest[0]) {
+    case 'O': return DecodeKeypad(bytes, rest, final);
+    case ']': return DecodeOperatingSystemCommand(bytes, rest, final);
+    case '[': return DecodeControlSequence(bytes, rest, final);
+    case '\x1b':
+      // Esc Esc: the first is a key of its own; the second may start a
+      // sequence.
+      out.used = 1;
+      out.key = "\x1b";
       return out;
-    }
-    out.used = 3;
-    out.key = KeypadKey(static_cast<unsigned char>(rest[1]));
-    return out;
+    default: return DecodeAltCharacter(rest, final);
   }
-  if (rest[0] == ']') {
-    // An operating system command (a title, a colour, the clipboard), as a
-    // paste may carry one: up to BEL or ST (Esc \), and dropped.
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-      if (rest[i] == '\x07') {
-        out.used = 2 + i;
-        return out;
-      }
-      if (rest[i] == '\x1b' && i + 1 < rest.size() && rest[i + 1] == '\\') {
-        out.used = 3 + i;
-        return out;
-      }
-    }
-    // A terminal sends its commands in one burst. Esc ] still open at a
-    // pause was typed: Alt with ], and what came after it are keys of
-    // their own, as after any Esc the delay ends. Only a command that goes
-    // on past the limit with no pause is dropped, as far as it came.
-    if (!final && bytes.size() < kMaxControlString) return out;
-    if (final) {
-      out.used = 2;
-      out.key = AltKey(static_cast<unsigned char>(rest[0]));
-      return out;
-    }
-    out.used = bytes.size();
-    return out;
-  }
-  if (rest[0] == '[') {
-    // The Linux console's function keys, Esc [ [ and one letter, where
-    // they are not listed: the letter is no final byte of its own.
-    if (rest.size() >= 2 && rest[1] == '[') {
-      if (rest.size() < 3 && !final) return out;
-      out.used = std::min<std::size_t>(4, bytes.size());
-      return out;
-    }
-    // A control sequence not listed (F13, a paste bracket...): up to its
-    // final byte, and dropped.
-    for (std::size_t i = 1; i < rest.size(); ++i) {
-      const unsigned char c = static_cast<unsigned char>(rest[i]);
-      if (c >= 0x40 && c <= 0x7E) {
-        out.used = 2 + i;
-        return out;
-      }
-    }
-    if (!final) return out;
-    out.used = bytes.size();
-    return out;
-  }
-  if (rest[0] == '\x1b') {
-    // Esc Esc: the first is a key of its own; the second may start a
-    // sequence.
-    out.used = 1;
-    out.key = "\x1b";
-    return out;
-  }
-  unsigned character = 0;
-  const int n = CharAt(rest, character);
-  if (n == 0 && !final) return out;
-  out.used = 1 + (n > 0 ? static_cast<std::size_t>(n) : 1);
-  out.key = n > 0 ? AltKey(character) : UnknownKey();
-  return out;
 }
 
 }  // namespace tallimon

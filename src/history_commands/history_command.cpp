@@ -10,6 +10,7 @@
 #include "command/command_options.h"
 #include "command/command_text.h"
 #include "datafiles/books_lock.h"
+#include "history_commands/history_pager.h"
 #include "history_commands/history_words.h"
 #include "text/plain_text.h"
 

@@ -2,12 +2,10 @@
 // show them, with the account's title, and the stored totals as money
 // ("DEC S/I 14 (Catering): 9,239.54 → 9,285.80"). HISTORY.TXT keeps its
 // own exact form (history/history_file.h); only what "history" and "undo"
-// print is told this way. And the pager "history" goes through on a
-// terminal.
+// print is told this way.
 #pragma once
 
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -30,10 +28,5 @@ std::string InWords(const std::string& line, const AccountTitles& titles);
 // A change set's lines in words, an edit's "was" and "now" pair told as
 // one line naming the fields it changed.
 std::vector<std::string> ChangeInWords(const std::vector<std::string>& lines, const AccountTitles& titles);
-
-// Gives the text to $PAGER (else "less -FRX", as git does) when out is the
-// standard output and that is a terminal; false, with nothing written,
-// when it is not or no pager can be started, and the caller writes it.
-bool ShowThroughPager(std::ostream& out, std::string_view text);
 
 }  // namespace tallimon

@@ -6,6 +6,7 @@
 #include <malloc.h>
 
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "datafiles/books_lock.h"
@@ -47,8 +48,10 @@ void Turn(Statement& statement, Decided& d, std::size_t r) {
   d.turned.push_back(r);
 }
 
-void Decide(const std::filesystem::path& dir, BooksAccess access, Statement& statement, const ImportRules& rules,
-            std::ostream& out, Decided& d) {
+// A second reading of the books starts again from the statement as it was
+// read: the signs the first turned are turned back, and what it told of
+// them taken away.
+void StartAgain(Statement& statement, Decided& d) {
   if (d.decided) {
     for (const std::size_t r : d.turned) statement.rows[r].cents = -statement.rows[r].cents;
     statement.description.resize(d.descriptions);
@@ -56,20 +59,22 @@ void Decide(const std::filesystem::path& dir, BooksAccess access, Statement& sta
   }
   d.decided = true, d.turned.clear();
   d.descriptions = statement.description.size(), d.signsAsked = statement.signsAsked;
-  d.books = std::make_unique<CommandBooks>(dir, access);
-  const LedgerState& state = d.books->State();
-  d.view = ReadBooksView(state, dir, out);
-  const auto decide = [&] {
-    d.plans = PlanEntries(statement, d.view.calendar);
-    SkipByRules(statement, rules, d.plans);
-    MatchBooks(statement, d.view.entries, d.plans);
-    ChooseAccounts(statement, rules, d.view.learned, d.plans);
-  };
-  decide();
-  // A direction word nothing in the statement tells: its rows were read as
-  // money out; the payees the books hold only one way tell it when none
-  // of its rows goes against the rest, else the user is asked, both rules
-  // reading the statement.
+}
+
+// Each row planned against the books: its entry, the rules that skip it,
+// the entry it matches and its account.
+void PlanRows(Statement& statement, const ImportRules& rules, Decided& d) {
+  d.plans = PlanEntries(statement, d.view.calendar);
+  SkipByRules(statement, rules, d.plans);
+  MatchBooks(statement, d.view.entries, d.plans);
+  ChooseAccounts(statement, rules, d.view.learned, d.plans);
+}
+
+// A direction word nothing in the statement tells: its rows were read as
+// money out; the payees the books hold only one way tell it when none of
+// its rows goes against the rest, else the user is asked, both rules
+// reading the statement. Returns what is asked.
+std::vector<std::string> SettleDirections(Statement& statement, const ImportRules& rules, Decided& d) {
   std::vector<std::string> directionRefusals;
   for (const Statement::OpenDirection& open : statement.directionsAsked) {
     int outs = 0, ins = 0;
@@ -87,7 +92,7 @@ void Decide(const std::filesystem::path& dir, BooksAccess access, Statement& sta
       for (const std::size_t r : open.rows) Turn(statement, d, r);
       statement.description.push_back("direction: '" + open.word + "' is money in, as the books hold " +
                                       std::to_string(ins) + " of its payees as income");
-      decide();
+      PlanRows(statement, rules, d);
     } else {
       directionRefusals.push_back(
           "'" + open.word + "' in " + open.column + " (" + rows + ") is neither money out nor in, and neither a "
@@ -96,75 +101,94 @@ void Decide(const std::filesystem::path& dir, BooksAccess access, Statement& sta
           open.word + "' (received) in the rules.");
     }
   }
-  SignCheck signs = CheckSigns(statement, rules, d.view.learned, d.plans);
-  if (statement.kindByBooks && !rules.negate) {
-    // The balance says only how the amounts run with it; the account's
-    // kind, which the statement does not tell, decides their signs. Payees
-    // the books hold only one way tell it when two at least, and more than
-    // twice as many as go against them (a refund from a shop), say the
-    // same; else the user is asked.
-    if (signs.disagree >= 2 && signs.disagree > 2 * signs.agree) {
-      for (std::size_t r = 0; r < statement.rows.size(); ++r) Turn(statement, d, r);
-      statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.disagree) +
-                                      " rows) go the other way: a card's balance, counting what is owed; the "
-                                      "amounts negated");
-      decide();
-      signs = CheckSigns(statement, rules, d.view.learned, d.plans);
-      statement.signsAsked.clear();
-    } else if (signs.agree >= 2 && signs.agree > 2 * signs.disagree && !statement.signsAsked.empty()) {
-      statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.agree) +
-                                      " rows) go the way the amounts are written");
-      statement.signsAsked.clear();
-    } else if (signs.disagree > 0 && signs.disagree >= signs.agree && statement.signsAsked.empty()) {
-      statement.signsAsked = "The balance moves with the amounts as written, as a bank account's does and a card's "
-                             "that counts what is owed with charges positive; the statement does not tell which.";
-    }
+  return directionRefusals;
+}
+
+// The balance says only how the amounts run with it; the account's kind,
+// which the statement does not tell, decides their signs. Payees the books
+// hold only one way tell it when two at least, and more than twice as many
+// as go against them (a refund from a shop), say the same; else the user
+// is asked.
+void SettleSignsByBooks(Statement& statement, const ImportRules& rules, Decided& d, SignCheck& signs) {
+  if (signs.disagree >= 2 && signs.disagree > 2 * signs.agree) {
+    for (std::size_t r = 0; r < statement.rows.size(); ++r) Turn(statement, d, r);
+    statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.disagree) +
+                                    " rows) go the other way: a card's balance, counting what is owed; the "
+                                    "amounts negated");
+    PlanRows(statement, rules, d);
+    signs = CheckSigns(statement, rules, d.view.learned, d.plans);
+    statement.signsAsked.clear();
+  } else if (signs.agree >= 2 && signs.agree > 2 * signs.disagree && !statement.signsAsked.empty()) {
+    statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.agree) +
+                                    " rows) go the way the amounts are written");
+    statement.signsAsked.clear();
+  } else if (signs.disagree > 0 && signs.disagree >= signs.agree && statement.signsAsked.empty()) {
+    statement.signsAsked = "The balance moves with the amounts as written, as a bank account's does and a card's "
+                           "that counts what is owed with charges positive; the statement does not tell which.";
   }
-  d.plan = MakePlan(d.plans, d.view.used);
+}
+
+// Why --apply would have to wait: the statement's own refusals, the
+// directions asked, and the signs.
+std::vector<std::string> Refusals(const Statement& statement, const ImportRules& rules, const SignCheck& signs,
+                                  const std::vector<std::string>& directionRefusals) {
   // Signs that look inverted are for a rule to settle, never for a guess.
-  d.refusals = statement.refusals;
-  d.refusals.insert(d.refusals.end(), directionRefusals.begin(), directionRefusals.end());
+  std::vector<std::string> refusals = statement.refusals;
+  refusals.insert(refusals.end(), directionRefusals.begin(), directionRefusals.end());
   // Where the statement cannot tell which way its amounts go, the payees
   // the books know point to the rule; where it tells them itself, turning
   // them would go against it: the rows are for a person to look at.
   if (!statement.signsAsked.empty() && !rules.negate)
     // The books point to one rule only where they would tell it: two rows
     // at least, and more than twice as many as go against them.
-    d.refusals.push_back(statement.signsAsked + (signs.disagree >= 2 && signs.disagree > 2 * signs.agree
-                                                     ? " The payees the books know say "
-                                                       "they are turned: put 'amounts negate' in the rules."
-                                                 : signs.agree >= 2 && signs.agree > 2 * signs.disagree
-                                                     ? " The payees the books know say "
-                                                       "they are not: put 'amounts as written' in the rules."
-                                                 : " Say which with 'amounts negate' (charges positive) or 'amounts "
-                                                   "as written' in the rules."));
+    refusals.push_back(statement.signsAsked + (signs.disagree >= 2 && signs.disagree > 2 * signs.agree
+                                                   ? " The payees the books know say "
+                                                     "they are turned: put 'amounts negate' in the rules."
+                                               : signs.agree >= 2 && signs.agree > 2 * signs.disagree
+                                                   ? " The payees the books know say "
+                                                     "they are not: put 'amounts as written' in the rules."
+                                               : " Say which with 'amounts negate' (charges positive) or 'amounts "
+                                                 "as written' in the rules."));
   else if (signs.Inverted() && !rules.negate)
-    d.refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
-                         "know go the other way (" + std::to_string(signs.agree) + " agree)" +
-                         (statement.signsBy.empty()
-                              ? ": say which way the amounts go with 'amounts negate' or 'amounts as written' in "
-                                "the rules."
-                              : "; here " + statement.signsBy + " tells the signs, not a rule: settle what is asked "
-                                "of it, and look at those rows."));
+    refusals.push_back("The signs look inverted: " + std::to_string(signs.disagree) + " rows of payees the books "
+                       "know go the other way (" + std::to_string(signs.agree) + " agree)" +
+                       (statement.signsBy.empty()
+                            ? ": say which way the amounts go with 'amounts negate' or 'amounts as written' in "
+                              "the rules."
+                            : "; here " + statement.signsBy + " tells the signs, not a rule: settle what is asked "
+                              "of it, and look at those rows."));
+  return refusals;
 }
 
-}  // namespace
+void Decide(const std::filesystem::path& dir, BooksAccess access, Statement& statement, const ImportRules& rules,
+            std::ostream& out, Decided& d) {
+  StartAgain(statement, d);
+  d.books = std::make_unique<CommandBooks>(dir, access);
+  const LedgerState& state = d.books->State();
+  d.view = ReadBooksView(state, dir, out);
+  PlanRows(statement, rules, d);
+  const std::vector<std::string> directionRefusals = SettleDirections(statement, rules, d);
+  SignCheck signs = CheckSigns(statement, rules, d.view.learned, d.plans);
+  if (statement.kindByBooks && !rules.negate) SettleSignsByBooks(statement, rules, d, signs);
+  d.plan = MakePlan(d.plans, d.view.used);
+  d.refusals = Refusals(statement, rules, signs, directionRefusals);
+}
 
-int ImportStatement(const ImportOptions& options, std::ostream& out) {
-  // The rules and the statement are read whole before the books are
-  // opened: a pipe or standard input may keep the import waiting, and a
-  // writer must not hold the books' lock while it waits.
-  ImportRules rules;
-  std::filesystem::path rulesFile;
-  if (options.rules) {
-    rulesFile = *options.rules;
-  } else if (std::error_code ec; options.apply ? std::filesystem::is_regular_file(options.books / "import.rules", ec)
-                                               : std::filesystem::exists(options.books / "import.rules", ec)) {
+// The rules file: the one named, else import.rules in the books' folder
+// when there is one; empty for none.
+std::filesystem::path RulesFile(const ImportOptions& options) {
+  if (options.rules) return *options.rules;
+  if (std::error_code ec; options.apply ? std::filesystem::is_regular_file(options.books / "import.rules", ec)
+                                        : std::filesystem::exists(options.books / "import.rules", ec)) {
     // The preview reads whatever stands under the name (and names what is
     // wrong with it); --apply only a file.
-    rulesFile = options.books / "import.rules";
+    return options.books / "import.rules";
   }
-  if (!rulesFile.empty()) rules = ReadImportRules(rulesFile);
+  return {};
+}
+
+// The statement as read, of the account chosen, with the rules' negation.
+Statement ReadForImport(const ImportOptions& options, const ImportRules& rules) {
   Statement statement = ReadStatement(options.statement, rules);
   // Reading a CSV made and let go of its records, many small blocks in the
   // middle of the heap, which the allocator keeps unless told: given back
@@ -176,37 +200,37 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     for (StatementRow& row : statement.rows) row.cents = -row.cents;
     statement.description.push_back("amounts negated by the rule 'amounts negate'");
   }
+  return statement;
+}
 
-  // With apply the import writes and holds the books as any writer does.
-  // The preview reads one whole committed set (run again when a writer
-  // saved meanwhile), and only what reading the books told is held until
-  // then: the listing, as long as the statement, is written out as it is
-  // made, once the set was read.
-  Decided d;
+// With apply the import writes and holds the books as any writer does.
+// The preview reads one whole committed set (run again when a writer
+// saved meanwhile), and only what reading the books told is held until
+// then: the listing, as long as the statement, is written out as it is
+// made, once the set was read.
+void DecideWithBooks(const ImportOptions& options, Statement& statement, const ImportRules& rules, std::ostream& out,
+                     Decided& d) {
   if (options.apply) {
     Decide(options.books, BooksAccess::kWrite, statement, rules, out, d);
-  } else {
-    std::string told;
-    ReadCommittedSet(options.books, [&](const std::filesystem::path& dir) {
-      std::ostringstream buffer;
-      Decide(dir, BooksAccess::kRead, statement, rules, buffer, d);
-      told = std::move(buffer).str();
-    });
-    // A plan that does not fit shows no listing, only why.
-    CheckSlots(d.plan, d.books->State());
-    WriteOutput(out, told);
+    return;
   }
-  LedgerState& state = d.books->State();
-  const std::vector<RowPlan>& plans = d.plans;
-  const ImportPlan& plan = d.plan;
-  const std::vector<std::string>& refusals = d.refusals;
+  std::string told;
+  ReadCommittedSet(options.books, [&](const std::filesystem::path& dir) {
+    std::ostringstream buffer;
+    Decide(dir, BooksAccess::kRead, statement, rules, buffer, d);
+    told = std::move(buffer).str();
+  });
+  // A plan that does not fit shows no listing, only why.
+  CheckSlots(d.plan, d.books->State());
+  WriteOutput(out, told);
+}
 
-  ShowPreview({options.statement.string(), rulesFile.string()}, statement, rules, plans, plan, state, out);
-  CheckSlots(plan, state);
-
+// Why nothing is written, told, with the status to end with; none when
+// --apply goes on to write.
+std::optional<int> NothingWritten(const ImportOptions& options, const ImportPlan& plan,
+                                  const std::vector<std::string>& refusals, std::ostream& out) {
   const int newRows = plan.counts[static_cast<int>(RowState::New)];
   const int unknown = plan.counts[static_cast<int>(RowState::NeedsAccount)];
-  out << "\n";
   if (!refusals.empty()) {
     for (const std::string& refusal : refusals) out << refusal << "\n";
     out << "Nothing was written.\n";
@@ -235,11 +259,35 @@ int ImportStatement(const ImportOptions& options, std::ostream& out) {
     out << "Nothing new: the books were not changed.\n";
     return exit_status::kOk;
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int ImportStatement(const ImportOptions& options, std::ostream& out) {
+  // The rules and the statement are read whole before the books are
+  // opened: a pipe or standard input may keep the import waiting, and a
+  // writer must not hold the books' lock while it waits.
+  ImportRules rules;
+  const std::filesystem::path rulesFile = RulesFile(options);
+  if (!rulesFile.empty()) rules = ReadImportRules(rulesFile);
+  Statement statement = ReadForImport(options, rules);
+  Decided d;
+  DecideWithBooks(options, statement, rules, out, d);
+  LedgerState& state = d.books->State();
+  const std::vector<RowPlan>& plans = d.plans;
+  const ImportPlan& plan = d.plan;
+
+  ShowPreview({options.statement.string(), rulesFile.string()}, statement, rules, plans, plan, state, out);
+  CheckSlots(plan, state);
+  out << "\n";
+  if (const std::optional<int> status = NothingWritten(options, plan, d.refusals, out)) return *status;
   // What is about to be written is out before the books change, as with
   // check --repair: an import whose report could not be written is not made.
   FlushOutput(out);
   const std::vector<std::string> written =
       ApplyPlan(state, options.books, plans, plan, "import " + options.statement.filename().string());
+  const int newRows = plan.counts[static_cast<int>(RowState::New)];
   std::string names;
   for (std::size_t i = 0; i + 1 < written.size(); ++i) names += (i == 0 ? "" : ", ") + written[i];
   out << "Written: " << newRows << " new " << (newRows == 1 ? "entry" : "entries") << " in " << names << " and "

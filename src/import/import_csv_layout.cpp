@@ -111,17 +111,59 @@ char LayoutByCells(std::vector<std::pair<char, std::vector<CsvRecord>>>& split, 
   return separator;
 }
 
-}  // namespace
-
-FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& rules, const std::string& fileName) {
-  const std::vector<char> separators =
-      rules.separator != 0 ? std::vector<char>{rules.separator} : std::vector<char>{',', ';', '\t', '|'};
+// What the separators tried have found so far.
+struct LayoutSearch {
   std::vector<CsvRecord> records;
   Layout layout;
   char separator = 0;
-  std::string firstError;
+  std::string firstError;  // the first separator's failure to split
   std::vector<std::pair<char, std::vector<CsvRecord>>> split;  // the separators that split the text
   std::map<char, Layout> headers;  // the best header each separator finds
+};
+
+// No header: the rules name every column by number, and the separator
+// whose first record is widest is taken.
+void TakeNumberedColumns(std::vector<CsvRecord>& tried, char candidate, const ImportRules& rules, LayoutSearch& search) {
+  Layout found;
+  for (const auto& [field, name] : rules.columns) found.columns[field] = name.number - 1;
+  const std::size_t width = tried.empty() ? 0 : tried[0].fields.size();
+  found.recognised = static_cast<int>(width);
+  if (width > 1 && (search.separator == 0 || found.recognised > search.layout.recognised)) {
+    search.layout = found, search.records = std::move(tried), search.separator = candidate;
+  }
+}
+
+// The header stands within the first lines (banks put an account
+// preamble above it); with skip given, it is the first record left.
+void FindHeader(const std::vector<CsvRecord>& tried, char candidate, const ImportRules& rules, LayoutSearch& search) {
+  Layout found;
+  const std::size_t look = std::min<std::size_t>(rules.skip ? 1 : 40, tried.size());
+  bool header = false;
+  for (std::size_t r = 0; r < look && !header; ++r) {
+    if (HeaderLayout(tried[r], rules, found)) {
+      header = true;
+      found.firstRow = r + 1;
+      if (HeaderIsATransaction(tried[r], found)) {
+        // Columns named by number, and the first record a transaction:
+        // there is no header, whatever the rules forgot to say.
+        found.headerLine = 0;
+        found.headers.clear();
+        found.firstRow = r;
+        found.notes.push_back("no header: line " + std::to_string(tried[r].line) +
+                              " is a transaction (a date and an amount)");
+      }
+      if (search.headers.count(candidate) == 0 || found.recognised > search.headers[candidate].recognised)
+        search.headers[candidate] = found;
+    }
+  }
+}
+
+// Splits the text under each separator it may hold, and looks for the
+// columns under each.
+void TrySeparators(std::string_view body, int firstLine, const ImportRules& rules, const std::string& fileName,
+                   LayoutSearch& search) {
+  const std::vector<char> separators =
+      rules.separator != 0 ? std::vector<char>{rules.separator} : std::vector<char>{',', ';', '\t', '|'};
   // A separator that the text's first part never holds splits nothing.
   const std::string_view head = body.substr(0, 16384);
   for (char candidate : separators) {
@@ -130,102 +172,95 @@ FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& 
     try {
       tried = SplitFrom(body, candidate, fileName, firstLine);
     } catch (const CommandFailure& error) {
-      if (firstError.empty()) firstError = error.what();
+      if (search.firstError.empty()) search.firstError = error.what();
       continue;
     }
-    Layout found;
     if (!rules.header) {
-      // No header: the rules name every column by number.
-      for (const auto& [field, name] : rules.columns) found.columns[field] = name.number - 1;
-      const std::size_t width = tried.empty() ? 0 : tried[0].fields.size();
-      found.recognised = static_cast<int>(width);
-      if (width > 1 && (separator == 0 || found.recognised > layout.recognised)) {
-        layout = found, records = std::move(tried), separator = candidate;
-      }
+      TakeNumberedColumns(tried, candidate, rules, search);
       continue;
     }
-    // The header stands within the first lines (banks put an account
-    // preamble above it); with skip given, it is the first record left.
-    const std::size_t look = std::min<std::size_t>(rules.skip ? 1 : 40, tried.size());
-    bool header = false;
-    for (std::size_t r = 0; r < look && !header; ++r) {
-      if (HeaderLayout(tried[r], rules, found)) {
-        header = true;
-        found.firstRow = r + 1;
-        if (HeaderIsATransaction(tried[r], found)) {
-          // Columns named by number, and the first record a transaction:
-          // there is no header, whatever the rules forgot to say.
-          found.headerLine = 0;
-          found.headers.clear();
-          found.firstRow = r;
-          found.notes.push_back("no header: line " + std::to_string(tried[r].line) +
-                                " is a transaction (a date and an amount)");
-        }
-        if (headers.count(candidate) == 0 || found.recognised > headers[candidate].recognised)
-          headers[candidate] = found;
-      }
-    }
-    split.emplace_back(candidate, std::move(tried));
+    FindHeader(tried, candidate, rules, search);
+    search.split.emplace_back(candidate, std::move(tried));
   }
-  if (rules.header && !split.empty()) {
-    // The separator is the one under which the records keep one width
-    // best (a quoted "1,500.00" or a decimal comma splits under ','
-    // unevenly); a header's words only choose among the separators that
-    // keep it equally well.
-    std::pair<std::size_t, std::size_t> best{0, 0};
-    for (const auto& [candidate, tried] : split) best = std::max(best, RecordsKept(tried));
-    std::erase_if(split, [&](const auto& t) { return RecordsKept(t.second) != best; });
-    std::size_t winner = split.size();  // in split: the records of the header found
-    for (std::size_t i = 0; i < split.size(); ++i) {
-      const auto at = headers.find(split[i].first);
-      if (at != headers.end() && (separator == 0 || at->second.recognised > layout.recognised))
-        layout = at->second, winner = i, separator = split[i].first;
-    }
-    // Taken from where they were kept, not copied: a long statement's
-    // records are held once.
-    if (winner < split.size()) records = std::move(split[winner].second);
+}
+
+// The separator is the one under which the records keep one width best
+// (a quoted "1,500.00" or a decimal comma splits under ',' unevenly); a
+// header's words only choose among the separators that keep it equally
+// well.
+void ChooseByHeader(LayoutSearch& search) {
+  auto& split = search.split;
+  std::pair<std::size_t, std::size_t> best{0, 0};
+  for (const auto& [candidate, tried] : split) best = std::max(best, RecordsKept(tried));
+  std::erase_if(split, [&](const auto& t) { return RecordsKept(t.second) != best; });
+  std::size_t winner = split.size();  // in split: the records of the header found
+  for (std::size_t i = 0; i < split.size(); ++i) {
+    const auto at = search.headers.find(split[i].first);
+    if (at != search.headers.end() && (search.separator == 0 || at->second.recognised > search.layout.recognised))
+      search.layout = at->second, winner = i, search.separator = split[i].first;
   }
+  // Taken from where they were kept, not copied: a long statement's
+  // records are held once.
+  if (winner < split.size()) search.records = std::move(split[winner].second);
+}
+
+// No separator gave a layout: the failure that tells the user what to
+// name, most particular first.
+[[noreturn]] void ThrowNoLayout(const LayoutSearch& search, const ImportRules& rules, const std::string& fileName,
+                                const std::string& missing, const std::string& toEdit) {
+  const auto& split = search.split;
+  const bool wide = std::any_of(split.begin(), split.end(), [](const auto& t) { return TableStart(t.second).second > 1; });
+  if (!search.firstError.empty() && !wide) throw CommandFailure(search.firstError);
+  if (!rules.header)
+    throw CommandFailure(fileName + ": no rows of several columns; check the separator in the rules");
+  std::string named;
+  for (const auto& [field, name] : rules.columns)
+    if (name.number == 0) named += std::string(named.empty() ? "" : ", ") + "'column " + field + " " + name.header + "'";
+  if (!named.empty())
+    throw CommandFailure(fileName + ": no line of the first 40 is a header with the columns the rules name (" +
+                         named + " in " + rules.fileName + ")");
+  if (!missing.empty())
+    throw CommandFailure(fileName + ": the " + missing + " column cannot be told from the header or the cells; "
+                         "name it in a rules file ('column FIELD N' by number, with 'header no' where there is no header; see man "
+                         "tallimon, IMPORT RULES).\n" + toEdit);
+  throw CommandFailure(fileName +
+                       ": no header with a date and an amount (or debit and credit) column was found, and the "
+                       "columns are not plain from their cells; name them in a rules file with 'header no' and "
+                       "'column date 1', 'column amount 2', 'column payee 3' by their numbers, or by their "
+                       "headers (see man tallimon, IMPORT RULES)");
+}
+
+// The header's words are hints: its columns are checked against their
+// cells, and what they lack (a balance, a payee) is told by them.
+void CheckHeaderByCells(const std::vector<CsvRecord>& records, const std::string& fileName, Layout& layout) {
+  Layout checked = layout;
+  if (!LayoutFromCells(records, layout.firstRow, checked))
+    throw CommandFailure(fileName + ": the " + checked.missing + " column cannot be told from the header or "
+                         "the cells; name it in a rules file ('column FIELD N' by number, with 'header no' where there is no "
+                         "header; see man tallimon, IMPORT RULES).\n" +
+                         ColumnsToEdit(records, layout.firstRow, checked));
+  layout = checked;
+}
+
+}  // namespace
+
+FoundLayout FindLayout(std::string_view body, int firstLine, const ImportRules& rules, const std::string& fileName) {
+  LayoutSearch search;
+  TrySeparators(body, firstLine, rules, fileName, search);
+  if (rules.header && !search.split.empty()) ChooseByHeader(search);
   // No header that tells with any separator: the columns may be told by
   // their cells, under a header of words the lists do not hold or none.
   std::string missing, toEdit;
-  if (separator == 0 && rules.header) separator = LayoutByCells(split, rules, records, layout, missing, toEdit);
-  if (separator == 0) {
-    const bool wide = std::any_of(split.begin(), split.end(), [](const auto& t) { return TableStart(t.second).second > 1; });
-    if (!firstError.empty() && !wide) throw CommandFailure(firstError);
-    if (!rules.header)
-      throw CommandFailure(fileName + ": no rows of several columns; check the separator in the rules");
-    std::string named;
-    for (const auto& [field, name] : rules.columns)
-      if (name.number == 0) named += std::string(named.empty() ? "" : ", ") + "'column " + field + " " + name.header + "'";
-    if (!named.empty())
-      throw CommandFailure(fileName + ": no line of the first 40 is a header with the columns the rules name (" +
-                           named + " in " + rules.fileName + ")");
-    if (!missing.empty())
-      throw CommandFailure(fileName + ": the " + missing + " column cannot be told from the header or the cells; "
-                           "name it in a rules file ('column FIELD N' by number, with 'header no' where there is no header; see man "
-                           "tallimon, IMPORT RULES).\n" + toEdit);
-    throw CommandFailure(fileName +
-                         ": no header with a date and an amount (or debit and credit) column was found, and the "
-                         "columns are not plain from their cells; name them in a rules file with 'header no' and "
-                         "'column date 1', 'column amount 2', 'column payee 3' by their numbers, or by their "
-                         "headers (see man tallimon, IMPORT RULES)");
-  }
+  if (search.separator == 0 && rules.header)
+    search.separator = LayoutByCells(search.split, rules, search.records, search.layout, missing, toEdit);
+  if (search.separator == 0) ThrowNoLayout(search, rules, fileName, missing, toEdit);
+  const Layout& layout = search.layout;
   if (!rules.header && (!layout.columns.count("date") ||
                         !(layout.columns.count("amount") || layout.columns.count("debit") ||
                           layout.columns.count("credit"))))
     throw CommandFailure(rules.fileName + ": with 'header no' the rules name a date and an amount column");
-  if (!layout.fromContents && rules.columns.empty()) {
-    // The header's words are hints: its columns are checked against their
-    // cells, and what they lack (a balance, a payee) is told by them.
-    Layout checked = layout;
-    if (!LayoutFromCells(records, layout.firstRow, checked))
-      throw CommandFailure(fileName + ": the " + checked.missing + " column cannot be told from the header or "
-                           "the cells; name it in a rules file ('column FIELD N' by number, with 'header no' where there is no "
-                           "header; see man tallimon, IMPORT RULES).\n" +
-                           ColumnsToEdit(records, layout.firstRow, checked));
-    layout = checked;
-  }
-  return {std::move(records), std::move(layout), separator};
+  if (!search.layout.fromContents && rules.columns.empty()) CheckHeaderByCells(search.records, fileName, search.layout);
+  return {std::move(search.records), std::move(search.layout), search.separator};
 }
 
 }  // namespace tallimon

@@ -8,98 +8,129 @@
 
 namespace tallimon {
 
-std::vector<CsvRecord> SplitCsv(std::string_view text, char separator, const std::string& fileName) {
-  std::vector<CsvRecord> records;
-  CsvRecord record;
-  std::string field;
-  int line = 1;
-  std::size_t i = 0;
-  bool recordStarted = false;
-  auto endField = [&] {
-    record.fields.push_back(field);
-    field.clear();
-  };
-  auto endRecord = [&] {
-    endField();
-    const bool blank = std::all_of(record.fields.begin(), record.fields.end(),
+namespace {
+
+// The text read from front to back: the field and the record being read,
+// and the records done.
+class CsvSplitter {
+ public:
+  CsvSplitter(std::string_view text, char separator, const std::string& fileName)
+      : text_(text), separator_(separator), fileName_(fileName) {}
+
+  std::vector<CsvRecord> Split() {
+    while (i_ < text_.size()) {
+      if (!recordStarted_) {
+        record_.line = line_;
+        recordStarted_ = true;
+      }
+      // Blanks before an opening quote belong to no field.
+      std::size_t q = i_;
+      while (q < text_.size() && (text_[q] == ' ') && field_.empty()) ++q;
+      if (field_.empty() && q < text_.size() && text_[q] == '"') {
+        if (QuotedField(q)) break;
+        continue;
+      }
+      const char c = text_[i_];
+      if (c == separator_) {
+        EndField();
+        ++i_;
+      } else if (AtLineEnd(i_)) {
+        SkipLineEnd(i_);
+        EndRecord();
+      } else {
+        field_ += c;
+        ++i_;
+      }
+    }
+    if (recordStarted_) EndRecord();
+    return std::move(records_);
+  }
+
+ private:
+  void EndField() {
+    record_.fields.push_back(field_);
+    field_.clear();
+  }
+
+  void EndRecord() {
+    EndField();
+    const bool blank = std::all_of(record_.fields.begin(), record_.fields.end(),
                                    [](const std::string& f) { return TrimBlanks(f).empty(); });
-    const std::size_t width = record.fields.size();
-    if (!blank) records.push_back(std::move(record));
-    record = CsvRecord();
+    const std::size_t width = record_.fields.size();
+    if (!blank) records_.push_back(std::move(record_));
+    record_ = CsvRecord();
     // Records mostly keep one width: each made as wide as the one before
     // holds just its fields, not the room a growing array leaves.
-    record.fields.reserve(width);
-    recordStarted = false;
-  };
+    record_.fields.reserve(width);
+    recordStarted_ = false;
+  }
+
   // A line end: CR LF, LF or a lone CR.
-  auto atLineEnd = [&](std::size_t k) { return text[k] == '\n' || text[k] == '\r'; };
-  auto skipLineEnd = [&](std::size_t& k) {
-    if (text[k] == '\r' && k + 1 < text.size() && text[k + 1] == '\n') ++k;
+  bool AtLineEnd(std::size_t k) const { return text_[k] == '\n' || text_[k] == '\r'; }
+  void SkipLineEnd(std::size_t& k) {
+    if (text_[k] == '\r' && k + 1 < text_.size() && text_[k + 1] == '\n') ++k;
     ++k;
-    ++line;
-  };
-  while (i < text.size()) {
-    if (!recordStarted) {
-      record.line = line;
-      recordStarted = true;
-    }
-    // Blanks before an opening quote belong to no field.
-    std::size_t q = i;
-    while (q < text.size() && (text[q] == ' ') && field.empty()) ++q;
-    if (field.empty() && q < text.size() && text[q] == '"') {
-      const int opened = line;
-      i = q + 1;
-      for (;;) {
-        if (i >= text.size())
-          throw CommandFailure(fileName + ", line " + std::to_string(opened) + ": a quoted field is never closed");
-        if (text[i] == '"') {
-          if (i + 1 < text.size() && text[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        if (atLineEnd(i)) {
-          field += '\n';
-          skipLineEnd(i);
+    ++line_;
+  }
+
+  // The field whose opening quote is at quote, up to the separator or line
+  // end after its closing quote; true when the text ends with it.
+  bool QuotedField(std::size_t quote) {
+    const int opened = line_;
+    i_ = quote + 1;
+    for (;;) {
+      if (i_ >= text_.size())
+        throw CommandFailure(fileName_ + ", line " + std::to_string(opened) + ": a quoted field is never closed");
+      if (text_[i_] == '"') {
+        if (i_ + 1 < text_.size() && text_[i_ + 1] == '"') {
+          field_ += '"';
+          i_ += 2;
           continue;
         }
-        field += text[i++];
+        ++i_;
+        break;
       }
-      while (i < text.size() && text[i] == ' ') ++i;
-      if (i < text.size() && text[i] != separator && !atLineEnd(i))
-        throw CommandFailure(fileName + ", line " + std::to_string(line) + ": text after a closing quote");
-      if (i >= text.size()) break;
-      if (text[i] == separator) {
-        endField();
-        ++i;
-        // A separator at the very end still ends a field.
-        if (i >= text.size()) {
-          endRecord();
-          return records;
-        }
-      } else {
-        skipLineEnd(i);
-        endRecord();
+      if (AtLineEnd(i_)) {
+        field_ += '\n';
+        SkipLineEnd(i_);
+        continue;
       }
-      continue;
+      field_ += text_[i_++];
     }
-    const char c = text[i];
-    if (c == separator) {
-      endField();
-      ++i;
-    } else if (atLineEnd(i)) {
-      skipLineEnd(i);
-      endRecord();
+    while (i_ < text_.size() && text_[i_] == ' ') ++i_;
+    if (i_ < text_.size() && text_[i_] != separator_ && !AtLineEnd(i_))
+      throw CommandFailure(fileName_ + ", line " + std::to_string(line_) + ": text after a closing quote");
+    if (i_ >= text_.size()) return true;
+    if (text_[i_] == separator_) {
+      EndField();
+      ++i_;
+      // A separator at the very end still ends a field.
+      if (i_ >= text_.size()) {
+        EndRecord();
+        return true;
+      }
     } else {
-      field += c;
-      ++i;
+      SkipLineEnd(i_);
+      EndRecord();
     }
+    return false;
   }
-  if (recordStarted) endRecord();
-  return records;
+
+  std::string_view text_;
+  char separator_;
+  const std::string& fileName_;
+  std::vector<CsvRecord> records_;
+  CsvRecord record_;
+  std::string field_;
+  int line_ = 1;
+  std::size_t i_ = 0;
+  bool recordStarted_ = false;
+};
+
+}  // namespace
+
+std::vector<CsvRecord> SplitCsv(std::string_view text, char separator, const std::string& fileName) {
+  return CsvSplitter(text, separator, fileName).Split();
 }
 
 }  // namespace tallimon

@@ -31,6 +31,13 @@ bool NotBookedWords(std::string_view text);
 // The record's cells of amount, debit, credit and net that hold anything.
 std::vector<std::string> AmountCells(const CsvRecord& record, const Layout& layout);
 
+// An amount cell written without a sign: no minus (nor the Unicode minus
+// sign) and no parentheses.
+bool UnsignedAmount(const std::string& cell);
+
+// The column as the messages name it: "Status" by its header, or column 5.
+std::string ColumnText(const Layout& layout, const std::string& field);
+
 struct CsvReading {
   const Layout& layout;
   const ImportRules& rules;
