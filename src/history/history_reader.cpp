@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -43,6 +47,25 @@ constexpr std::array<unsigned char, 256> kHexValues = [] {
 
 bool ParseCheck(std::string_view text, std::uint64_t& value) {
   if (text.size() != 16) return false;
+#if defined(__SSE2__)
+  // Every change set carries a dozen checks: the sixteen digits are tested
+  // and turned into nibbles all at once, then packed in pairs.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(bytes, _mm_set1_epi8('f' + 1)));
+  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+  const __m128i nibbles = _mm_sub_epi8(bytes, _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
+                                                           _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
+  // Each pair of bytes (high digit first) into one byte, eight bytes kept.
+  const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
+                                      _mm_set1_epi16(0x00FF));
+  const std::uint64_t packed =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(pairs, _mm_setzero_si128())));
+  value = __builtin_bswap64(packed);
+  return true;
+#else
   std::uint64_t result = 0;
   unsigned bad = 0;
   for (int i = 0; i < 16; ++i) {
@@ -53,6 +76,7 @@ bool ParseCheck(std::string_view text, std::uint64_t& value) {
   if (bad & 16) return false;
   value = result;
   return true;
+#endif
 }
 
 int HistoryVersion(std::string_view firstLine) {
@@ -156,6 +180,26 @@ std::string BookLine(std::string_view rest, ChangeSetView& set, unsigned& names)
 // file NAME OLD NEW, into the next of the set's file checks.
 std::string FileLine(std::string_view rest, ChangeSetView& set, unsigned& names) {
   const std::string_view name = Word(rest);
+  // The line as the writer puts it ("OLD NEW" or "- NEW", nothing after)
+  // is read in place; anything else takes the word by word way, which
+  // gives the same answer for these and the fault for the rest.
+  std::uint64_t before = 0, after = 0;
+  bool had = true;
+  bool whole = rest.size() == 33 && rest[16] == ' ' && ParseCheck(rest.substr(0, 16), before) &&
+               ParseCheck(rest.substr(17), after);
+  if (!whole && rest.size() == 18 && rest[0] == '-' && rest[1] == ' ' && ParseCheck(rest.substr(2), after)) {
+    whole = true;
+    had = false;
+  }
+  if (whole) {
+    if (std::string why = NameFault(name, names); !why.empty()) return "a file line: " + why;
+    ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(set.fileCount++)];
+    file.file = HistoryBookIndex(name);
+    file.had = had;
+    file.before = before;
+    file.after = after;
+    return "";
+  }
   const std::string_view oldCheck = Word(rest);
   const std::string_view newCheck = Word(rest);
   if (std::string why = NameFault(name, names); !why.empty()) return "a file line: " + why;
@@ -170,6 +214,15 @@ std::string FileLine(std::string_view rest, ChangeSetView& set, unsigned& names)
 
 // check PREVIOUS BOOKS [SELF]
 std::string CheckLine(std::string_view rest, ChangeSetView& set) {
+  // As the writer puts it, read in place; else word by word as below.
+  if ((rest.size() == 33 || (rest.size() == 50 && rest[33] == ' ')) && rest[16] == ' ' &&
+      ParseCheck(rest.substr(0, 16), set.previousCheck) && ParseCheck(rest.substr(17, 16), set.booksValue) &&
+      (rest.size() == 33 || ParseCheck(rest.substr(34), set.selfCheck))) {
+    set.previous = rest.substr(0, 16);
+    set.booksCheck = rest.substr(17, 16);
+    set.hasSelf = rest.size() == 50;
+    return "";
+  }
   set.previous = Word(rest);
   set.booksCheck = Word(rest);
   const std::string_view self = Word(rest);
