@@ -267,6 +267,19 @@ bool IsAmountText(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty() || text.size() > 40) return false;
+  {
+    // The amounts the writer puts (a sign, fewer than ten digits before
+    // the point, no exponent) are below the bound whatever their digits:
+    // told so without the copy the other forms need.
+    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    const std::size_t wholeFrom = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const std::size_t whole = i - wholeFrom;
+    std::size_t fraction = 0;
+    if (i < text.size() && text[i] == '.')
+      for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++fraction;
+    if (i == text.size() && whole < 10 && whole + fraction > 0) return true;
+  }
   char number[41];
   std::size_t n = 0, digits = 0;
   std::size_t i = 0;
@@ -302,6 +315,11 @@ bool IsBookTextForm(std::string_view text, std::size_t width) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++count) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 32 && c < 127 && c != '\\') {
+      // Plain ASCII, nearly every byte of a told text.
+      ++i;
+      continue;
+    }
     if (c == '\\') {
       if (i + 4 > text.size() || text[i + 1] != 'x') return false;
       const int high = HexDigit(text[i + 2]);
