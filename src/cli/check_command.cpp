@@ -43,11 +43,18 @@ std::string DifferenceLine(const LedgerState& state, const TotalDifference& d) {
 // The history held against the books: its words, and whether it found a
 // fault (damage, or a file changed outside the program). With repair, the
 // files changed outside are recorded as a change of their own.
-bool CheckHistory(const std::filesystem::path& dir, bool repair, std::string& text) {
+// read: the books' files already read, by their place among the history's
+// names; the others are read here.
+bool CheckHistory(const std::filesystem::path& dir, bool repair, const std::array<std::optional<std::string>, 14>& read,
+                  std::string& text) {
   const CommittedHistory history(dir);
   if (!history.Present()) return false;
   std::array<std::optional<std::uint64_t>, 14> checks{};
   for (std::size_t i = 0; i < kHistoryBookNames.size(); ++i) {
+    if (read[i]) {
+      checks[i] = BytesCheck(*read[i]);
+      continue;
+    }
     try {
       checks[i] = BytesCheck(ReadWholeFile(dir / std::string(kHistoryBookNames[i])));
     } catch (const FileError&) {
@@ -81,15 +88,20 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   LedgerState& state = books.State();
   auto month = std::make_unique<LedgerState>();
   std::vector<TotalDifference> differences;
+  // Each month file is read once: its bytes are kept for the history's
+  // check of the books.
+  std::array<std::optional<std::string>, 14> read;
   for (int m = 1; m <= 12; ++m) {
-    ReadMonthFileNamed(*month, dir, state.MonthNames(m));
+    std::string bytes = ReadMonthFileKeepingBytes(*month, dir, state.MonthNames(m));
+    const int index = HistoryBookIndex(MonthFileName(state.MonthNames(m)));
+    if (index >= 0) read[static_cast<std::size_t>(index)] = std::move(bytes);
     AddMonthDifferences(state, m, *month, differences);
   }
 
   // The history first: a repair records a change made outside the
   // program as one of its own before it makes its own.
   std::string told;
-  const bool historyFault = CheckHistory(dir, repair, told);
+  const bool historyFault = CheckHistory(dir, repair, read, told);
   // The history is a stranger's file: whatever of it a line repeats sends
   // the terminal no command.
   told = VisibleLines(told);
