@@ -140,8 +140,8 @@ std::string ParseFirstLine(std::string_view line, ChangeSetView& set) {
 }
 
 // A book or file line's name: one of the fourteen, and not named twice.
-std::string NameFault(std::string_view name, unsigned& seen) {
-  const int index = HistoryBookIndex(name);
+std::string NameFault(std::string_view name, unsigned& seen, int& index) {
+  index = HistoryBookIndex(name);
   if (index < 0) return "it names a file that is not one of the books'";
   if (seen & (1u << index)) return "it names a book file twice";
   seen |= 1u << index;
@@ -170,9 +170,10 @@ namespace {
 // book NAME CHECK, into the next of the set's book checks.
 std::string BookLine(std::string_view rest, ChangeSetView& set, unsigned& names) {
   const std::string_view name = Word(rest);
-  if (std::string why = NameFault(name, names); !why.empty()) return "a book line: " + why;
+  int index = -1;
+  if (std::string why = NameFault(name, names, index); !why.empty()) return "a book line: " + why;
   ChangeSetView::BookCheck& book = set.bookChecks[static_cast<std::size_t>(set.bookCount++)];
-  book.file = HistoryBookIndex(name);
+  book.file = index;
   if (!ParseCheck(rest, book.check)) return "a book line is not whole";
   return "";
 }
@@ -180,6 +181,7 @@ std::string BookLine(std::string_view rest, ChangeSetView& set, unsigned& names)
 // file NAME OLD NEW, into the next of the set's file checks.
 std::string FileLine(std::string_view rest, ChangeSetView& set, unsigned& names) {
   const std::string_view name = Word(rest);
+  int index = -1;
   // The line as the writer puts it ("OLD NEW" or "- NEW", nothing after)
   // is read in place; anything else takes the word by word way, which
   // gives the same answer for these and the fault for the rest.
@@ -192,9 +194,9 @@ std::string FileLine(std::string_view rest, ChangeSetView& set, unsigned& names)
     had = false;
   }
   if (whole) {
-    if (std::string why = NameFault(name, names); !why.empty()) return "a file line: " + why;
+    if (std::string why = NameFault(name, names, index); !why.empty()) return "a file line: " + why;
     ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(set.fileCount++)];
-    file.file = HistoryBookIndex(name);
+    file.file = index;
     file.had = had;
     file.before = before;
     file.after = after;
@@ -202,9 +204,9 @@ std::string FileLine(std::string_view rest, ChangeSetView& set, unsigned& names)
   }
   const std::string_view oldCheck = Word(rest);
   const std::string_view newCheck = Word(rest);
-  if (std::string why = NameFault(name, names); !why.empty()) return "a file line: " + why;
+  if (std::string why = NameFault(name, names, index); !why.empty()) return "a file line: " + why;
   ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(set.fileCount++)];
-  file.file = HistoryBookIndex(name);
+  file.file = index;
   file.had = oldCheck != "-";
   file.before = 0;
   if ((file.had && !ParseCheck(oldCheck, file.before)) || !ParseCheck(newCheck, file.after) || !rest.empty())
