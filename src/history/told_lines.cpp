@@ -60,6 +60,20 @@ bool Take(std::string_view& text, const char (&prefix)[N]) {
 
 // Takes a whole number up to the stop (taken too).
 bool TakeWhole(std::string_view& text, char stop, int lowest, int highest, int& value) {
+  {
+    // As the writer puts it (up to nine digits, no sign, no leading zero):
+    // read in the same pass that finds its end. Anything else, the way
+    // below, which refuses it or reads it the same.
+    std::size_t end = 0;
+    int n = 0;
+    for (; end < text.size() && end < 9 && text[end] >= '0' && text[end] <= '9'; ++end) n = n * 10 + (text[end] - '0');
+    if (end > 0 && end < text.size() && text[end] == stop && (end == 1 || text[0] != '0') && n >= lowest &&
+        n <= highest) {
+      value = n;
+      text.remove_prefix(end + 1);
+      return true;
+    }
+  }
   // A whole number has at most ten characters: no call to find its end.
   std::size_t end = 0;
   while (end < text.size() && end < 11 && text[end] != stop) ++end;
