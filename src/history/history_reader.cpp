@@ -95,21 +95,19 @@ int ChangeSetView::Undoes() const {
 
 namespace {
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// "YYYY-MM-DD HH:MM:SS", each part within its range.
+// "YYYY-MM-DD HH:MM:SS", each part within its range: every change set's
+// first line has one, so the digits are read in their places.
 bool IsWhen(std::string_view date, std::string_view time) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  return date.size() == 10 && date[4] == '-' && date[7] == '-' && AllDigits(date.substr(0, 4)) &&
-         ParseWhole(date.substr(5, 2), 1, 12, mo, true) && ParseWhole(date.substr(8, 2), 1, 31, d, true) &&
-         ParseWhole(date.substr(0, 4), 0, 9999, y, true) && time.size() == 8 && time[2] == ':' && time[5] == ':' &&
-         ParseWhole(time.substr(0, 2), 0, 23, h, true) && ParseWhole(time.substr(3, 2), 0, 59, mi, true) &&
-         ParseWhole(time.substr(6, 2), 0, 60, s, true);
+  if (date.size() != 10 || time.size() != 8 || date[4] != '-' || date[7] != '-' || time[2] != ':' || time[5] != ':')
+    return false;
+  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (date[i] < '0' || date[i] > '9') return false;
+  for (const std::size_t i : {0, 1, 3, 4, 6, 7})
+    if (time[i] < '0' || time[i] > '9') return false;
+  auto two = [](std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  const int month = two(date, 5), day = two(date, 8);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(time, 0) <= 23 && two(time, 3) <= 59 &&
+         two(time, 6) <= 60;
 }
 
 // A login name as the history writes it: printable ASCII, no blank or colon.

@@ -98,3 +98,30 @@ TEST(CheckDigits, FileAndCheckLinesOfEveryFormAreReadAsBefore) {
 
 }  // namespace
 }  // namespace tallimon
+
+namespace tallimon {
+namespace {
+
+// The first line's date and time, each part in its range.
+TEST(CheckDigits, AChangeSetsDateAndTimeAreInTheirRanges) {
+  const std::string tail = " ann: Entering P/E\n  file APR.TMD - fedcba9876543210\n  check 0123456789abcdef "
+                           "fedcba9876543210\n\n";
+  const char* fault = "its first line gives no date and time";
+  const std::pair<const char*, const char*> cases[] = {
+      {"2027-01-04 10:00:00", ""},         {"0000-12-31 23:59:60", ""},       {"2027-13-04 10:00:00", fault},
+      {"2027-00-04 10:00:00", fault},      {"2027-01-32 10:00:00", fault},    {"2027-01-00 10:00:00", fault},
+      {"2027-01-04 24:00:00", fault},      {"2027-01-04 10:60:00", fault},    {"2027-01-04 10:00:61", fault},
+      {"2027--1-04 10:00:00", fault},      {"2027-01-04 -1:00:00", fault},    {"2O27-01-04 10:00:00", fault},
+      {"2027/01/04 10:00:00", fault},      {"2027-01-04 10.00.00", fault},    {"2027-01-04 1:00:00 ", fault},
+  };
+  for (const auto& [when, why] : cases) {
+    SCOPED_TRACE(when);
+    ChangeSetView set;
+    std::size_t faultLine = 0;
+    const std::string text = std::string("change 1 ") + when + tail;
+    EXPECT_EQ(ParseChangeSetText(text, set, faultLine, false, nullptr), why);
+  }
+}
+
+}  // namespace
+}  // namespace tallimon
