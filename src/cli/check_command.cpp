@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,11 +44,15 @@ std::string DifferenceLine(const LedgerState& state, const TotalDifference& d) {
 // The history held against the books: its words, and whether it found a
 // fault (damage, or a file changed outside the program). With repair, the
 // files changed outside are recorded as a change of their own.
-bool CheckHistory(const std::filesystem::path& dir, bool repair, std::string& text) {
+// read: the checks of the books' files already read, by their place among
+// the history's names; the others are read here.
+bool CheckHistory(const std::filesystem::path& dir, bool repair, const std::array<std::optional<std::uint64_t>, 14>& read,
+                  std::string& text) {
   const CommittedHistory history(dir);
   if (!history.Present()) return false;
-  std::array<std::optional<std::uint64_t>, 14> checks{};
+  std::array<std::optional<std::uint64_t>, 14> checks = read;
   for (std::size_t i = 0; i < kHistoryBookNames.size(); ++i) {
+    if (checks[i]) continue;
     try {
       checks[i] = BytesCheck(ReadWholeFile(dir / std::string(kHistoryBookNames[i])));
     } catch (const FileError&) {
@@ -81,15 +86,24 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   LedgerState& state = books.State();
   auto month = std::make_unique<LedgerState>();
   std::vector<TotalDifference> differences;
+  // Each month file is read once: where a history stands beside the books
+  // (a guess; the history's check reads what it lacks), its check is taken
+  // from the bytes just read. Without one nothing is kept or hashed.
+  std::error_code ignored;
+  const bool hashed = std::filesystem::symlink_status(dir / kHistoryFileName, ignored).type() !=
+                      std::filesystem::file_type::not_found;
+  std::array<std::optional<std::uint64_t>, 14> read{};
   for (int m = 1; m <= 12; ++m) {
-    ReadMonthFileNamed(*month, dir, state.MonthNames(m));
+    const std::string bytes = ReadMonthFileKeepingBytes(*month, dir, state.MonthNames(m));
+    const int index = HistoryBookIndex(MonthFileName(state.MonthNames(m)));
+    if (hashed && index >= 0) read[static_cast<std::size_t>(index)] = BytesCheck(bytes);
     AddMonthDifferences(state, m, *month, differences);
   }
 
   // The history first: a repair records a change made outside the
   // program as one of its own before it makes its own.
   std::string told;
-  const bool historyFault = CheckHistory(dir, repair, told);
+  const bool historyFault = CheckHistory(dir, repair, read, told);
   // The history is a stranger's file: whatever of it a line repeats sends
   // the terminal no command.
   told = VisibleLines(told);

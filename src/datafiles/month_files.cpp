@@ -172,6 +172,10 @@ void WriteMonthFile(const LedgerState& state, const std::filesystem::path& dir, 
 }
 
 void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
+  ReadMonthFileKeepingBytes(state, dir, month);
+}
+
+std::string ReadMonthFileKeepingBytes(LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
   const std::filesystem::path file = dir / MonthFileName(month);
   RecordReader in(ReadWholeFile(file), file.filename().string());
   MonthPart part;
@@ -206,6 +210,7 @@ void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, st
   state.QuickAmounts = part.quick;
   state.QuickMonthTotals.Fill(0.0);
   state.DetailedMonthTotals.Fill(0.0);
+  return in.TakeBytes();
 }
 
 void ReadMonthFile(LedgerState& state, const std::filesystem::path& dir) {

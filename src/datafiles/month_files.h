@@ -22,5 +22,7 @@ void ReadMonthFile(LedgerState& state, const std::filesystem::path& dir);
 // Clears the month part of the given state and loads <month>.TMD into it;
 // the search reads other months this way without touching the books.
 void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, std::string_view month);
+// The same, giving back the file's bytes as they were read.
+std::string ReadMonthFileKeepingBytes(LedgerState& state, const std::filesystem::path& dir, std::string_view month);
 
 }  // namespace tallimon

@@ -206,6 +206,9 @@ class RecordReader {
   // The same for a fixed text, so that the reader's inner functions build
   // no message until one is thrown.
   [[noreturn]] void Damaged(const char* what) const;
+  // The file's bytes, given back once nothing more is read (a caller that
+  // also checks them need not read the file again).
+  std::string TakeBytes() { return std::move(bytes_); }
 
  private:
   // Skips blanks and stops at the start of the next field; throws at the

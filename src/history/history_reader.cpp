@@ -4,6 +4,10 @@
 
 #include <unistd.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -43,6 +47,25 @@ constexpr std::array<unsigned char, 256> kHexValues = [] {
 
 bool ParseCheck(std::string_view text, std::uint64_t& value) {
   if (text.size() != 16) return false;
+#if defined(__SSE2__)
+  // Every change set carries a dozen checks: the sixteen digits are tested
+  // and turned into nibbles all at once, then packed in pairs.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(bytes, _mm_set1_epi8('f' + 1)));
+  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+  const __m128i nibbles = _mm_sub_epi8(bytes, _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
+                                                           _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
+  // Each pair of bytes (high digit first) into one byte, eight bytes kept.
+  const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
+                                      _mm_set1_epi16(0x00FF));
+  const std::uint64_t packed =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(pairs, _mm_setzero_si128())));
+  value = __builtin_bswap64(packed);
+  return true;
+#else
   std::uint64_t result = 0;
   unsigned bad = 0;
   for (int i = 0; i < 16; ++i) {
@@ -53,6 +76,7 @@ bool ParseCheck(std::string_view text, std::uint64_t& value) {
   if (bad & 16) return false;
   value = result;
   return true;
+#endif
 }
 
 int HistoryVersion(std::string_view firstLine) {
@@ -95,21 +119,19 @@ int ChangeSetView::Undoes() const {
 
 namespace {
 
-bool AllDigits(std::string_view text) {
-  if (text.empty()) return false;
-  for (const char c : text)
-    if (c < '0' || c > '9') return false;
-  return true;
-}
-
-// "YYYY-MM-DD HH:MM:SS", each part within its range.
+// "YYYY-MM-DD HH:MM:SS", each part within its range: every change set's
+// first line has one, so the digits are read in their places.
 bool IsWhen(std::string_view date, std::string_view time) {
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  return date.size() == 10 && date[4] == '-' && date[7] == '-' && AllDigits(date.substr(0, 4)) &&
-         ParseWhole(date.substr(5, 2), 1, 12, mo, true) && ParseWhole(date.substr(8, 2), 1, 31, d, true) &&
-         ParseWhole(date.substr(0, 4), 0, 9999, y, true) && time.size() == 8 && time[2] == ':' && time[5] == ':' &&
-         ParseWhole(time.substr(0, 2), 0, 23, h, true) && ParseWhole(time.substr(3, 2), 0, 59, mi, true) &&
-         ParseWhole(time.substr(6, 2), 0, 60, s, true);
+  if (date.size() != 10 || time.size() != 8 || date[4] != '-' || date[7] != '-' || time[2] != ':' || time[5] != ':')
+    return false;
+  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (date[i] < '0' || date[i] > '9') return false;
+  for (const std::size_t i : {0, 1, 3, 4, 6, 7})
+    if (time[i] < '0' || time[i] > '9') return false;
+  auto two = [](std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
+  const int month = two(date, 5), day = two(date, 8);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(time, 0) <= 23 && two(time, 3) <= 59 &&
+         two(time, 6) <= 60;
 }
 
 // A login name as the history writes it: printable ASCII, no blank or colon.
@@ -150,8 +172,8 @@ std::string ParseFirstLine(std::string_view line, ChangeSetView& set) {
 }
 
 // A book or file line's name: one of the fourteen, and not named twice.
-std::string NameFault(std::string_view name, unsigned& seen) {
-  const int index = HistoryBookIndex(name);
+std::string NameFault(std::string_view name, unsigned& seen, int& index) {
+  index = HistoryBookIndex(name);
   if (index < 0) return "it names a file that is not one of the books'";
   if (seen & (1u << index)) return "it names a book file twice";
   seen |= 1u << index;
@@ -180,9 +202,10 @@ namespace {
 // book NAME CHECK, into the next of the set's book checks.
 std::string BookLine(std::string_view rest, ChangeSetView& set, unsigned& names) {
   const std::string_view name = Word(rest);
-  if (std::string why = NameFault(name, names); !why.empty()) return "a book line: " + why;
+  int index = -1;
+  if (std::string why = NameFault(name, names, index); !why.empty()) return "a book line: " + why;
   ChangeSetView::BookCheck& book = set.bookChecks[static_cast<std::size_t>(set.bookCount++)];
-  book.file = HistoryBookIndex(name);
+  book.file = index;
   if (!ParseCheck(rest, book.check)) return "a book line is not whole";
   return "";
 }
@@ -190,11 +213,32 @@ std::string BookLine(std::string_view rest, ChangeSetView& set, unsigned& names)
 // file NAME OLD NEW, into the next of the set's file checks.
 std::string FileLine(std::string_view rest, ChangeSetView& set, unsigned& names) {
   const std::string_view name = Word(rest);
+  int index = -1;
+  // The line as the writer puts it ("OLD NEW" or "- NEW", nothing after)
+  // is read in place; anything else takes the word by word way, which
+  // gives the same answer for these and the fault for the rest.
+  std::uint64_t before = 0, after = 0;
+  bool had = true;
+  bool whole = rest.size() == 33 && rest[16] == ' ' && ParseCheck(rest.substr(0, 16), before) &&
+               ParseCheck(rest.substr(17), after);
+  if (!whole && rest.size() == 18 && rest[0] == '-' && rest[1] == ' ' && ParseCheck(rest.substr(2), after)) {
+    whole = true;
+    had = false;
+  }
+  if (whole) {
+    if (std::string why = NameFault(name, names, index); !why.empty()) return "a file line: " + why;
+    ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(set.fileCount++)];
+    file.file = index;
+    file.had = had;
+    file.before = before;
+    file.after = after;
+    return "";
+  }
   const std::string_view oldCheck = Word(rest);
   const std::string_view newCheck = Word(rest);
-  if (std::string why = NameFault(name, names); !why.empty()) return "a file line: " + why;
+  if (std::string why = NameFault(name, names, index); !why.empty()) return "a file line: " + why;
   ChangeSetView::FileCheck& file = set.fileChecks[static_cast<std::size_t>(set.fileCount++)];
-  file.file = HistoryBookIndex(name);
+  file.file = index;
   file.had = oldCheck != "-";
   file.before = 0;
   if ((file.had && !ParseCheck(oldCheck, file.before)) || !ParseCheck(newCheck, file.after) || !rest.empty())
@@ -204,6 +248,15 @@ std::string FileLine(std::string_view rest, ChangeSetView& set, unsigned& names)
 
 // check PREVIOUS BOOKS [SELF]
 std::string CheckLine(std::string_view rest, ChangeSetView& set) {
+  // As the writer puts it, read in place; else word by word as below.
+  if ((rest.size() == 33 || (rest.size() == 50 && rest[33] == ' ')) && rest[16] == ' ' &&
+      ParseCheck(rest.substr(0, 16), set.previousCheck) && ParseCheck(rest.substr(17, 16), set.booksValue) &&
+      (rest.size() == 33 || ParseCheck(rest.substr(34), set.selfCheck))) {
+    set.previous = rest.substr(0, 16);
+    set.booksCheck = rest.substr(17, 16);
+    set.hasSelf = rest.size() == 50;
+    return "";
+  }
   set.previous = Word(rest);
   set.booksCheck = Word(rest);
   const std::string_view self = Word(rest);

@@ -43,6 +43,20 @@ bool Take(std::string_view& text, const char (&prefix)[N]) {
 
 // Takes a whole number up to the stop (taken too).
 bool TakeWhole(std::string_view& text, char stop, int lowest, int highest, int& value) {
+  {
+    // As the writer puts it (up to nine digits, no sign, no leading zero):
+    // read in the same pass that finds its end. Anything else, the way
+    // below, which refuses it or reads it the same.
+    std::size_t end = 0;
+    int n = 0;
+    for (; end < text.size() && end < 9 && text[end] >= '0' && text[end] <= '9'; ++end) n = n * 10 + (text[end] - '0');
+    if (end > 0 && end < text.size() && text[end] == stop && (end == 1 || text[0] != '0') && n >= lowest &&
+        n <= highest) {
+      value = n;
+      text.remove_prefix(end + 1);
+      return true;
+    }
+  }
   // A whole number has at most ten characters: no call to find its end.
   std::size_t end = 0;
   while (end < text.size() && end < 11 && text[end] != stop) ++end;
@@ -250,6 +264,19 @@ bool IsAmountText(std::string_view text) {
   while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
   while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
   if (text.empty() || text.size() > 40) return false;
+  {
+    // The amounts the writer puts (a sign, fewer than ten digits before
+    // the point, no exponent) are below the bound whatever their digits:
+    // told so without the copy the other forms need.
+    std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+    const std::size_t wholeFrom = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    const std::size_t whole = i - wholeFrom;
+    std::size_t fraction = 0;
+    if (i < text.size() && text[i] == '.')
+      for (++i; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) ++fraction;
+    if (i == text.size() && whole < 10 && whole + fraction > 0) return true;
+  }
   char number[41];
   std::size_t n = 0, digits = 0;
   std::size_t i = 0;
@@ -284,6 +311,12 @@ bool IsAmountText(std::string_view text) {
 bool IsBookTextForm(std::string_view text, std::size_t width) {
   std::size_t count = 0;
   for (std::size_t i = 0; i < text.size(); ++count) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c >= 32 && c < 127 && c != '\\') {
+      // Plain ASCII, nearly every byte of a told text.
+      ++i;
+      continue;
+    }
     const int byte = NextBookByte(text, i);
     if (byte < 0 || byte == '\r' || byte == '\n') return false;
   }
