@@ -6,6 +6,7 @@
 #include <charconv>
 #include <system_error>
 
+#include "books/book_sizes.h"
 #include "command/command_text.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
@@ -22,12 +23,6 @@ const std::filesystem::path& ExistingFolder(const std::filesystem::path& dir) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) throw CommandFailure("no books folder " + VisibleName(dir.string()));
   return dir;
-}
-
-int CalendarIndex(const std::string& name) {
-  for (int c = 0; c < 12; ++c)
-    if (name == kCalendarMonths[c]) return c + 1;
-  return 0;
 }
 
 bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
@@ -74,10 +69,10 @@ std::array<CalendarMonth, 13> FiscalCalendar(const LedgerState& state) {
     throw CommandFailure(std::string(kSummaryFileName) + " gives the year \"" + VisibleName(state.CurrentYear) +
                          "\", which is no calendar year");
   std::array<CalendarMonth, 13> calendar{};
-  const int first = CalendarIndex(state.MonthNames(1));
+  const int first = CalendarMonthNumber(state.MonthNames(1));
   for (int m = 1; m <= 12; ++m) {
     CalendarMonth& c = calendar[static_cast<std::size_t>(m)];
-    c.month = CalendarIndex(state.MonthNames(m));
+    c.month = CalendarMonthNumber(state.MonthNames(m));
     c.year = c.month < first ? year + 1 : year;
     c.days = DaysIn(c.year, c.month);
   }
