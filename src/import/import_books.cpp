@@ -35,14 +35,17 @@ std::string CheckKey(std::string_view check) {
   return out;
 }
 
-bool IsCheckNumber(std::string_view text) {
+std::string_view CheckDigits(std::string_view text) {
   text = TrimBlanks(text);
   if (text.starts_with('#')) text = TrimBlanks(text.substr(1));
-  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return false;
+  if (text.empty() || text.find_first_not_of("0123456789") != std::string_view::npos) return {};
   // No check is numbered 0: a bank writes zeros for "no check".
   const std::size_t first = text.find_first_not_of('0');
-  return first != std::string_view::npos && text.size() - first <= 8;
+  if (first == std::string_view::npos || text.size() - first > 8) return {};
+  return text;
 }
+
+bool IsCheckNumber(std::string_view text) { return !CheckDigits(text).empty(); }
 
 namespace {
 

@@ -39,6 +39,10 @@ struct BookEntry {
 // zeros. A reference ("TXN-8841", "POS", a 16-digit trace) is none.
 bool IsCheckNumber(std::string_view text);
 
+// The digits of a check number, without its blanks and "#"; empty when the
+// text is no check number.
+std::string_view CheckDigits(std::string_view text);
+
 // What the books did with a payee under one account: how many entries,
 // and their amounts in cents, each once.
 struct LearnedUse {

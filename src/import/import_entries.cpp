@@ -36,15 +36,10 @@ void FillEntry(const StatementRow& row, const StatementWords& boilerplate, RowPl
   // that tell one check of a book from the next.
   // A column of references holds check numbers only in a check's row:
   // a reference is no check, in the field or in finding the entry.
-  std::string_view checkText = IsCheckNumber(row.check) ? TrimBlanks(row.check) : std::string_view();
-  if (checkText.starts_with('#')) checkText = TrimBlanks(checkText.substr(1));
-  const std::vector<char32_t> check = CodePoints(checkText);
-  e.checkCut = check.size() > static_cast<std::size_t>(kCheckWidth);
-  std::size_t from = 0;  // the byte where the last kCheckWidth characters start
-  for (std::size_t skip = e.checkCut ? check.size() - kCheckWidth : 0; skip > 0; --skip) {
-    ++from;
-    while (from < checkText.size() && (static_cast<unsigned char>(checkText[from]) & 0xC0) == 0x80) ++from;
-  }
+  // Its digits are ASCII, a byte each.
+  const std::string_view checkText = CheckDigits(row.check);
+  e.checkCut = checkText.size() > static_cast<std::size_t>(kCheckWidth);
+  const std::size_t from = e.checkCut ? checkText.size() - kCheckWidth : 0;
   e.record.Check = FieldBytes(checkText.substr(from), kCheckWidth, false);
   e.record.Amount = static_cast<double>(plan.cents) / 100.0;
 }
