@@ -401,6 +401,12 @@ std::string HeaderLine(const HistorySource& source) {
 
 std::string Named(int number) { return "change " + std::to_string(number); }
 
+// What a header's version promises of every change set after it.
+void Promises(int version, bool& everySelf, bool& everyKind) {
+  everySelf = version >= 2;
+  everyKind = version >= 3;
+}
+
 }  // namespace
 
 HistoryForward::HistoryForward(const HistorySource& source) : source_(source) {
@@ -411,16 +417,13 @@ HistoryForward::HistoryForward(const HistorySource& source) : source_(source) {
     Fail("line 1: its first line is not \"tallimon history 3\"");
     return;
   }
-  everySelf_ = version >= 2;
-  everyKind_ = version >= 3;
+  Promises(version, everySelf_, everyKind_);
   base_ = header.size() + 1;
 }
 
 HistoryForward::HistoryForward(const HistorySource& source, std::uint64_t offset, int number)
     : source_(source), base_(offset), number_(number - 1), chained_(false) {
-  const int version = HistoryVersion(HeaderLine(source));
-  everySelf_ = version >= 2;
-  everyKind_ = version >= 3;
+  Promises(HistoryVersion(HeaderLine(source)), everySelf_, everyKind_);
 }
 
 bool HistoryForward::Fail(std::string why) {
@@ -505,8 +508,7 @@ HistoryBackward::HistoryBackward(const HistorySource& source) : source_(source) 
     Fail("its first line is not \"tallimon history 3\"");
     return;
   }
-  everySelf_ = version >= 2;
-  everyKind_ = version >= 3;
+  Promises(version, everySelf_, everyKind_);
   header_ = header.size() + 1;
   base_ = source.Size();
 }
