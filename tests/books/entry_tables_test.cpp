@@ -22,6 +22,14 @@ struct Books {
   double Total(EntryKind kind, int account) const {
     return kind == EntryKind::PE ? state.PETotals(account, 6) : state.SITotals(account, 6);
   }
+  // The account's month total is exactly zero, in the detailed totals too where the kind
+  // keeps them.
+  void ExpectZero(EntryKind kind, int account) const {
+    EXPECT_EQ(Total(kind, account), 0.0);
+    if (kind == EntryKind::DetailedSI) {
+      EXPECT_EQ(state.DetailedMonthTotals(account), 0.0);
+    }
+  }
   LedgerState state;
 };
 
@@ -36,11 +44,8 @@ TEST_P(EntryTablesTest, DecimalAmountsCancelToExactlyZero) {
   MarkEntryDeleted(books.state, kind, 3, 4, 0.30);
   MarkEntryDeleted(books.state, kind, 2, 4, 0.20);
   MarkEntryDeleted(books.state, kind, 1, 4, 0.10);
-  EXPECT_EQ(books.Total(kind, 4), 0.0);
+  books.ExpectZero(kind, 4);
   EXPECT_FALSE(std::signbit(books.Total(kind, 4)));
-  if (kind == EntryKind::DetailedSI) {
-    EXPECT_EQ(books.state.DetailedMonthTotals(4), 0.0);
-  }
 }
 
 TEST_P(EntryTablesTest, TakingOffThirtyCentsFromTenAndTwentyLeavesZero) {
@@ -51,10 +56,7 @@ TEST_P(EntryTablesTest, TakingOffThirtyCentsFromTenAndTwentyLeavesZero) {
   AppendEntry(books.state, kind, Entry(9, "B", 2, 0.20));
   ASSERT_NE(0.1 + 0.2 - 0.3, 0.0);
   PostEntryAmount(books.state, kind, 2, -0.30);
-  EXPECT_EQ(books.Total(kind, 2), 0.0);
-  if (kind == EntryKind::DetailedSI) {
-    EXPECT_EQ(books.state.DetailedMonthTotals(2), 0.0);
-  }
+  books.ExpectZero(kind, 2);
 }
 
 TEST_P(EntryTablesTest, EditMovesTheAmountBetweenAccounts) {

@@ -14,6 +14,24 @@ TALLIMON, SOURCE, BUILD = (sys.argv + ["", "", ""])[1:4]
 MONTHS = ["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"]
 
 
+FAILURES = []
+
+
+def fail(message):
+    """Notes a failed check and goes on, so that one run shows every fault."""
+    FAILURES.append(message)
+    print("FAIL: " + message)
+
+
+def verdict():
+    """The exit status for the checks noted so far, with the closing line."""
+    if FAILURES:
+        print("%d failures" % len(FAILURES))
+        return 1
+    print("all passed")
+    return 0
+
+
 def run(*args, cwd=None, ok=(0,)):
     """Runs a command; its stdout, failing the test on another exit status."""
     done = subprocess.run(args, cwd=cwd, capture_output=True)

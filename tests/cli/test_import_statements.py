@@ -17,7 +17,7 @@ import tempfile
 import books_fixture as bf
 
 HERE = os.path.abspath(os.path.join(bf.SOURCE, "tests", "cli", "import_statements"))
-FAILURES = []
+fail = bf.fail
 
 # The accounts are no part of a layout: every case has them.
 ACCOUNTS = """payee dairy fresh => P/E 5
@@ -88,11 +88,6 @@ CASES = [
     ("cr_footer.csv", None, None, MAY[:2], None),
     ("crlf_blank_lines.csv", None, None, [MAY[0], ("2026-05-11", P, "CITY POWER", "300.00")], None),
 ]
-
-
-def fail(message):
-    FAILURES.append(message)
-    print("FAIL: " + message)
 
 
 def write(path, text):
@@ -248,11 +243,7 @@ def main():
             folder = os.path.join(tmp, test.__name__)
             os.mkdir(folder)
             test(folder)
-    if FAILURES:
-        print("%d failures" % len(FAILURES))
-        return 1
-    print("all passed")
-    return 0
+    return bf.verdict()
 
 
 if __name__ == "__main__":

@@ -14,15 +14,10 @@ import time
 
 import books_fixture as bf
 
-FAILURES = []
+fail = bf.fail
 
 STATEMENT = b"Date,Description,Amount\n2026-01-03,CORNER SHOP,-12.34\n"
 RULES = b"payee corner shop => P/E 5\n"
-
-
-def fail(message):
-    FAILURES.append(message)
-    print("FAIL: " + message)
 
 
 def write(path, data):
@@ -82,11 +77,7 @@ def main():
                 fail("%s: standard error is %r, not %r" % (name, err, told))
             if process.returncode != 0 or "Written: 1 new entry" not in out:
                 fail("%s: status %d\n%s%s" % (name, process.returncode, out, err))
-    if FAILURES:
-        print("%d failures" % len(FAILURES))
-        return 1
-    print("all passed")
-    return 0
+    return bf.verdict()
 
 
 if __name__ == "__main__":

@@ -13,12 +13,7 @@ import time
 import books_fixture as bf
 from test_import_ofx import big_statement, starter
 
-FAILURES = []
-
-
-def fail(message):
-    FAILURES.append(message)
-    print("FAIL: " + message)
+fail = bf.fail
 
 
 def running(pid):
@@ -118,11 +113,7 @@ def main():
                 fail("by hand: the reader past its limit ended with %d" % done.returncode)
         except subprocess.TimeoutExpired:
             fail("by hand: the reader ran on past its limit")
-    if FAILURES:
-        print("%d failures" % len(FAILURES))
-        return 1
-    print("all passed")
-    return 0
+    return bf.verdict()
 
 
 if __name__ == "__main__":
