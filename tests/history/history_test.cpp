@@ -362,7 +362,9 @@ TEST(HistoryText, EveryByteComesBack) {
   };
   for (const Form& f : forms) {
     EXPECT_EQ(IsBookTextForm(f.text), f.byte) << f.text;
-    if (f.text != "\\x0D") EXPECT_EQ(BookText(f.text).has_value(), f.byte) << f.text;
+    if (f.text != "\\x0D") {
+      EXPECT_EQ(BookText(f.text).has_value(), f.byte) << f.text;
+    }
   }
   // An entry line of the program's own form is told without its padding;
   // any other line is kept whole.
