@@ -14,6 +14,7 @@
 #include <cstring>
 #include <system_error>
 
+#include "history/change_set_scan.h"
 #include "history/history_file.h"
 #include "history/told_lines.h"
 
@@ -118,21 +119,6 @@ int ChangeSetView::Undoes() const {
 }
 
 namespace {
-
-// "YYYY-MM-DD HH:MM:SS", each part within its range: every change set's
-// first line has one, so the digits are read in their places.
-bool IsWhen(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || time.size() != 8 || date[4] != '-' || date[7] != '-' || time[2] != ':' || time[5] != ':')
-    return false;
-  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (date[i] < '0' || date[i] > '9') return false;
-  for (const std::size_t i : {0, 1, 3, 4, 6, 7})
-    if (time[i] < '0' || time[i] > '9') return false;
-  auto two = [](std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
-  const int month = two(date, 5), day = two(date, 8);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(time, 0) <= 23 && two(time, 3) <= 59 &&
-         two(time, 6) <= 60;
-}
 
 // A login name as the history writes it: printable ASCII, no blank or colon.
 bool IsWho(std::string_view who) {
@@ -267,18 +253,6 @@ std::string CheckLine(std::string_view rest, ChangeSetView& set) {
   return "";
 }
 
-// What made a change set written before change sets carried their kind,
-// from its words as the program then knew it: an undo by its words, a new
-// year by its words and its thirteen files begun afresh.
-ChangeKind KindFromWords(const ChangeSetView& set) {
-  if (set.what.starts_with("undo of change ")) return ChangeKind::kUndo;
-  if (!set.books.empty() && set.fileCount > 2 && set.what.starts_with("Create Monthly Files"))
-    return ChangeKind::kNewYear;
-  if (set.what.starts_with("import ")) return ChangeKind::kImport;
-  if (set.what.starts_with("check --repair")) return ChangeKind::kRepair;
-  return ChangeKind::kScreen;
-}
-
 bool StartsWith(std::string_view body, std::string_view word) {
   return body.size() > word.size() && body[0] == word[0] && body.starts_with(word);
 }
@@ -287,6 +261,17 @@ bool StartsWith(std::string_view body, std::string_view word) {
 
 std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine, bool checkSelf,
                                bool* incomplete) {
+  // The writer's own form in one pass; anything else line by line, which
+  // takes it or names its fault.
+  if (ScanChangeSet(text, set, incomplete != nullptr, checkSelf)) {
+    faultLine = 0;
+    return "";
+  }
+  return ParseChangeSetLines(text, set, faultLine, checkSelf, incomplete);
+}
+
+std::string ParseChangeSetLines(std::string_view text, ChangeSetView& set, std::size_t& faultLine, bool checkSelf,
+                                bool* incomplete) {
   // A text that stops before the change set does is "not whole" when it is
   // all there is, and "read on" to a reader that has more.
   auto cut = [&] {
@@ -454,8 +439,29 @@ bool HistoryForward::Fill() {
   return got > 0;
 }
 
+void HistoryForward::ScanAhead() {
+  // The change sets whole in the buffer and of the writer's own form, up
+  // to kAhead of them, read at once and their checks formed side by side;
+  // each is held against the one before as it is taken.
+  aheadAt_ = aheadCount_ = 0;
+  if (!ahead_) ahead_ = std::make_unique<ChangeSetView[]>(kAhead);
+  std::array<std::string_view, kAhead> texts;
+  for (std::size_t at = at_; aheadCount_ < kAhead && at < size_;) {
+    ChangeSetView& set = ahead_[aheadCount_];
+    if (!ScanChangeSet(std::string_view(data_.get() + at, size_ - at), set, true, false)) break;
+    texts[aheadCount_++] = set.bytes;
+    at += set.bytes.size();
+  }
+  BytesChecks(texts.data(), aheadCount_, aheadChecks_.data());
+}
+
 bool HistoryForward::Next(ChangeSetView& set) {
   if (!fault_.empty()) return false;
+  if (aheadAt_ == aheadCount_) ScanAhead();
+  if (aheadAt_ < aheadCount_) {
+    set = ahead_[aheadAt_];
+    return Take(set, aheadChecks_[aheadAt_++]);
+  }
   std::string why;
   std::size_t faultLine = 0;
   for (;;) {
@@ -467,17 +473,20 @@ bool HistoryForward::Next(ChangeSetView& set) {
       return Fail("line " + std::to_string(line_) + ": a change set longer than any the program writes");
     if (!Fill()) break;
   }
-  const std::string_view text = set.bytes;
-  if (why.empty() && base_ + at_ + text.size() == source_.Size() && !SelfCheckHolds(set)) {
-    // The newest change set, which no later one checks.
-    why = "it was changed since it was written";
-    faultLine = 0;
-  }
   if (!why.empty())
     return Fail("line " + std::to_string(line_ + faultLine) + ": " +
                 (set.number != 0 ? Named(set.number)
                                  : "the change set " + (number_ == 0 ? std::string("at its start") : "after " + Named(number_))) +
                 " is damaged: " + why);
+  return Take(set, BytesCheck(set.bytes));
+}
+
+bool HistoryForward::Take(ChangeSetView& set, std::uint64_t check) {
+  const std::string_view text = set.bytes;
+  if (base_ + at_ + text.size() == source_.Size() && !SelfCheckHolds(set))
+    // The newest change set, which no later one checks.
+    return Fail("line " + std::to_string(line_) + ": " + Named(set.number) +
+                " is damaged: it was changed since it was written");
   auto where = [&] { return "line " + std::to_string(line_) + ": "; };
   if (number_ != 0 && set.number != number_ + 1)
     return Fail(where() + Named(set.number) + " stands after " + Named(number_));
@@ -492,7 +501,7 @@ bool HistoryForward::Next(ChangeSetView& set) {
   kindSeen_ = kindSeen_ || set.kindGiven;
   set.offset = base_ + at_;
   set.firstLine = line_;
-  previous_ = BytesCheck(text);
+  previous_ = check;
   chained_ = true;
   number_ = set.number;
   line_ += set.lineCount;

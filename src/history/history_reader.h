@@ -133,8 +133,16 @@ class HistoryForward {
  private:
   bool Fill();
   bool Fail(std::string why);
+  void ScanAhead();
+  // The checks after a change set is read: its place in the chain.
+  bool Take(ChangeSetView& set, std::uint64_t check);
 
   const HistorySource& source_;
+  // Change sets read ahead, [aheadAt_, aheadCount_), with their checks.
+  static constexpr std::size_t kAhead = 16;
+  std::unique_ptr<ChangeSetView[]> ahead_;
+  std::array<std::uint64_t, kAhead> aheadChecks_{};
+  std::size_t aheadAt_ = 0, aheadCount_ = 0;
   // The bytes read and not yet taken, [at_, size_) of data_ (capacity_).
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0, size_ = 0;

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "history/change_set_scan.h"
 #include "history/history_file.h"
 #include "history/history_reader.h"
 
@@ -27,14 +28,14 @@ class Verdict {
     first_ = false;
   }
   void Book(int index, std::uint64_t check) {
-    books_ ^= FileShare(kHistoryBookNames[static_cast<std::size_t>(index)], check);
+    books_ ^= BookShare(index, check);
     held_[static_cast<std::size_t>(index)] = check;
   }
   void File(int index, std::optional<std::uint64_t> before, std::uint64_t after) {
     const std::size_t i = static_cast<std::size_t>(index);
     const std::string_view name = kHistoryBookNames[i];
-    if (before && !fresh_) books_ ^= FileShare(name, *before);
-    books_ ^= FileShare(name, after);
+    if (before && !fresh_) books_ ^= BookShare(index, *before);
+    books_ ^= BookShare(index, after);
     if (held_[i] != before && !(!held_[i] && book_))
       verdict_.notes.push_back(std::string(name) + " had been changed outside the program before change " +
                                std::to_string(number_));

@@ -1,0 +1,183 @@
+// The quick way through a history against the full reader: the checks
+// formed side by side are BytesCheck's and FileShare's values, and a change
+// set the quick way takes is one the full reader takes, read the same,
+// whatever byte of it is changed.
+#include "history/change_set_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+#include <vector>
+
+#include "history/history_file.h"
+
+namespace tallimon {
+namespace {
+
+TEST(SideBySideChecks, AreEachTextsBytesCheck) {
+  std::mt19937_64 random(7);
+  std::string bytes(4000, '\0');
+  for (char& c : bytes) c = static_cast<char>(random());
+  // Runs of texts of every length up to past a few words, in counts below,
+  // at and above the lanes, so that lanes end at every point of the others.
+  for (std::size_t count = 0; count <= 13; ++count) {
+    for (int round = 0; round < 40; ++round) {
+      std::vector<std::string_view> texts;
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t size = random() % (round < 20 ? 40 : 400);
+        texts.push_back(std::string_view(bytes).substr(random() % (bytes.size() - size), size));
+      }
+      std::vector<std::uint64_t> checks(count + 1, 12345);
+      BytesChecks(texts.data(), count, checks.data());
+      for (std::size_t i = 0; i < count; ++i) ASSERT_EQ(checks[i], BytesCheck(texts[i])) << count << " " << i;
+      EXPECT_EQ(checks[count], 12345u) << "written past the last";
+    }
+  }
+}
+
+TEST(SideBySideChecks, BookShareIsEachNamesFileShare) {
+  std::mt19937_64 random(3);
+  for (int round = 0; round < 20; ++round) {
+    const std::uint64_t check = round == 0 ? 0 : random();
+    for (std::size_t i = 0; i < kHistoryBookNames.size(); ++i)
+      EXPECT_EQ(BookShare(static_cast<int>(i), check), FileShare(kHistoryBookNames[i], check)) << i;
+  }
+}
+
+void ExpectSame(const ChangeSetView& a, const ChangeSetView& b) {
+  EXPECT_EQ(a.number, b.number);
+  EXPECT_EQ(a.when, b.when);
+  EXPECT_EQ(a.who, b.who);
+  EXPECT_EQ(a.what, b.what);
+  EXPECT_EQ(a.kind, b.kind);
+  EXPECT_EQ(a.kindGiven, b.kindGiven);
+  EXPECT_EQ(a.told.data(), b.told.data());
+  EXPECT_EQ(a.told.size(), b.told.size());
+  EXPECT_EQ(a.books, b.books);
+  EXPECT_EQ(a.files, b.files);
+  EXPECT_EQ(a.previous, b.previous);
+  EXPECT_EQ(a.booksCheck, b.booksCheck);
+  EXPECT_EQ(a.hasSelf, b.hasSelf);
+  EXPECT_EQ(a.previousCheck, b.previousCheck);
+  EXPECT_EQ(a.booksValue, b.booksValue);
+  if (a.hasSelf) {
+    EXPECT_EQ(a.selfCheck, b.selfCheck);
+  }
+  ASSERT_EQ(a.bookCount, b.bookCount);
+  for (int i = 0; i < a.bookCount; ++i) {
+    EXPECT_EQ(a.bookChecks[i].file, b.bookChecks[i].file);
+    EXPECT_EQ(a.bookChecks[i].check, b.bookChecks[i].check);
+  }
+  ASSERT_EQ(a.fileCount, b.fileCount);
+  for (int i = 0; i < a.fileCount; ++i) {
+    EXPECT_EQ(a.fileChecks[i].file, b.fileChecks[i].file);
+    EXPECT_EQ(a.fileChecks[i].had, b.fileChecks[i].had);
+    EXPECT_EQ(a.fileChecks[i].before, b.fileChecks[i].before);
+    EXPECT_EQ(a.fileChecks[i].after, b.fileChecks[i].after);
+  }
+  EXPECT_EQ(a.lineCount, b.lineCount);
+  EXPECT_EQ(a.bytes.data(), b.bytes.data());
+  EXPECT_EQ(a.bytes.size(), b.bytes.size());
+}
+
+// Change sets of every kind of line the writer puts, as the writer puts
+// them (with and without a kind and a check of their own, as older
+// histories have them).
+std::vector<std::string> WritersChangeSets() {
+  const std::string a = "0123456789abcdef", b = "fedcba9876543210";
+  ChangeSetParts entry;
+  entry.number = 17;
+  entry.when = "2027-03-02 14:05:11";
+  entry.who = "alice";
+  entry.what = "Entering P/E";
+  entry.lines = {"MAR P/E entry 12 added: 7 \"Office Supply Co\" \"paper\" \"1203\" 44 45",
+                 "MAR S/I entry 200 deleted: 31 \"\" \"\" \"\" 15 -0.5",
+                 "MAR P/E entry 3 was: 1 \"" + std::string(30, 'p') + "\" \"c\" \"123456\" 60 +12.",
+                 "MAR P/E entry 3 now: 1 \"x\" \"c\" \"1\" 1 .25",
+                 "SUMMARY line 45, MAR P/E 44: 120.5 -> 165.5",
+                 "SUMMARY line 901, DEC S/I 15: 22751.73 -> -591.3400000000001",
+                 "MAR quick day 8 S/I 15: 0 -> 1310.43"};
+  entry.files = {{"MAR.TMD", a, b}, {"SUMMARY.TMD", b, a}};
+  entry.previous = a;
+  entry.books = b;
+  ChangeSetParts other = entry;
+  other.kind = ChangeKind::kUndo;
+  other.what = "undo of change 3";
+  other.lines = {"MAR P/E entries 1 to 3 sorted: 3 1 2", "MAR comment day 4: \"a\" -> \"b\"",
+                 "ACCTNAME line 3, P/E 3: \"Rent\" -> \"Lease\"", "SUMMARY first line: \"A\",1 -> \"B\",1",
+                 "MAR P/E entry 1 added: raw 1,\"x\"", "MAR P/E entry 2 added: 3 \"caf\xC3\xA9\" \"\\x01\" \"\" 2 1e3",
+                 "JAN.TMD line 3 added: \\x7F", "ACCTNAME.TMD replaced"};
+  other.files = {{"MAR.TMD", a, b}, {"ACCTNAME.TMD", "-", a}, {"SUMMARY.TMD", b, a}, {"JAN.TMD", a, a}};
+  ChangeSetParts year = entry;
+  year.kind = ChangeKind::kNewYear;
+  year.lines = {};
+  year.book = {{"APR.TMD", a}, {"ACCTNAME.TMD", b}};
+  year.files = {{"JAN.TMD", "-", a}};
+  std::vector<std::string> sets = {ChangeSetBytes(entry), ChangeSetBytes(other), ChangeSetBytes(year)};
+  // As a version 1 history wrote one: no kind, no check of its own.
+  std::string old = ChangeSetBytes(entry);
+  old.replace(old.find(" screen:"), 7, "");
+  old.resize(old.size() - 19);
+  old += "\n\n";
+  sets.push_back(old);
+  return sets;
+}
+
+TEST(QuickWay, TakesTheWritersChangeSetsAsTheFullReaderDoes) {
+  for (const std::string& text : WritersChangeSets()) {
+    for (const bool runsOn : {false, true}) {
+      const std::string bytes = runsOn ? text + "change 18 and on" : text;
+      ChangeSetView quick, full;
+      std::size_t faultLine = 0;
+      bool incomplete = false;
+      ASSERT_TRUE(ScanChangeSet(bytes, quick, runsOn, true)) << text;
+      ASSERT_EQ(ParseChangeSetLines(bytes, full, faultLine, true, runsOn ? &incomplete : nullptr), "") << text;
+      ExpectSame(quick, full);
+    }
+  }
+}
+
+// Every byte changed, dropped or doubled: what the quick way takes, the
+// full reader takes, read the same; what the full reader refuses, the
+// quick way leaves to it.
+TEST(QuickWay, TakesNoChangeSetTheFullReaderRefuses) {
+  const std::string replacements = std::string(" \n\"\\x09-:.A+,>/") + '\0' + "\x7F\x80\xC3";
+  std::size_t taken = 0, tried = 0;
+  for (const std::string& text : WritersChangeSets()) {
+    std::vector<std::string> variants;
+    for (std::size_t at = 0; at < text.size(); ++at) {
+      for (const char c : replacements) {
+        if (text[at] == c) continue;
+        std::string changed = text;
+        changed[at] = c;
+        variants.push_back(changed);
+      }
+      variants.push_back(text.substr(0, at) + text.substr(at + 1));
+      variants.push_back(text.substr(0, at) + text[at] + text.substr(at));
+      variants.push_back(text.substr(0, at));
+    }
+    for (const std::string& variant : variants) {
+      bool any = false;
+      for (const bool checkSelf : {false, true}) {
+        for (const bool runsOn : {false, true}) {
+          ChangeSetView quick, full;
+          if (!ScanChangeSet(variant, quick, runsOn, checkSelf)) continue;
+          any = true;
+          std::size_t faultLine = 0;
+          bool incomplete = false;
+          ASSERT_EQ(ParseChangeSetLines(variant, full, faultLine, checkSelf, runsOn ? &incomplete : nullptr), "")
+              << variant;
+          ExpectSame(quick, full);
+        }
+      }
+      ++tried;
+      taken += any;
+    }
+  }
+  // Changes within a text or a number keep many a change set whole.
+  EXPECT_GT(taken, tried / 20);
+}
+
+}  // namespace
+}  // namespace tallimon
