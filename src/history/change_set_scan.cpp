@@ -4,7 +4,12 @@
 // does not know for sure it leaves to the full reader.
 #include "history/change_set_scan.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -14,6 +19,54 @@
 #include "history/told_lines.h"
 
 namespace tallimon {
+
+namespace {
+
+// Each byte's value as a lower-case hex digit, 16 for any other byte.
+constexpr std::array<unsigned char, 256> kHexValues = [] {
+  std::array<unsigned char, 256> values{};
+  for (unsigned char& v : values) v = 16;
+  for (int c = '0'; c <= '9'; ++c) values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
+  for (int c = 'a'; c <= 'f'; ++c) values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'a' + 10);
+  return values;
+}();
+
+}  // namespace
+
+// Here, beside the quick way that reads a dozen checks in every change set.
+bool ParseCheck(std::string_view text, std::uint64_t& value) {
+  if (text.size() != 16) return false;
+#if defined(__SSE2__)
+  // Every change set carries a dozen checks: the sixteen digits are tested
+  // and turned into nibbles all at once, then packed in pairs.
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
+  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
+                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
+  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
+                                       _mm_cmplt_epi8(bytes, _mm_set1_epi8('f' + 1)));
+  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
+  const __m128i nibbles = _mm_sub_epi8(bytes, _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
+                                                           _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
+  // Each pair of bytes (high digit first) into one byte, eight bytes kept.
+  const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
+                                      _mm_set1_epi16(0x00FF));
+  const std::uint64_t packed =
+      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(pairs, _mm_setzero_si128())));
+  value = __builtin_bswap64(packed);
+  return true;
+#else
+  std::uint64_t result = 0;
+  unsigned bad = 0;
+  for (int i = 0; i < 16; ++i) {
+    const unsigned digit = kHexValues[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
+    bad |= digit;
+    result = result << 4 | (digit & 15);
+  }
+  if (bad & 16) return false;
+  value = result;
+  return true;
+#endif
+}
 
 namespace {
 
@@ -82,8 +135,9 @@ struct Cursor {
   // leading zero) within [lowest, highest], and the stop after it.
   bool Whole(char stop, int lowest, int highest, int& value) {
     const char* q = p;
+    const char* const most = Left() < 9 ? limit : p + 9;
     int n = 0;
-    while (q < limit && q - p < 9 && IsDigit(*q)) n = n * 10 + (*q++ - '0');
+    while (q < most && IsDigit(*q)) n = n * 10 + (*q++ - '0');
     const std::ptrdiff_t digits = q - p;
     if (digits == 0 || q == limit || *q != stop || (digits > 1 && *p == '0') || n < lowest || n > highest)
       return false;
@@ -115,6 +169,22 @@ struct Cursor {
   bool Quoted(std::size_t width) {
     if (!TakeChar('"')) return false;
     const char* from = p;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time to the first that is a quote or not plain.
+    while (limit - p >= 16) {
+      const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+      const __m128i stop = _mm_or_si128(
+          _mm_or_si128(_mm_cmpeq_epi8(bytes, _mm_set1_epi8('"')), _mm_cmpeq_epi8(bytes, _mm_set1_epi8('\\'))),
+          _mm_or_si128(_mm_cmplt_epi8(bytes, _mm_set1_epi8(32)), _mm_cmpeq_epi8(bytes, _mm_set1_epi8(127))));
+      const unsigned mask = static_cast<unsigned>(_mm_movemask_epi8(stop));
+      if (mask == 0) {
+        p += 16;
+        continue;
+      }
+      p += std::countr_zero(mask);
+      break;
+    }
+#endif
     while (p < limit && *p != '"') {
       const unsigned char c = static_cast<unsigned char>(*p);
       if (c < 32 || c >= 127 || c == '\\') return false;
@@ -182,7 +252,8 @@ int TakeName(Cursor& at, unsigned seen) {
   if (at.Left() < 13) return -1;
   const std::size_t length = at.p[7] == ' ' ? 7 : at.p[11] == ' ' ? 11 : at.p[12] == ' ' ? 12 : 0;
   if (length == 0) return -1;
-  const int index = HistoryBookIndex(std::string_view(at.p, length));
+  const int index = length == 7 ? (std::memcmp(at.p + 3, ".TMD", 4) == 0 ? MonthIndex(at.p) : -1)
+                                  : HistoryBookIndex(std::string_view(at.p, length));
   if (index < 0 || (seen & (1u << index))) return -1;
   at.p += length + 1;
   return index;
@@ -217,7 +288,9 @@ bool ScanChangeSet(std::string_view text, ChangeSetView& set, bool runsOn, bool 
   if (*at.p == ' ') {
     const char* word = ++at.p;
     while (at.p < at.limit && ((*at.p >= 'a' && *at.p <= 'z') || *at.p == '-')) ++at.p;
-    const std::optional<ChangeKind> kind = ChangeKindOfWord(std::string_view(word, static_cast<std::size_t>(at.p - word)));
+    const std::string_view kindWord(word, static_cast<std::size_t>(at.p - word));
+    // Nearly every change is a screen's.
+    const std::optional<ChangeKind> kind = kindWord == "screen" ? ChangeKind::kScreen : ChangeKindOfWord(kindWord);
     if (!kind) return false;
     set.kind = *kind;
     set.kindGiven = true;
@@ -414,13 +487,14 @@ std::uint64_t BookShare(int index, std::uint64_t check) {
 
 bool IsWhen(std::string_view date, std::string_view time) {
   // Every change set's first line has one, so the digits are read in
-  // their places.
-  if (date.size() != 10 || time.size() != 8 || date[4] != '-' || date[7] != '-' || time[2] != ':' || time[5] != ':')
-    return false;
-  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (date[i] < '0' || date[i] > '9') return false;
-  for (const std::size_t i : {0, 1, 3, 4, 6, 7})
-    if (time[i] < '0' || time[i] > '9') return false;
+  // their places, all tested before any is looked at again.
+  if (date.size() != 10 || time.size() != 8) return false;
+  auto digit = [](char c) { return static_cast<unsigned>(c - '0') < 10; };
+  const bool shape = (date[4] == '-') & (date[7] == '-') & (time[2] == ':') & (time[5] == ':') & digit(date[0]) &
+                     digit(date[1]) & digit(date[2]) & digit(date[3]) & digit(date[5]) & digit(date[6]) &
+                     digit(date[8]) & digit(date[9]) & digit(time[0]) & digit(time[1]) & digit(time[3]) &
+                     digit(time[4]) & digit(time[6]) & digit(time[7]);
+  if (!shape) return false;
   auto two = [](std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
   const int month = two(date, 5), day = two(date, 8);
   return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(time, 0) <= 23 && two(time, 3) <= 59 &&

@@ -4,10 +4,6 @@
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -31,53 +27,6 @@ int HistoryBookIndex(std::string_view name) {
   if (name == kHistoryBookNames[0]) return 0;
   if (name == kHistoryBookNames[1]) return 1;
   return -1;
-}
-
-namespace {
-
-// Each byte's value as a lower-case hex digit, 16 for any other byte.
-constexpr std::array<unsigned char, 256> kHexValues = [] {
-  std::array<unsigned char, 256> values{};
-  for (unsigned char& v : values) v = 16;
-  for (int c = '0'; c <= '9'; ++c) values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'a' + 10);
-  return values;
-}();
-
-}  // namespace
-
-bool ParseCheck(std::string_view text, std::uint64_t& value) {
-  if (text.size() != 16) return false;
-#if defined(__SSE2__)
-  // Every change set carries a dozen checks: the sixteen digits are tested
-  // and turned into nibbles all at once, then packed in pairs.
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
-  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(bytes, _mm_set1_epi8('f' + 1)));
-  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
-  const __m128i nibbles = _mm_sub_epi8(bytes, _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
-                                                           _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
-  // Each pair of bytes (high digit first) into one byte, eight bytes kept.
-  const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
-                                      _mm_set1_epi16(0x00FF));
-  const std::uint64_t packed =
-      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(pairs, _mm_setzero_si128())));
-  value = __builtin_bswap64(packed);
-  return true;
-#else
-  std::uint64_t result = 0;
-  unsigned bad = 0;
-  for (int i = 0; i < 16; ++i) {
-    const unsigned digit = kHexValues[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
-    bad |= digit;
-    result = result << 4 | (digit & 15);
-  }
-  if (bad & 16) return false;
-  value = result;
-  return true;
-#endif
 }
 
 int HistoryVersion(std::string_view firstLine) {
