@@ -139,7 +139,7 @@ class HistoryForward {
 
   const HistorySource& source_;
   // Change sets read ahead, [aheadAt_, aheadCount_), with their checks.
-  static constexpr std::size_t kAhead = 16;
+  static constexpr std::size_t kAhead = 64;
   std::unique_ptr<ChangeSetView[]> ahead_;
   std::array<std::uint64_t, kAhead> aheadChecks_{};
   std::size_t aheadAt_ = 0, aheadCount_ = 0;
