@@ -245,6 +245,25 @@ int ScanToldLine(const char* line, const char* limit, const char*& end) {
 
 namespace {
 
+// "YYYY-MM-DD HH:MM:SS" at p (twenty bytes readable), as IsWhen takes it:
+// the first sixteen bytes tested at once.
+bool WhenAt(const char* p) {
+#if defined(__SSE2__)
+  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+  const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+  const __m128i digits = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+  const __m128i marks = _mm_cmpeq_epi8(bytes, _mm_setr_epi8(0, 0, 0, 0, '-', 0, 0, '-', 0, 0, ' ', 0, 0, ':', 0, 0));
+  const __m128i digitPlaces = _mm_setr_epi8(-1, -1, -1, -1, 0, -1, -1, 0, -1, -1, 0, -1, -1, 0, -1, -1);
+  const __m128i whole = _mm_or_si128(_mm_and_si128(digits, digitPlaces), _mm_andnot_si128(digitPlaces, marks));
+  if (_mm_movemask_epi8(whole) != 0xFFFF || p[16] != ':' || !IsDigit(p[17]) || !IsDigit(p[18])) return false;
+  auto two = [p](std::size_t at) { return (p[at] - '0') * 10 + (p[at + 1] - '0'); };
+  const int month = two(5), day = two(8);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(11) <= 23 && two(14) <= 59 && two(17) <= 60;
+#else
+  return IsWhen(std::string_view(p, 10), std::string_view(p + 11, 8));
+#endif
+}
+
 // A book or file line's name, up to its blank (MON.TMD, SUMMARY.TMD or
 // ACCTNAME.TMD): its place, when it is one of the fourteen and not yet
 // among seen.
@@ -274,7 +293,7 @@ bool ScanChangeSet(std::string_view text, ChangeSetView& set, bool runsOn, bool 
   // change N YYYY-MM-DD HH:MM:SS WHO[ KIND]: WHAT
   int number = 0;
   if (!at.Take("change ") || !at.Whole(' ', 1, 999999999, number) || at.Left() < 21 || at.p[10] != ' ' ||
-      at.p[19] != ' ' || !IsWhen(std::string_view(at.p, 10), std::string_view(at.p + 11, 8)))
+      at.p[19] != ' ' || !WhenAt(at.p))
     return false;
   set.number = number;
   set.when = std::string_view(at.p, 19);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <system_error>
 
@@ -388,6 +389,24 @@ bool HistoryForward::Fill() {
   return got > 0;
 }
 
+namespace {
+
+// A view as its counts fill it: its two arrays hold far more checks than
+// a change set gives, and a change set is handed on at every step.
+void CopyView(const ChangeSetView& from, ChangeSetView& to) {
+  constexpr std::size_t head = offsetof(ChangeSetView, bookChecks);
+  constexpr std::size_t tail = offsetof(ChangeSetView, bookCount);
+  static_assert(offsetof(ChangeSetView, fileChecks) == head + sizeof(ChangeSetView::bookChecks) &&
+                    tail == offsetof(ChangeSetView, fileChecks) + sizeof(ChangeSetView::fileChecks),
+                "the two arrays stand together between the rest");
+  std::memcpy(static_cast<void*>(&to), &from, head);
+  std::copy_n(from.bookChecks.begin(), from.bookCount, to.bookChecks.begin());
+  std::copy_n(from.fileChecks.begin(), from.fileCount, to.fileChecks.begin());
+  std::memcpy(reinterpret_cast<char*>(&to) + tail, reinterpret_cast<const char*>(&from) + tail, sizeof(ChangeSetView) - tail);
+}
+
+}  // namespace
+
 void HistoryForward::ScanAhead() {
   // The change sets whole in the buffer and of the writer's own form, up
   // to kAhead of them, read at once and their checks formed side by side;
@@ -408,7 +427,7 @@ bool HistoryForward::Next(ChangeSetView& set) {
   if (!fault_.empty()) return false;
   if (aheadAt_ == aheadCount_) ScanAhead();
   if (aheadAt_ < aheadCount_) {
-    set = ahead_[aheadAt_];
+    CopyView(ahead_[aheadAt_], set);
     return Take(set, aheadChecks_[aheadAt_++]);
   }
   std::string why;

@@ -138,6 +138,25 @@ TEST(QuickWay, TakesTheWritersChangeSetsAsTheFullReaderDoes) {
   }
 }
 
+// A first line's time, every part at and past its bounds: taken by the
+// quick way exactly when the full reader takes it.
+TEST(QuickWay, TakesEveryTimeTheFullReaderTakesAndNoOther) {
+  const std::string set = WritersChangeSets()[0];
+  const std::size_t at = set.find("2027-03-02 14:05:11");
+  for (const char* when : {"2027-03-02 14:05:11", "0000-01-01 00:00:00", "9999-12-31 23:59:60", "2027-00-02 14:05:11",
+                           "2027-13-02 14:05:11", "2027-03-00 14:05:11", "2027-03-32 14:05:11", "2027-03-02 24:05:11",
+                           "2027-03-02 14:60:11", "2027-03-02 14:05:61", "2027-03-02 14:05:1x", "2027/03-02 14:05:11",
+                           "2027-03-02 14-05:11", "2027-03-02 14:05-11", "2027-3-02 14:05:119", "+027-03-02 14:05:11",
+                           "2027-03-02 14:05:/1", "2027-03-02 14:0::11"}) {
+    std::string text = set;
+    text.replace(at, 19, when);
+    ChangeSetView quick, full;
+    std::size_t faultLine = 0;
+    const bool taken = ParseChangeSetLines(text, full, faultLine, false, nullptr).empty();
+    EXPECT_EQ(ScanChangeSet(text, quick, false, false), taken) << when;
+  }
+}
+
 // Every byte changed, dropped or doubled: what the quick way takes, the
 // full reader takes, read the same; what the full reader refuses, the
 // quick way leaves to it.
