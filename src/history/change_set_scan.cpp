@@ -33,7 +33,8 @@ constexpr std::array<unsigned char, 256> kHexValues = [] {
 
 }  // namespace
 
-// Here, beside the quick way that reads a dozen checks in every change set.
+// Beside the quick way, which reads seven checks in every change set, so
+// that its calls stay within one unit.
 bool ParseCheck(std::string_view text, std::uint64_t& value) {
   if (text.size() != 16) return false;
 #if defined(__SSE2__)

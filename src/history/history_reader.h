@@ -118,7 +118,10 @@ inline constexpr std::size_t kLargestChangeSet = std::size_t{64} << 20;
 // The change sets from the first on, each checked as it is read and
 // chained to the one before: numbers that follow, each set's check of the
 // one before, and its check of itself. Next is false at the end of the
-// file or at a fault (Fault() then says what and where).
+// file or at a fault (Fault() then says what and where). Change sets whole
+// in its buffer are read a few dozen ahead, their checks formed side by
+// side (change_set_scan.h); each is still held against the one before in
+// turn, so that a fault is named where a reader one at a time names it.
 class HistoryForward {
  public:
   explicit HistoryForward(const HistorySource& source);
