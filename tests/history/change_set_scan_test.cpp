@@ -200,3 +200,88 @@ TEST(QuickWay, TakesNoChangeSetTheFullReaderRefuses) {
 
 }  // namespace
 }  // namespace tallimon
+
+namespace tallimon {
+namespace {
+
+// A history of count change sets chained as the writer chains them, each
+// of five lines (its first, an entry, a file line, its check, the blank).
+std::string ChainedHistory(int count, int changed = 0) {
+  std::string history = kHistoryHeader;
+  std::uint64_t previous = 0;
+  for (int n = 1; n <= count; ++n) {
+    ChangeSetParts parts;
+    parts.number = n;
+    parts.when = "2027-01-04 10:00:00";
+    parts.who = "alice";
+    parts.what = "Entering P/E";
+    parts.lines = {"MAR P/E entry " + std::to_string(n % 200 + 1) + " added: 7 \"Office Supply Co\" \"paper\" \"" +
+                   std::to_string(n) + "\" 44 45.5"};
+    parts.files = {{"MAR.TMD", CheckHex(n), CheckHex(n + 1)}};
+    parts.previous = CheckHex(previous);
+    parts.books = CheckHex(0);
+    std::string set = ChangeSetBytes(parts);
+    previous = BytesCheck(set);
+    // A change made after the set was written, its checks left as they were.
+    if (n == changed) set.replace(set.find("45.5"), 4, "46.5");
+    history += set;
+  }
+  return history;
+}
+
+std::uint64_t LineOf(int number) { return 2 + 5 * static_cast<std::uint64_t>(number - 1); }
+
+struct Read {
+  int sets = 0;
+  std::string fault;
+};
+Read ReadForward(const std::string& history) {
+  const HistorySource source(history);
+  HistoryForward reader(source);
+  ChangeSetView set;
+  Read read;
+  while (reader.Next(set)) {
+    EXPECT_EQ(set.number, read.sets + 1);
+    EXPECT_EQ(set.firstLine, LineOf(set.number));
+    ++read.sets;
+  }
+  read.fault = reader.Fault();
+  return read;
+}
+
+// Change sets read ahead are still held to the chain one by one: the first
+// fault in the file is the one named, at its own line, wherever it falls
+// among the sets read ahead and the buffer's ends.
+TEST(ReadingAhead, NamesTheFirstFaultWhereItStands) {
+  for (const int count : {3, 100, 2500}) {
+    SCOPED_TRACE(count);
+    const Read whole = ReadForward(ChainedHistory(count));
+    EXPECT_EQ(whole.sets, count);
+    EXPECT_EQ(whole.fault, "");
+    for (const int changed : {1, 2, count / 2, count - 2}) {
+      if (changed < 1 || changed + 1 >= count) continue;
+      std::string history = ChainedHistory(count, changed);
+      // A damaged line further on is not reached.
+      const std::size_t later = history.find("change " + std::to_string(count) + " ");
+      history.replace(history.find("  MAR", later), 2, " ");
+      const Read read = ReadForward(history);
+      EXPECT_EQ(read.sets, changed);
+      EXPECT_EQ(read.fault, "line " + std::to_string(LineOf(changed + 1)) + ": change " + std::to_string(changed + 1) +
+                                " does not follow from the one before it (change " + std::to_string(changed) +
+                                " was changed since)");
+    }
+    const Read last = ReadForward(ChainedHistory(count, count));
+    EXPECT_EQ(last.sets, count - 1);
+    EXPECT_EQ(last.fault, "line " + std::to_string(LineOf(count)) + ": change " + std::to_string(count) +
+                              " is damaged: it was changed since it was written");
+    std::string damaged = ChainedHistory(count);
+    damaged.replace(damaged.find("  MAR", damaged.find("change " + std::to_string(count) + " ")), 2, " ");
+    const Read early = ReadForward(damaged);
+    EXPECT_EQ(early.sets, count - 1);
+    EXPECT_EQ(early.fault, "line " + std::to_string(LineOf(count) + 1) + ": change " + std::to_string(count) +
+                               " is damaged: a line of it is not indented");
+  }
+}
+
+}  // namespace
+}  // namespace tallimon
