@@ -305,12 +305,14 @@ bool ScanChangeSet(std::string_view text, ChangeSetView& set, bool runsOn, bool 
   set.who = std::string_view(who, static_cast<std::size_t>(at.p - who));
   set.kindGiven = false;
   set.kind = ChangeKind::kScreen;
-  if (*at.p == ' ') {
+  if (at.Take(" screen")) {
+    // Nearly every change is a screen's.
+    set.kind = ChangeKind::kScreen;
+    set.kindGiven = true;
+  } else if (*at.p == ' ') {
     const char* word = ++at.p;
     while (at.p < at.limit && ((*at.p >= 'a' && *at.p <= 'z') || *at.p == '-')) ++at.p;
-    const std::string_view kindWord(word, static_cast<std::size_t>(at.p - word));
-    // Nearly every change is a screen's.
-    const std::optional<ChangeKind> kind = kindWord == "screen" ? ChangeKind::kScreen : ChangeKindOfWord(kindWord);
+    const std::optional<ChangeKind> kind = ChangeKindOfWord(std::string_view(word, static_cast<std::size_t>(at.p - word)));
     if (!kind) return false;
     set.kind = *kind;
     set.kindGiven = true;
