@@ -42,8 +42,8 @@ std::string_view AfterLines(std::string_view text, int n, int& firstLine) {
 // The records sorted: the rows to read, those around them (preamble and
 // footer, for the dates they hold), and a line for each one left out.
 struct SortedRecords {
-  std::vector<const CsvRecord*> rows;
-  std::vector<const CsvRecord*> around;
+  CsvRows rows;
+  CsvRows around;
   std::vector<std::string> leftOut;
 };
 
@@ -64,7 +64,7 @@ void CheckWidth(const CsvRecord& record, std::size_t width, int firstLine, const
       if (!TrimBlanks(record.fields[k]).empty()) holds = true;
   } else {
     bool date = false, amount = false;
-    for (const std::string& field : record.fields) {
+    for (const std::string_view field : record.fields) {
       long long cents = 0;
       if (LooksLikeDate(field)) date = true;
       else if (ParseAmountCell(field, '.', cents) || ParseAmountCell(field, ',', cents)) amount = true;
@@ -86,34 +86,34 @@ void CheckWidth(const CsvRecord& record, std::size_t width, int firstLine, const
   const std::string plain = fileName + ", line " + std::to_string(record.line) + ": the header of line " +
                             std::to_string(header.line) + " again: a second statement starts here";
   std::string first;
-  for (const std::string& field : record.fields)
+  for (const std::string_view field : record.fields)
     if (first.empty() && !TrimBlanks(field).empty()) first = std::string(TrimBlanks(field));
   throw AdviceFailure(plain + "; import each statement from a file of its own, or read only the first with "
                               "'skip rows from " + first + "' in the rules",
                       plain + "; import each statement from a file of its own", "skip rows from " + first);
 }
 
-SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& layout, const ImportRules& rules,
+SortedRecords SortRecords(const CsvTable& records, const Layout& layout, const ImportRules& rules,
                           const std::string& fileName) {
   // The header's width up to its last named column (a separator may end
   // every line).
   std::size_t width = 0;
   if (layout.headerLine && layout.firstRow > 0 && layout.firstRow <= records.size()) {
-    const std::vector<std::string>& header = records[layout.firstRow - 1].fields;
+    const CsvFields header = records[layout.firstRow - 1].fields;
     for (std::size_t k = 0; k < header.size(); ++k)
       if (!TrimBlanks(header[k]).empty()) width = k + 1;
   } else if (layout.firstRow < records.size()) {
     // Without a header the first row's cells stand for the columns.
-    const std::vector<std::string>& first = records[layout.firstRow].fields;
+    const CsvFields first = records[layout.firstRow].fields;
     for (std::size_t k = 0; k < first.size(); ++k)
       if (!TrimBlanks(first[k]).empty()) width = k + 1;
   }
-  SortedRecords sorted;
-  std::vector<const CsvRecord*>& rows = sorted.rows;
-  std::vector<const CsvRecord*>& around = sorted.around;
+  SortedRecords sorted{CsvRows(&records), CsvRows(&records), {}};
+  CsvRows& rows = sorted.rows;
+  CsvRows& around = sorted.around;
   std::vector<std::string>& leftOut = sorted.leftOut;
   const auto amountCells = [&](const CsvRecord& record) { return AmountCells(record, layout); };
-  for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(&records[r]);
+  for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(r);
   std::size_t last = layout.firstRow;  // one past the last record with a date and an amount
   for (std::size_t r = records.size(); r > layout.firstRow; --r)
     if (LooksLikeDate(Cell(records[r - 1], layout, "date")) && !amountCells(records[r - 1]).empty()) {
@@ -122,22 +122,23 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     }
   std::string stoppedBy;  // a "skip rows from" rule met: every row from there on
   std::string notBooked;  // a heading of pending rows met: the rows under it
-  const CsvRecord* header = layout.headerLine && layout.firstRow > 0 ? &records[layout.firstRow - 1] : nullptr;
+  const bool hasHeader = layout.headerLine && layout.firstRow > 0;
+  const CsvRecord header = hasHeader ? records[layout.firstRow - 1] : CsvRecord();
   for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     std::string skipped = stoppedBy;
-    if (header && skipped.empty() && record.fields == header->fields) RefuseSecondHeader(record, *header, fileName);
+    if (hasHeader && skipped.empty() && record.fields == header.fields) RefuseSecondHeader(record, header, fileName);
     // A heading without a date or an amount opens a section: rows under a
     // heading of pending or reserved rows are not booked, and never entered.
     const bool noAmount = amountCells(record).empty();
     if (skipped.empty() && noAmount && !LooksLikeDate(Cell(record, layout, "date"))) {
       std::string text;
-      for (const std::string& field : record.fields) text += field + " ";
+      for (const std::string_view field : record.fields) (text += field) += " ";
       notBooked = NotBookedWords(text) ? "not booked: under line " + std::to_string(record.line) : "";
     }
     if (skipped.empty()) skipped = notBooked;
     const auto holds = [&](const TextRule& rule) {
-      for (const std::string& field : record.fields) {
+      for (const std::string_view field : record.fields) {
         if (FoldedText(field).find(rule.text) != std::string::npos) return true;
       }
       return false;
@@ -154,7 +155,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
         std::any_of(dateCell.begin(), dateCell.end(),
                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
     if (skipped.empty() && r >= last && wordsForDate) {
-      around.push_back(&record);
+      around.push_back(r);
       skipped = "after the last transaction";
     } else if (skipped.empty() && noAmount) {
       skipped = "no amount";
@@ -162,7 +163,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     if (skipped.empty() || skipped == "no amount") CheckWidth(record, width, layout.headerLine != 0 ? 0 : records[layout.firstRow].line, fileName);
     if (!skipped.empty()) {
       std::string first;
-      for (const std::string& field : record.fields)
+      for (const std::string_view field : record.fields)
         if (!TrimBlanks(field).empty()) {
           first = std::string(TrimBlanks(field));
           break;
@@ -171,7 +172,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
       leftOut.push_back("line " + std::to_string(record.line) + " left out (" + skipped + "): \"" + first + "\"");
       continue;
     }
-    rows.push_back(&record);
+    rows.push_back(r);
   }
   return sorted;
 }
@@ -195,7 +196,7 @@ namespace {
 
 // The rows of each direction word nothing in the statement tells, read
 // as money out for now (the command asks the books, then the user).
-void OpenDirections(const std::vector<const CsvRecord*>& records, const Layout& layout,
+void OpenDirections(const CsvRows& records, const Layout& layout,
                     const std::vector<std::string>& open, Statement& statement) {
   const std::string column =
       layout.headers.count("direction")
@@ -208,9 +209,9 @@ void OpenDirections(const std::vector<const CsvRecord*>& records, const Layout& 
   for (const std::string& word : open) {
     Statement::OpenDirection asked{word, column, {}};
     const std::string words = HeaderWords(word);
-    for (const CsvRecord* record : records) {
-      const auto at = rowOfLine.find(record->line);
-      if (at != rowOfLine.end() && HeaderWords(Cell(*record, layout, "direction")) == words)
+    for (const CsvRecord record : records) {
+      const auto at = rowOfLine.find(record.line);
+      if (at != rowOfLine.end() && HeaderWords(Cell(record, layout, "direction")) == words)
         asked.rows.push_back(at->second);
     }
     if (!asked.rows.empty()) statement.directionsAsked.push_back(std::move(asked));
@@ -283,13 +284,15 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
   // Records that the rules leave out, and those that hold no transaction:
   // no amount, or no date after the last transaction (a footer).
   const SortedRecords sorted = SortRecords(found.records, layout, rules, fileName);
-  const std::vector<const CsvRecord*>& rows = sorted.rows;
+  const CsvRows& rows = sorted.rows;
 
-  std::vector<std::string> amounts, dateCells;
-  for (const CsvRecord* record : rows) {
-    for (const std::string& c : AmountCells(*record, layout)) amounts.push_back(c);
-    if (const std::string c = Cell(*record, layout, "fee"); !c.empty()) amounts.push_back(c);
-    dateCells.push_back(Cell(*record, layout, "date"));
+  // Views of the cells, not copies: a long statement's cells are held once.
+  std::vector<std::string_view> amounts, dateCells;
+  dateCells.reserve(rows.size());
+  for (const CsvRecord record : rows) {
+    for (const char* field : {"amount", "debit", "credit", "net", "fee"})
+      if (const std::string_view c = CellView(record, layout, field); !c.empty()) amounts.push_back(c);
+    dateCells.push_back(CellView(record, layout, "date"));
   }
   const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
   // A decimal comma is seen only when some cell shows one.
@@ -297,8 +300,8 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
   const DateSettlement dates =
       SettleDateOrder(dateCells, sorted.around, layout.dayFirstWord, commaSeen, rules, fileName);
   // Copies of a cell or two of every row: let go before the rows are made.
-  std::vector<std::string>().swap(amounts);
-  std::vector<std::string>().swap(dateCells);
+  std::vector<std::string_view>().swap(amounts);
+  std::vector<std::string_view>().swap(dateCells);
 
   Statement statement;
   statement.where = "line";

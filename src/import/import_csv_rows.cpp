@@ -84,7 +84,7 @@ void DatelessRow(const CsvRecord& record, const CsvReading& reading, const std::
       return;
     }
   std::string text = date;
-  for (const std::string& field : record.fields)
+  for (const std::string_view field : record.fields)
     if (text.empty() &&
         std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
       text = std::string(TrimBlanks(field));
@@ -133,14 +133,14 @@ bool NotBookedWords(std::string_view text) {
   return false;
 }
 
-void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules,
+void CheckStatusAndFees(const CsvRows& rows, const Layout& layout, const ImportRules& rules,
                         char decimal, const std::string& fileName) {
   // A status column: with more than one status the rules say which rows
   // to take.
   if (layout.columns.count("status") && rules.statusTaken.empty()) {
     std::vector<std::string> statuses;
-    for (const CsvRecord* record : rows) {
-      const std::string s = Cell(*record, layout, "status");
+    for (const CsvRecord record : rows) {
+      const std::string s = Cell(record, layout, "status");
       // Rows not booked are never entered: they need no rule.
       if (!NotBookedWords(s) && std::find(statuses.begin(), statuses.end(), s) == statuses.end())
         statuses.push_back(s);
@@ -156,8 +156,8 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
   // currency, so a statement of several takes one of them by a rule.
   if (layout.columns.count("currency") && rules.currency.empty()) {
     std::vector<std::string> codes;
-    for (const CsvRecord* record : rows) {
-      std::string c = Cell(*record, layout, "currency");
+    for (const CsvRecord record : rows) {
+      std::string c = Cell(record, layout, "currency");
       for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (!c.empty() && std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
     }
@@ -172,11 +172,11 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
   // A fee column: which amount is meant is for the rules to say.
   const bool fees = layout.columns.count("fee") > 0;
   if (fees && rules.processor == ProcessorAmount::Unset) {
-    for (const CsvRecord* record : rows) {
+    for (const CsvRecord record : rows) {
       long long fee = 0;
-      const std::string cell = Cell(*record, layout, "fee");
+      const std::string cell = Cell(record, layout, "fee");
       if (!cell.empty() && ParseAmountCell(cell, decimal, fee) && fee != 0)
-        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (" +
+        throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": the row carries a fee (" +
                              ColumnText(layout, "fee") +
                              "); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
                              "entry of its own) or 'amount net'");
@@ -190,7 +190,7 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
 
 }
 
-void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, const std::string& fileName,
+void AppendRows(const CsvRows& rows, const CsvReading& reading, const std::string& fileName,
                 Statement& statement) {
   const Layout& layout = reading.layout;
   const ImportRules& rules = reading.rules;
@@ -201,8 +201,7 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
   // A row a record (and a fee's row only where there are fees): the rows'
   // array is made once, never held twice while it grows.
   statement.rows.reserve(statement.rows.size() + (fees ? 2 : 1) * rows.size());
-  for (const CsvRecord* recordAt : rows) {
-    const CsvRecord& record = *recordAt;
+  for (const CsvRecord record : rows) {
     const auto fail = [&](const std::string& what) {
       throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + what);
     };

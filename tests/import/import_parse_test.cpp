@@ -76,9 +76,12 @@ TEST(ImportCsv, RecordsKeepTheLineTheyStartOn) {
   ASSERT_EQ(records.size(), 3u);
   EXPECT_EQ(records[0].line, 1);
   EXPECT_EQ(records[1].line, 3);
-  EXPECT_EQ(records[1].fields, (std::vector<std::string>{"x\ny", "say \"hi\""}));
+  const auto texts = [&](std::size_t r) {
+    return std::vector<std::string>(records[r].fields.begin(), records[r].fields.end());
+  };
+  EXPECT_EQ(texts(1), (std::vector<std::string>{"x\ny", "say \"hi\""}));
   EXPECT_EQ(records[2].line, 6);
-  EXPECT_EQ(records[2].fields, (std::vector<std::string>{"last", "1"}));
+  EXPECT_EQ(texts(2), (std::vector<std::string>{"last", "1"}));
   try {
     SplitCsv("a,b\nc,\"open\nstill", ',', "s.csv");
     FAIL() << "an open quote was taken";
