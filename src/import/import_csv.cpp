@@ -19,6 +19,17 @@
 
 namespace tallimon {
 
+// What a CSV statement's brief rows are made of: the text, its records,
+// and the columns of the texts a row holds (-1 for none).
+class StatementCells {
+ public:
+  std::shared_ptr<const std::string> text;
+  CsvTable records;
+  int payee = -1;
+  int memo = -1;
+  int check = -1;
+};
+
 namespace {
 
 std::string SeparatorText(char separator) {
@@ -204,17 +215,17 @@ void OpenDirections(const CsvRows& records, const Layout& layout,
           : "column " + std::to_string(layout.columns.at("direction") + 1);
   if (open.empty()) return;
   std::map<int, std::size_t> rowOfLine;  // a record's line -> its row (not its fee's)
-  for (std::size_t r = 0; r < statement.rows.size(); ++r)
-    if (!statement.rows[r].fee) rowOfLine.emplace(statement.rows[r].line, r);
+  for (std::size_t r = 0; r < statement.brief.size(); ++r)
+    if (!statement.brief[r].fee) rowOfLine.emplace(statement.brief[r].line, r);
   for (const std::string& word : open) {
-    Statement::OpenDirection asked{word, column, {}};
+    Statement::OpenDirection asked{word, column, {}, {}, {}};
     const std::string words = HeaderWords(word);
     for (const CsvRecord record : records) {
       const auto at = rowOfLine.find(record.line);
       if (at != rowOfLine.end() && HeaderWords(Cell(record, layout, "direction")) == words)
-        asked.rows.push_back(at->second);
+        asked.brief.push_back(at->second);
     }
-    if (!asked.rows.empty()) statement.directionsAsked.push_back(std::move(asked));
+    if (!asked.brief.empty()) statement.directionsAsked.push_back(std::move(asked));
   }
 }
 
@@ -241,9 +252,9 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
     // positive amounts, and most rows of a card are charges. A bank's
     // export with a card's column would have most rows negative: asked.
     int positive = 0;
-    for (const StatementRow& row : statement.rows) positive += row.cents > 0;
+    for (const BriefRow& row : statement.brief) positive += row.cents > 0;
     negate = layout.balanceRuns > 0 && layout.balancePositive;
-    if (negate && positive * 2 <= static_cast<int>(statement.rows.size())) {
+    if (negate && positive * 2 <= static_cast<int>(statement.brief.size())) {
       statement.signsBy.clear();
       statement.signsAsked = "The header names a card, and the balance rises with the positive amounts, but most "
                              "amounts are negative: whether this is a card's balance (charges positive) or an "
@@ -270,15 +281,15 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
                                     "unless the books' payees say a card's)");
   }
   if (negate)
-    for (StatementRow& row : statement.rows) row.cents = -row.cents;
+    for (BriefRow& row : statement.brief) row.cents = -row.cents;
   if (layout.newestFirst) statement.description.push_back("rows: newest first, as the balance runs");
 }
 
-Statement ReadCsvText(const std::string& text, const std::string& fileName, const ImportRules& rules,
-                      const std::string& encoding) {
+Statement ReadCsvText(const std::shared_ptr<const std::string>& text, const std::string& fileName,
+                      const ImportRules& rules, const std::string& encoding) {
   int firstLine = 1;
-  const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
-  const FoundLayout found = FindLayout(body, firstLine, rules, fileName);
+  const std::string_view body = AfterLines(*text, rules.skip.value_or(0), firstLine);
+  FoundLayout found = FindLayout(body, firstLine, rules, fileName);
   const Layout& layout = found.layout;
 
   // Records that the rules leave out, and those that hold no transaction:
@@ -345,7 +356,7 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
     // The words of a type column ("Sale", "Payment") say which rows are
     // charges: they tell the signs, whatever the balance's kind.
     if (typeTells < 0)
-      for (StatementRow& row : statement.rows) row.cents = -row.cents;
+      for (BriefRow& row : statement.brief) row.cents = -row.cents;
     statement.description.push_back("signs: " + statement.signsBy + " says which rows are charges: " +
                                     (typeTells < 0 ? "the positive amounts, negated" : "the amounts as written"));
     if (layout.newestFirst) statement.description.push_back("rows: newest first, as the balance runs");
@@ -354,16 +365,24 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
   }
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
   // Rows there were, and none read: that is no success.
-  if (statement.rows.empty() && found.records.size() > layout.firstRow)
+  if (statement.brief.empty() && found.records.size() > layout.firstRow)
     statement.refusals.push_back("No row of the statement was read: each was left out (the lines above say "
                                  "why); if that is wrong, the rules can name the columns (man tallimon, IMPORT "
                                  "RULES).");
+  // The rows' texts stay where they stand in the text, for the rows to be
+  // made of them (UnfoldRows).
+  auto cells = std::make_shared<StatementCells>();
+  const auto column = [&](const char* field) { return layout.columns.count(field) ? layout.columns.at(field) : -1; };
+  cells->payee = column("payee"), cells->memo = column("memo"), cells->check = column("check");
+  cells->records = std::move(found.records);
+  cells->text = text;
+  statement.cells = std::move(cells);
   return statement;
 }
 
 // The statement read; a message that suggests a rule is given only when
 // the statement, read again with the rule, reads without a contradiction.
-Statement ReadCsvTried(const std::string& text, const std::string& fileName, const ImportRules& rules,
+Statement ReadCsvTried(const std::shared_ptr<const std::string>& text, const std::string& fileName, const ImportRules& rules,
                        const std::string& encoding, int depth) {
   try {
     return ReadCsvText(text, fileName, rules, encoding);
@@ -388,28 +407,104 @@ Statement ReadCsvTried(const std::string& text, const std::string& fileName, con
 
 namespace {
 
-Statement ReadCsvFromText(const std::string& text, const std::string& fileName, const ImportRules& rules,
-                          const std::string& encoding) {
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+Statement ReadCsvFromText(const std::shared_ptr<const std::string>& text, const std::string& fileName,
+                          const ImportRules& rules, const std::string& encoding, bool brief) {
+  if (text->find_first_not_of(" \t\r\n") == std::string::npos)
     throw CommandFailure(fileName + ": the statement is empty");
-  if (LooksLikeQif(text)) return ReadQifStatement(text, fileName, rules, encoding);
-  return ReadCsvTried(text, fileName, rules, encoding, 0);
+  if (LooksLikeQif(*text)) return ReadQifStatement(*text, fileName, rules, encoding);
+  Statement statement = ReadCsvTried(text, fileName, rules, encoding, 0);
+  if (!brief) UnfoldRows(statement, {});
+  return statement;
 }
 
 }  // namespace
 
 Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
   std::string encoding;
-  const std::string text = StatementText(bytes, rules, fileName, encoding);
-  return ReadCsvFromText(text, fileName, rules, encoding);
+  const auto text = std::make_shared<const std::string>(StatementText(bytes, rules, fileName, encoding));
+  return ReadCsvFromText(text, fileName, rules, encoding, false);
 }
 
 Statement ReadCsvStatement(std::shared_ptr<const std::string> bytes, const std::string& fileName,
-                           const ImportRules& rules) {
+                           const ImportRules& rules, bool brief) {
   std::string encoding;
-  const std::string text = StatementText(*bytes, rules, fileName, encoding);
+  const auto text = std::make_shared<const std::string>(StatementText(*bytes, rules, fileName, encoding));
   bytes.reset();
-  return ReadCsvFromText(text, fileName, rules, encoding);
+  return ReadCsvFromText(text, fileName, rules, encoding, brief);
+}
+
+namespace {
+
+StatementRow MadeRow(const StatementCells& cells, const BriefRow& brief) {
+  StatementRow row;
+  row.line = brief.line;
+  row.fee = brief.fee;
+  row.date = brief.Date();
+  row.cents = brief.cents;
+  const CsvRecord record = cells.records[brief.record];
+  row.payee = CellView(record, cells.payee);
+  if (brief.fee) {
+    // A fee's row holds its own memo, and no check.
+    row.memo = "fee of line " + std::to_string(brief.line);
+  } else {
+    row.memo = CellView(record, cells.memo);
+    row.check = CellView(record, cells.check);
+  }
+  return row;
+}
+
+}  // namespace
+
+void UnfoldRows(Statement& statement, const std::function<bool(const StatementDate&)>& inYear) {
+  if (!statement.cells) return;
+  const StatementCells& cells = *statement.cells;
+  const std::vector<BriefRow>& brief = statement.brief;
+  std::size_t made = 0;
+  for (const BriefRow& row : brief) made += !inYear || inYear(row.Date());
+  statement.rows.clear();
+  statement.rows.reserve(made);
+  statement.briefOfRow.clear();
+  statement.briefOfRow.reserve(made);
+  for (std::size_t i = 0; i < brief.size(); ++i) {
+    if (inYear && !inYear(brief[i].Date())) continue;
+    statement.rows.push_back(MadeRow(cells, brief[i]));
+    statement.briefOfRow.push_back(static_cast<std::uint32_t>(i));
+  }
+  const std::vector<std::uint32_t>& of = statement.briefOfRow;
+  for (Statement::OpenDirection& open : statement.directionsAsked) {
+    open.rows.clear();
+    open.outside.clear();
+    for (const std::size_t i : open.brief) {
+      const auto at = std::lower_bound(of.begin(), of.end(), i);
+      if (at != of.end() && *at == i)
+        open.rows.push_back(static_cast<std::size_t>(at - of.begin()));
+      else
+        open.outside.push_back(i);
+    }
+  }
+  if (!inYear) {
+    // Every row made: the brief rows and the text are let go.
+    for (Statement::OpenDirection& open : statement.directionsAsked) std::vector<std::size_t>().swap(open.brief);
+    std::vector<BriefRow>().swap(statement.brief);
+    std::vector<std::uint32_t>().swap(statement.briefOfRow);
+    statement.cells.reset();
+  }
+}
+
+std::string_view BriefPayee(const Statement& statement, std::size_t brief) {
+  const StatementCells& cells = *statement.cells;
+  return CellView(cells.records[statement.brief[brief].record], cells.payee);
+}
+
+std::vector<std::string_view> PayeeTexts(const Statement& statement) {
+  std::vector<std::string_view> texts;
+  texts.reserve(RowCount(statement));
+  if (statement.cells) {
+    for (std::size_t i = 0; i < statement.brief.size(); ++i) texts.push_back(BriefPayee(statement, i));
+  } else {
+    for (const StatementRow& row : statement.rows) texts.push_back(row.payee);
+  }
+  return texts;
 }
 
 }  // namespace tallimon
