@@ -121,6 +121,7 @@ SortedRecords SortRecords(const CsvTable& records, const Layout& layout, const I
   }
   SortedRecords sorted{CsvRows(&records), CsvRows(&records), {}};
   CsvRows& rows = sorted.rows;
+  if (layout.firstRow < records.size()) rows.reserve(records.size() - layout.firstRow);
   CsvRows& around = sorted.around;
   std::vector<std::string>& leftOut = sorted.leftOut;
   const auto amountCells = [&](const CsvRecord& record) { return AmountCells(record, layout); };
@@ -297,21 +298,23 @@ Statement ReadCsvText(const std::shared_ptr<const std::string>& text, const std:
   const SortedRecords sorted = SortRecords(found.records, layout, rules, fileName);
   const CsvRows& rows = sorted.rows;
 
-  // Views of the cells, not copies: a long statement's cells are held once.
-  std::vector<std::string_view> amounts, dateCells;
+  // Views of the date cells, not copies, and the amounts' decimal mark told
+  // cell by cell: a long statement's cells are held once.
+  std::vector<std::string_view> dateCells;
   dateCells.reserve(rows.size());
+  DecimalGuess marks;
+  bool anyAmount = false;
   for (const CsvRecord record : rows) {
     for (const char* field : {"amount", "debit", "credit", "net", "fee"})
-      if (const std::string_view c = CellView(record, layout, field); !c.empty()) amounts.push_back(c);
+      if (const std::string_view c = CellView(record, layout, field); !c.empty()) marks.Add(c), anyAmount = true;
     dateCells.push_back(CellView(record, layout, "date"));
   }
-  const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
+  const char decimal = rules.decimal != 0 ? rules.decimal : marks.Mark();
   // A decimal comma is seen only when some cell shows one.
-  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
+  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && anyAmount);
   const DateSettlement dates =
       SettleDateOrder(dateCells, sorted.around, layout.dayFirstWord, commaSeen, rules, fileName);
-  // Copies of a cell or two of every row: let go before the rows are made.
-  std::vector<std::string_view>().swap(amounts);
+  // A cell of every row: let go before the rows are made.
   std::vector<std::string_view>().swap(dateCells);
 
   Statement statement;
@@ -496,15 +499,8 @@ std::string_view BriefPayee(const Statement& statement, std::size_t brief) {
   return CellView(cells.records[statement.brief[brief].record], cells.payee);
 }
 
-std::vector<std::string_view> PayeeTexts(const Statement& statement) {
-  std::vector<std::string_view> texts;
-  texts.reserve(RowCount(statement));
-  if (statement.cells) {
-    for (std::size_t i = 0; i < statement.brief.size(); ++i) texts.push_back(BriefPayee(statement, i));
-  } else {
-    for (const StatementRow& row : statement.rows) texts.push_back(row.payee);
-  }
-  return texts;
+std::string_view PayeeText(const Statement& statement, std::size_t r) {
+  return statement.cells ? BriefPayee(statement, r) : std::string_view(statement.rows[r].payee);
 }
 
 }  // namespace tallimon

@@ -102,10 +102,19 @@ class CsvTable {
   void ShiftLines(int by) {
     for (int& line : lines_) line += by;
   }
+  void Reserve(std::size_t cells, std::size_t records) {
+    cells_.reserve(cells);
+    starts_.reserve(records + 1);
+    lines_.reserve(records);
+  }
+  // Gives back the room reserved and not used, where it is much: a text
+  // of quoted separators, or of many blank lines.
   void ShrinkToFit() {
-    cells_.shrink_to_fit();
-    starts_.shrink_to_fit();
-    lines_.shrink_to_fit();
+    if (cells_.capacity() > cells_.size() + cells_.size() / 4 + 1024) cells_.shrink_to_fit();
+    if (lines_.capacity() > lines_.size() + lines_.size() / 4 + 1024) {
+      starts_.shrink_to_fit();
+      lines_.shrink_to_fit();
+    }
     own_.shrink_to_fit();
   }
 
@@ -160,6 +169,7 @@ class CsvRows {
 
   explicit CsvRows(const CsvTable* table = nullptr) : table_(table) {}
   void push_back(std::size_t record) { index_.push_back(static_cast<std::uint32_t>(record)); }
+  void reserve(std::size_t n) { index_.reserve(n); }
   std::size_t size() const { return index_.size(); }
   bool empty() const { return index_.empty(); }
   CsvRecord operator[](std::size_t k) const { return (*table_)[index_[k]]; }

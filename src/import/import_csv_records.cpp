@@ -52,7 +52,17 @@ namespace {
 class CsvSplitter {
  public:
   CsvSplitter(std::string_view text, char separator, const std::string& fileName)
-      : text_(text), separator_(separator), fileName_(fileName), table_(text) {}
+      : text_(text), separator_(separator), fileName_(fileName), table_(text) {
+    // No record holds more cells than its separators and one, nor does the
+    // text hold more records than line ends and one: the table's arrays are
+    // made once at that size, never copied as they grow.
+    std::size_t separators = 0, lineEnds = 0;
+    for (const char c : text) {
+      separators += c == separator;
+      lineEnds += c == '\n' || c == '\r';
+    }
+    table_.Reserve(separators + lineEnds + 1, lineEnds + 1);
+  }
 
   CsvTable Split() {
     while (i_ < text_.size()) {

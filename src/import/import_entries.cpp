@@ -54,7 +54,8 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
   // The words this statement writes in most rows are the bank's: neither
   // the merchant's name nor a way to know it.
   // Every row's, those outside the books' year too (a CSV's brief rows).
-  const StatementWords boilerplate = StatementBoilerplate(PayeeTexts(statement));
+  const StatementWords boilerplate =
+      StatementBoilerplate(RowCount(statement), [&](std::size_t r) { return PayeeText(statement, r); });
   for (std::size_t r = 0; r < statement.rows.size(); ++r) {
     const StatementRow& row = statement.rows[r];
     RowPlan& plan = plans[r];

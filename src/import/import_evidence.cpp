@@ -130,7 +130,8 @@ class CellsReading {
   void ReadColumn(std::size_t c) {
     ColumnCells& col = columns_[c];
     std::vector<bool> date;
-    std::vector<std::string_view> filled;
+    date.reserve(Rows());
+    DecimalGuess marks;
     // The texts told apart only as far as anything asks (one, two, or at
     // least half the rows), so that a column of amounts that all differ
     // does not hold a set of them all.
@@ -142,14 +143,14 @@ class CellsReading {
       if (!cell.empty()) {
         ++col.filled;
         if (texts.size() < 2 || texts.size() * 2 < rows) texts.insert(cell);
-        filled.push_back(cell);
+        marks.Add(cell);
         col.length += cell.size();
         col.dates += date.back();
         if (cell.find_first_of(".,-(+") != std::string_view::npos) ++col.marked;
       }
     }
     col.distinct = texts.size();
-    col.decimal = GuessDecimal(filled);
+    col.decimal = marks.Mark();
     for (std::size_t r = 0; r < rows; ++r) {
       long long cents = 0;
       if (date[r]) continue;

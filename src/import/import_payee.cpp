@@ -151,6 +151,10 @@ bool HoldsAWord(std::string_view text) {
 }  // namespace
 
 StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) {
+  return StatementBoilerplate(texts.size(), [&](std::size_t r) { return texts[r]; });
+}
+
+StatementWords StatementBoilerplate(std::size_t count, const std::function<std::string_view(std::size_t)>& textOf) {
   // A row's words, each once, folded. They are made again for the second
   // pass rather than kept for every row: a statement of many rows would
   // hold a list of strings a row.
@@ -164,8 +168,8 @@ StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) 
   // How many rows hold each word (once a row).
   std::unordered_map<std::string, std::size_t> rowsHolding;
   std::size_t rows = 0;
-  for (const std::string_view text : texts) {
-    wordsOf(text);
+  for (std::size_t r = 0; r < count; ++r) {
+    wordsOf(textOf(r));
     if (words.empty()) continue;
     ++rows;
     for (const std::string& w : words) ++rowsHolding[w];
@@ -181,7 +185,8 @@ StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) 
   // the merchant; a common word beside three such texts or more is the
   // statement's, not a payee's.
   std::map<std::string, std::set<std::string>, std::less<>> beside;
-  for (const std::string_view text : texts) {
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::string_view text = textOf(r);
     wordsOf(text);
     // Only the common words of the row are told what stands beside them.
     if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return common.count(w) != 0; }))

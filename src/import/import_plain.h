@@ -29,6 +29,16 @@ bool LooksLikeDate(std::string_view cell);
 // digits at a cell's end is the decimal mark; one followed by three is a
 // thousands separator only when it occurs twice or the other mark follows.
 char GuessDecimal(const std::vector<std::string_view>& cells);
+// ... told cell by cell, for cells that are not gathered in a list.
+class DecimalGuess {
+ public:
+  void Add(std::string_view cell);
+  char Mark() const { return commas_ > points_ ? ',' : '.'; }
+
+ private:
+  int points_ = 0;
+  int commas_ = 0;
+};
 char GuessDecimal(const std::vector<std::string>& cells);
 
 // The order the date cells are written in: ISO when they start with the

@@ -134,8 +134,9 @@ void UnfoldRows(Statement& statement, const std::function<bool(const StatementDa
 // The payee text of a brief row, as its StatementRow would hold it.
 std::string_view BriefPayee(const Statement& statement, std::size_t brief);
 
-// Every row's payee text, brief or made, in the file's order.
-std::vector<std::string_view> PayeeTexts(const Statement& statement);
+// The payee text of the statement's row r of RowCount, brief or made, in
+// the file's order.
+std::string_view PayeeText(const Statement& statement, std::size_t r);
 
 // How many rows the statement has, brief or made.
 inline std::size_t RowCount(const Statement& statement) {
