@@ -29,13 +29,8 @@ void CsvTable::EndRecord(int line) {
   bool blank = true;
   for (std::uint32_t k = first; k < cells_.size() && blank; ++k) blank = TrimBlanks(Cell(k)).empty();
   if (blank) {
-    // A record of blanks holds no row: its cells (and their own texts,
-    // the last added) are taken back.
-    for (std::uint32_t k = first; k < cells_.size(); ++k)
-      if ((cells_[k].size & kOwned) != 0) {
-        own_.resize(cells_[k].at);
-        break;
-      }
+    // A record of blanks holds no row: its cells are taken back. None of
+    // them has a text of its own, which holds a quote or a line end.
     cells_.resize(first);
     return;
   }
