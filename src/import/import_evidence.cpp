@@ -163,6 +163,9 @@ class CellsReading {
   // amount. Each column is read once: the balance is looked for against
   // every column of amounts.
   bool Cents(int c, std::vector<long long>& out) {
+    // A column the header names and no row reaches (a header and no
+    // rows) holds no amounts.
+    if (c < 0 || static_cast<std::size_t>(c) >= width_) return false;
     ColumnCells& col = columns_[static_cast<std::size_t>(c)];
     if (col.centsRead == 0) {
       col.centsRead = 1;

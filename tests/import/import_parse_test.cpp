@@ -212,6 +212,16 @@ TEST(ImportCsv, BriefRowsAreTheRowsTheyMake) {
   }
 }
 
+// A header and no row below it: its columns reach no cell, and the
+// statement reads as one of no rows.
+TEST(ImportCsv, AHeaderWithoutRows) {
+  for (const char* text : {"Date,Description,Amount\n", "Date,Description,Amount,Balance", "Date;Payee;Debit;Credit\n"}) {
+    const Statement s = ReadCsvStatement(text, "h.csv", ImportRules());
+    EXPECT_TRUE(s.rows.empty()) << text;
+    EXPECT_TRUE(s.refusals.empty()) << text;
+  }
+}
+
 TEST(ImportText, FieldBytesAreWhatTheBooksHold) {
   EXPECT_EQ(FieldBytes("Caf\u00e9", 6, true), "Caf\x82  ");
   EXPECT_EQ(FieldBytes("Caf\u00e9", 6, false), "Cafe  ");
