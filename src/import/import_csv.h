@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,8 +25,10 @@ class CsvFields {
     using pointer = void;
     using reference = std::string_view;
     Iterator() = default;
-    Iterator(const CsvFields* fields, std::size_t k) : fields_(fields), k_(k) {}
-    std::string_view operator*() const { return (*fields_)[k_]; }
+    // The table's cell k: valid as long as the table, whatever became of
+    // the fields it was taken from.
+    Iterator(const CsvTable* table, std::uint32_t k) : table_(table), k_(k) {}
+    std::string_view operator*() const;
     Iterator& operator++() {
       ++k_;
       return *this;
@@ -40,8 +41,8 @@ class CsvFields {
     bool operator==(const Iterator& other) const { return k_ == other.k_; }
 
    private:
-    const CsvFields* fields_ = nullptr;
-    std::size_t k_ = 0;
+    const CsvTable* table_ = nullptr;
+    std::uint32_t k_ = 0;
   };
 
   CsvFields() = default;
@@ -50,8 +51,8 @@ class CsvFields {
   std::size_t size() const { return count_; }
   bool empty() const { return count_ == 0; }
   std::string_view operator[](std::size_t k) const;
-  Iterator begin() const { return Iterator(this, 0); }
-  Iterator end() const { return Iterator(this, count_); }
+  Iterator begin() const { return Iterator(table_, first_); }
+  Iterator end() const { return Iterator(table_, first_ + count_); }
   friend bool operator==(const CsvFields& a, const CsvFields& b);
 
  private:
@@ -97,8 +98,6 @@ class CsvTable {
   // Ends the record of the cells added since the last; a record whose
   // every cell is blank is dropped.
   void EndRecord(int line);
-  // The cells added since the last record's end (the record being read).
-  std::size_t Pending() const { return cells_.size() - starts_.back(); }
   void ShiftLines(int by) {
     for (int& line : lines_) line += by;
   }
@@ -136,6 +135,7 @@ class CsvTable {
 inline std::string_view CsvFields::operator[](std::size_t k) const {
   return table_->Cell(first_ + static_cast<std::uint32_t>(k));
 }
+inline std::string_view CsvFields::Iterator::operator*() const { return table_->Cell(k_); }
 
 // Some records of a table, by their index: the rows taken, or those
 // around them.

@@ -49,12 +49,16 @@ class CsvSplitter {
   CsvSplitter(std::string_view text, char separator, const std::string& fileName)
       : text_(text), separator_(separator), fileName_(fileName), table_(text) {
     // No record holds more cells than its separators and one, nor does the
-    // text hold more records than line ends and one: the table's arrays are
-    // made once at that size, never copied as they grow.
+    // text hold more records than line ends and one, those inside quotes
+    // not counted: the table's arrays are made once at that size, not
+    // copied as they grow (only a stray quote outside a quoted field can
+    // make them grow).
     std::size_t separators = 0, lineEnds = 0;
+    bool quoted = false;
     for (const char c : text) {
-      separators += c == separator;
-      lineEnds += c == '\n' || c == '\r';
+      quoted ^= c == '"';
+      separators += !quoted && c == separator;
+      lineEnds += !quoted && (c == '\n' || c == '\r');
     }
     table_.Reserve(separators + lineEnds + 1, lineEnds + 1);
   }
