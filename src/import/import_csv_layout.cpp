@@ -117,7 +117,10 @@ struct LayoutSearch {
   Layout layout;
   char separator = 0;
   std::string firstError;  // the first separator's failure to split
-  std::vector<std::pair<char, CsvTable>> split;  // the separators that split the text
+  // The separators that split the text and keep the records' width best
+  // (kept, as RecordsKept gives it).
+  std::vector<std::pair<char, CsvTable>> split;
+  std::pair<std::size_t, std::size_t> kept{0, 0};
   std::map<char, Layout> headers;  // the best header each separator finds
 };
 
@@ -180,6 +183,12 @@ void TrySeparators(std::string_view body, int firstLine, const ImportRules& rule
       continue;
     }
     FindHeader(tried, candidate, rules, search);
+    // Only the separators under which the records keep one width best are
+    // chosen from (ChooseByHeader): the records of one that keeps it worse
+    // are let go at once, not held beside the others'.
+    const auto kept = RecordsKept(tried);
+    if (!search.split.empty() && kept < search.kept) continue;
+    if (search.split.empty() || kept > search.kept) search.split.clear(), search.kept = kept;
     search.split.emplace_back(candidate, std::move(tried));
   }
 }
@@ -189,10 +198,7 @@ void TrySeparators(std::string_view body, int firstLine, const ImportRules& rule
 // header's words only choose among the separators that keep it equally
 // well.
 void ChooseByHeader(LayoutSearch& search) {
-  auto& split = search.split;
-  std::pair<std::size_t, std::size_t> best{0, 0};
-  for (const auto& [candidate, tried] : split) best = std::max(best, RecordsKept(tried));
-  std::erase_if(split, [&](const auto& t) { return RecordsKept(t.second) != best; });
+  auto& split = search.split;  // those that keep it best (TrySeparators)
   std::size_t winner = split.size();  // in split: the records of the header found
   for (std::size_t i = 0; i < split.size(); ++i) {
     const auto at = search.headers.find(split[i].first);
