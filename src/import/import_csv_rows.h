@@ -80,7 +80,8 @@ std::string TypeSaysSignsInverted(const CsvRows& rows, const CsvReading& reading
 void CheckStatusAndFees(const CsvRows& rows, const Layout& layout, const ImportRules& rules,
                         char decimal, const std::string& fileName);
 
-// Each record as a row of the statement (a fee after its row); a record
+// Each record as a brief row of the statement (a fee after its row), made
+// a StatementRow by UnfoldRows; a record
 // whose status the rules do not take is left out with a line in the
 // description. A cell that cannot be read is a CommandFailure naming the
 // line.
