@@ -38,6 +38,7 @@ struct Decided {
   ImportPlan plan;
   std::vector<std::string> refusals;
   std::vector<std::size_t> turned;  // rows whose sign the books turned
+  std::vector<std::size_t> turnedBrief;  // ... and brief rows (outside the books' year)
   std::size_t descriptions = 0;     // the statement's description before
   std::string signsAsked;           // the statement's question before
   bool decided = false;
@@ -48,16 +49,23 @@ void Turn(Statement& statement, Decided& d, std::size_t r) {
   d.turned.push_back(r);
 }
 
+// A row outside the books' year shows its amount turned as the others.
+void TurnBrief(Statement& statement, Decided& d, std::size_t i) {
+  statement.brief[i].cents = -statement.brief[i].cents;
+  d.turnedBrief.push_back(i);
+}
+
 // A second reading of the books starts again from the statement as it was
 // read: the signs the first turned are turned back, and what it told of
 // them taken away.
 void StartAgain(Statement& statement, Decided& d) {
   if (d.decided) {
     for (const std::size_t r : d.turned) statement.rows[r].cents = -statement.rows[r].cents;
+    for (const std::size_t i : d.turnedBrief) statement.brief[i].cents = -statement.brief[i].cents;
     statement.description.resize(d.descriptions);
     statement.signsAsked = d.signsAsked;
   }
-  d.decided = true, d.turned.clear();
+  d.decided = true, d.turned.clear(), d.turnedBrief.clear();
   d.descriptions = statement.description.size(), d.signsAsked = statement.signsAsked;
 }
 
@@ -84,12 +92,13 @@ std::vector<std::string> SettleDirections(Statement& statement, const ImportRule
         (kindAccount.first == EntryKind::PE ? pe : si) = true;
       outs += pe && !si, ins += si && !pe;
     }
-    const std::string rows = std::to_string(open.rows.size()) + (open.rows.size() == 1 ? " row" : " rows");
+    const std::string rows = std::to_string(open.Count()) + (open.Count() == 1 ? " row" : " rows");
     if (outs > 0 && ins == 0) {
       statement.description.push_back("direction: '" + open.word + "' is money out, as the books hold " +
                                       std::to_string(outs) + " of its payees as expenses");
     } else if (ins > 0 && outs == 0) {
       for (const std::size_t r : open.rows) Turn(statement, d, r);
+      for (const std::size_t i : open.outside) TurnBrief(statement, d, i);
       statement.description.push_back("direction: '" + open.word + "' is money in, as the books hold " +
                                       std::to_string(ins) + " of its payees as income");
       PlanRows(statement, rules, d);
@@ -112,6 +121,16 @@ std::vector<std::string> SettleDirections(Statement& statement, const ImportRule
 void SettleSignsByBooks(Statement& statement, const ImportRules& rules, Decided& d, SignCheck& signs) {
   if (signs.disagree >= 2 && signs.disagree > 2 * signs.agree) {
     for (std::size_t r = 0; r < statement.rows.size(); ++r) Turn(statement, d, r);
+    if (statement.cells) {
+      std::size_t made = 0;  // the brief rows made rows, in briefOfRow's order
+      for (std::size_t i = 0; i < statement.brief.size(); ++i) {
+        if (made < statement.briefOfRow.size() && statement.briefOfRow[made] == i) {
+          ++made;
+          continue;
+        }
+        TurnBrief(statement, d, i);
+      }
+    }
     statement.description.push_back("signs: the payees the books know (" + std::to_string(signs.disagree) +
                                     " rows) go the other way: a card's balance, counting what is owed; the "
                                     "amounts negated");
@@ -166,6 +185,16 @@ void Decide(const std::filesystem::path& dir, BooksAccess access, Statement& sta
   d.books = std::make_unique<CommandBooks>(dir, access);
   const LedgerState& state = d.books->State();
   d.view = ReadBooksView(state, dir, out);
+  // A CSV's rows of the books' year are made; the others stay brief, left
+  // out as outside it (as PlanEntries leaves them).
+  const auto& calendar = d.view.calendar;
+  UnfoldRows(statement, [&](const StatementDate& date) {
+    for (int m = 1; m <= 12; ++m)
+      if (calendar[static_cast<std::size_t>(m)].year == date.year &&
+          calendar[static_cast<std::size_t>(m)].month == date.month)
+        return true;
+    return false;
+  });
   PlanRows(statement, rules, d);
   const std::vector<std::string> directionRefusals = SettleDirections(statement, rules, d);
   SignCheck signs = CheckSigns(statement, rules, d.view.learned, d.plans);
@@ -189,7 +218,7 @@ std::filesystem::path RulesFile(const ImportOptions& options) {
 
 // The statement as read, of the account chosen, with the rules' negation.
 Statement ReadForImport(const ImportOptions& options, const ImportRules& rules) {
-  Statement statement = ReadStatement(options.statement, rules);
+  Statement statement = ReadStatement(options.statement, rules, true);
   // Reading a CSV made and let go of its records, many small blocks in the
   // middle of the heap, which the allocator keeps unless told: given back
   // here, before the books and the plan are made, what the import holds at
@@ -198,6 +227,7 @@ Statement ReadForImport(const ImportOptions& options, const ImportRules& rules) 
   ChooseOfxAccount(statement, options.account, options.statement.string());
   if (rules.negate.value_or(false)) {
     for (StatementRow& row : statement.rows) row.cents = -row.cents;
+    for (BriefRow& row : statement.brief) row.cents = -row.cents;
     statement.description.push_back("amounts negated by the rule 'amounts negate'");
   }
   return statement;

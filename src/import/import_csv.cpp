@@ -19,6 +19,17 @@
 
 namespace tallimon {
 
+// What a CSV statement's brief rows are made of: the text, its records,
+// and the columns of the texts a row holds (-1 for none).
+class StatementCells {
+ public:
+  std::shared_ptr<const std::string> text;
+  CsvTable records;
+  int payee = -1;
+  int memo = -1;
+  int check = -1;
+};
+
 namespace {
 
 std::string SeparatorText(char separator) {
@@ -42,8 +53,8 @@ std::string_view AfterLines(std::string_view text, int n, int& firstLine) {
 // The records sorted: the rows to read, those around them (preamble and
 // footer, for the dates they hold), and a line for each one left out.
 struct SortedRecords {
-  std::vector<const CsvRecord*> rows;
-  std::vector<const CsvRecord*> around;
+  CsvRows rows;
+  CsvRows around;
   std::vector<std::string> leftOut;
 };
 
@@ -64,7 +75,7 @@ void CheckWidth(const CsvRecord& record, std::size_t width, int firstLine, const
       if (!TrimBlanks(record.fields[k]).empty()) holds = true;
   } else {
     bool date = false, amount = false;
-    for (const std::string& field : record.fields) {
+    for (const std::string_view field : record.fields) {
       long long cents = 0;
       if (LooksLikeDate(field)) date = true;
       else if (ParseAmountCell(field, '.', cents) || ParseAmountCell(field, ',', cents)) amount = true;
@@ -86,34 +97,35 @@ void CheckWidth(const CsvRecord& record, std::size_t width, int firstLine, const
   const std::string plain = fileName + ", line " + std::to_string(record.line) + ": the header of line " +
                             std::to_string(header.line) + " again: a second statement starts here";
   std::string first;
-  for (const std::string& field : record.fields)
+  for (const std::string_view field : record.fields)
     if (first.empty() && !TrimBlanks(field).empty()) first = std::string(TrimBlanks(field));
   throw AdviceFailure(plain + "; import each statement from a file of its own, or read only the first with "
                               "'skip rows from " + first + "' in the rules",
                       plain + "; import each statement from a file of its own", "skip rows from " + first);
 }
 
-SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& layout, const ImportRules& rules,
+SortedRecords SortRecords(const CsvTable& records, const Layout& layout, const ImportRules& rules,
                           const std::string& fileName) {
   // The header's width up to its last named column (a separator may end
   // every line).
   std::size_t width = 0;
   if (layout.headerLine && layout.firstRow > 0 && layout.firstRow <= records.size()) {
-    const std::vector<std::string>& header = records[layout.firstRow - 1].fields;
+    const CsvFields header = records[layout.firstRow - 1].fields;
     for (std::size_t k = 0; k < header.size(); ++k)
       if (!TrimBlanks(header[k]).empty()) width = k + 1;
   } else if (layout.firstRow < records.size()) {
     // Without a header the first row's cells stand for the columns.
-    const std::vector<std::string>& first = records[layout.firstRow].fields;
+    const CsvFields first = records[layout.firstRow].fields;
     for (std::size_t k = 0; k < first.size(); ++k)
       if (!TrimBlanks(first[k]).empty()) width = k + 1;
   }
-  SortedRecords sorted;
-  std::vector<const CsvRecord*>& rows = sorted.rows;
-  std::vector<const CsvRecord*>& around = sorted.around;
+  SortedRecords sorted{CsvRows(&records), CsvRows(&records), {}};
+  CsvRows& rows = sorted.rows;
+  if (layout.firstRow < records.size()) rows.reserve(records.size() - layout.firstRow);
+  CsvRows& around = sorted.around;
   std::vector<std::string>& leftOut = sorted.leftOut;
   const auto amountCells = [&](const CsvRecord& record) { return AmountCells(record, layout); };
-  for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(&records[r]);
+  for (std::size_t r = 0; r < layout.firstRow && r < records.size(); ++r) around.push_back(r);
   std::size_t last = layout.firstRow;  // one past the last record with a date and an amount
   for (std::size_t r = records.size(); r > layout.firstRow; --r)
     if (LooksLikeDate(Cell(records[r - 1], layout, "date")) && !amountCells(records[r - 1]).empty()) {
@@ -122,22 +134,23 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     }
   std::string stoppedBy;  // a "skip rows from" rule met: every row from there on
   std::string notBooked;  // a heading of pending rows met: the rows under it
-  const CsvRecord* header = layout.headerLine && layout.firstRow > 0 ? &records[layout.firstRow - 1] : nullptr;
+  const bool hasHeader = layout.headerLine && layout.firstRow > 0;
+  const CsvRecord header = hasHeader ? records[layout.firstRow - 1] : CsvRecord();
   for (std::size_t r = layout.firstRow; r < records.size(); ++r) {
     const CsvRecord& record = records[r];
     std::string skipped = stoppedBy;
-    if (header && skipped.empty() && record.fields == header->fields) RefuseSecondHeader(record, *header, fileName);
+    if (hasHeader && skipped.empty() && record.fields == header.fields) RefuseSecondHeader(record, header, fileName);
     // A heading without a date or an amount opens a section: rows under a
     // heading of pending or reserved rows are not booked, and never entered.
     const bool noAmount = amountCells(record).empty();
     if (skipped.empty() && noAmount && !LooksLikeDate(Cell(record, layout, "date"))) {
       std::string text;
-      for (const std::string& field : record.fields) text += field + " ";
+      for (const std::string_view field : record.fields) (text += field) += " ";
       notBooked = NotBookedWords(text) ? "not booked: under line " + std::to_string(record.line) : "";
     }
     if (skipped.empty()) skipped = notBooked;
     const auto holds = [&](const TextRule& rule) {
-      for (const std::string& field : record.fields) {
+      for (const std::string_view field : record.fields) {
         if (FoldedText(field).find(rule.text) != std::string::npos) return true;
       }
       return false;
@@ -154,7 +167,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
         std::any_of(dateCell.begin(), dateCell.end(),
                     [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
     if (skipped.empty() && r >= last && wordsForDate) {
-      around.push_back(&record);
+      around.push_back(r);
       skipped = "after the last transaction";
     } else if (skipped.empty() && noAmount) {
       skipped = "no amount";
@@ -162,7 +175,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
     if (skipped.empty() || skipped == "no amount") CheckWidth(record, width, layout.headerLine != 0 ? 0 : records[layout.firstRow].line, fileName);
     if (!skipped.empty()) {
       std::string first;
-      for (const std::string& field : record.fields)
+      for (const std::string_view field : record.fields)
         if (!TrimBlanks(field).empty()) {
           first = std::string(TrimBlanks(field));
           break;
@@ -171,7 +184,7 @@ SortedRecords SortRecords(const std::vector<CsvRecord>& records, const Layout& l
       leftOut.push_back("line " + std::to_string(record.line) + " left out (" + skipped + "): \"" + first + "\"");
       continue;
     }
-    rows.push_back(&record);
+    rows.push_back(r);
   }
   return sorted;
 }
@@ -195,7 +208,7 @@ namespace {
 
 // The rows of each direction word nothing in the statement tells, read
 // as money out for now (the command asks the books, then the user).
-void OpenDirections(const std::vector<const CsvRecord*>& records, const Layout& layout,
+void OpenDirections(const CsvRows& records, const Layout& layout,
                     const std::vector<std::string>& open, Statement& statement) {
   const std::string column =
       layout.headers.count("direction")
@@ -203,17 +216,17 @@ void OpenDirections(const std::vector<const CsvRecord*>& records, const Layout& 
           : "column " + std::to_string(layout.columns.at("direction") + 1);
   if (open.empty()) return;
   std::map<int, std::size_t> rowOfLine;  // a record's line -> its row (not its fee's)
-  for (std::size_t r = 0; r < statement.rows.size(); ++r)
-    if (!statement.rows[r].fee) rowOfLine.emplace(statement.rows[r].line, r);
+  for (std::size_t r = 0; r < statement.brief.size(); ++r)
+    if (!statement.brief[r].fee) rowOfLine.emplace(statement.brief[r].line, r);
   for (const std::string& word : open) {
-    Statement::OpenDirection asked{word, column, {}};
+    Statement::OpenDirection asked{word, column, {}, {}, {}};
     const std::string words = HeaderWords(word);
-    for (const CsvRecord* record : records) {
-      const auto at = rowOfLine.find(record->line);
-      if (at != rowOfLine.end() && HeaderWords(Cell(*record, layout, "direction")) == words)
-        asked.rows.push_back(at->second);
+    for (const CsvRecord record : records) {
+      const auto at = rowOfLine.find(record.line);
+      if (at != rowOfLine.end() && HeaderWords(Cell(record, layout, "direction")) == words)
+        asked.brief.push_back(at->second);
     }
-    if (!asked.rows.empty()) statement.directionsAsked.push_back(std::move(asked));
+    if (!asked.brief.empty()) statement.directionsAsked.push_back(std::move(asked));
   }
 }
 
@@ -240,9 +253,9 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
     // positive amounts, and most rows of a card are charges. A bank's
     // export with a card's column would have most rows negative: asked.
     int positive = 0;
-    for (const StatementRow& row : statement.rows) positive += row.cents > 0;
+    for (const BriefRow& row : statement.brief) positive += row.cents > 0;
     negate = layout.balanceRuns > 0 && layout.balancePositive;
-    if (negate && positive * 2 <= static_cast<int>(statement.rows.size())) {
+    if (negate && positive * 2 <= static_cast<int>(statement.brief.size())) {
       statement.signsBy.clear();
       statement.signsAsked = "The header names a card, and the balance rises with the positive amounts, but most "
                              "amounts are negative: whether this is a card's balance (charges positive) or an "
@@ -269,36 +282,40 @@ void SignsByBalance(const Layout& layout, const ImportRules& rules, Statement& s
                                     "unless the books' payees say a card's)");
   }
   if (negate)
-    for (StatementRow& row : statement.rows) row.cents = -row.cents;
+    for (BriefRow& row : statement.brief) row.cents = -row.cents;
   if (layout.newestFirst) statement.description.push_back("rows: newest first, as the balance runs");
 }
 
-Statement ReadCsvText(const std::string& text, const std::string& fileName, const ImportRules& rules,
-                      const std::string& encoding) {
+Statement ReadCsvText(const std::shared_ptr<const std::string>& text, const std::string& fileName,
+                      const ImportRules& rules, const std::string& encoding) {
   int firstLine = 1;
-  const std::string_view body = AfterLines(text, rules.skip.value_or(0), firstLine);
-  const FoundLayout found = FindLayout(body, firstLine, rules, fileName);
+  const std::string_view body = AfterLines(*text, rules.skip.value_or(0), firstLine);
+  FoundLayout found = FindLayout(body, firstLine, rules, fileName);
   const Layout& layout = found.layout;
 
   // Records that the rules leave out, and those that hold no transaction:
   // no amount, or no date after the last transaction (a footer).
   const SortedRecords sorted = SortRecords(found.records, layout, rules, fileName);
-  const std::vector<const CsvRecord*>& rows = sorted.rows;
+  const CsvRows& rows = sorted.rows;
 
-  std::vector<std::string> amounts, dateCells;
-  for (const CsvRecord* record : rows) {
-    for (const std::string& c : AmountCells(*record, layout)) amounts.push_back(c);
-    if (const std::string c = Cell(*record, layout, "fee"); !c.empty()) amounts.push_back(c);
-    dateCells.push_back(Cell(*record, layout, "date"));
+  // Views of the date cells, not copies, and the amounts' decimal mark told
+  // cell by cell: a long statement's cells are held once.
+  std::vector<std::string_view> dateCells;
+  dateCells.reserve(rows.size());
+  DecimalGuess marks;
+  bool anyAmount = false;
+  for (const CsvRecord record : rows) {
+    for (const char* field : {"amount", "debit", "credit", "net", "fee"})
+      if (const std::string_view c = CellView(record, layout, field); !c.empty()) marks.Add(c), anyAmount = true;
+    dateCells.push_back(CellView(record, layout, "date"));
   }
-  const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
+  const char decimal = rules.decimal != 0 ? rules.decimal : marks.Mark();
   // A decimal comma is seen only when some cell shows one.
-  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && !amounts.empty());
+  const bool commaSeen = rules.decimal == ',' || (decimal == ',' && anyAmount);
   const DateSettlement dates =
       SettleDateOrder(dateCells, sorted.around, layout.dayFirstWord, commaSeen, rules, fileName);
-  // Copies of a cell or two of every row: let go before the rows are made.
-  std::vector<std::string>().swap(amounts);
-  std::vector<std::string>().swap(dateCells);
+  // A cell of every row: let go before the rows are made.
+  std::vector<std::string_view>().swap(dateCells);
 
   Statement statement;
   statement.where = "line";
@@ -342,7 +359,7 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
     // The words of a type column ("Sale", "Payment") say which rows are
     // charges: they tell the signs, whatever the balance's kind.
     if (typeTells < 0)
-      for (StatementRow& row : statement.rows) row.cents = -row.cents;
+      for (BriefRow& row : statement.brief) row.cents = -row.cents;
     statement.description.push_back("signs: " + statement.signsBy + " says which rows are charges: " +
                                     (typeTells < 0 ? "the positive amounts, negated" : "the amounts as written"));
     if (layout.newestFirst) statement.description.push_back("rows: newest first, as the balance runs");
@@ -351,16 +368,24 @@ Statement ReadCsvText(const std::string& text, const std::string& fileName, cons
   }
   for (const std::string& line : sorted.leftOut) statement.description.push_back(line);
   // Rows there were, and none read: that is no success.
-  if (statement.rows.empty() && found.records.size() > layout.firstRow)
+  if (statement.brief.empty() && found.records.size() > layout.firstRow)
     statement.refusals.push_back("No row of the statement was read: each was left out (the lines above say "
                                  "why); if that is wrong, the rules can name the columns (man tallimon, IMPORT "
                                  "RULES).");
+  // The rows' texts stay where they stand in the text, for the rows to be
+  // made of them (UnfoldRows).
+  auto cells = std::make_shared<StatementCells>();
+  const auto column = [&](const char* field) { return layout.columns.count(field) ? layout.columns.at(field) : -1; };
+  cells->payee = column("payee"), cells->memo = column("memo"), cells->check = column("check");
+  cells->records = std::move(found.records);
+  cells->text = text;
+  statement.cells = std::move(cells);
   return statement;
 }
 
 // The statement read; a message that suggests a rule is given only when
 // the statement, read again with the rule, reads without a contradiction.
-Statement ReadCsvTried(const std::string& text, const std::string& fileName, const ImportRules& rules,
+Statement ReadCsvTried(const std::shared_ptr<const std::string>& text, const std::string& fileName, const ImportRules& rules,
                        const std::string& encoding, int depth) {
   try {
     return ReadCsvText(text, fileName, rules, encoding);
@@ -385,28 +410,97 @@ Statement ReadCsvTried(const std::string& text, const std::string& fileName, con
 
 namespace {
 
-Statement ReadCsvFromText(const std::string& text, const std::string& fileName, const ImportRules& rules,
-                          const std::string& encoding) {
-  if (text.find_first_not_of(" \t\r\n") == std::string::npos)
+Statement ReadCsvFromText(const std::shared_ptr<const std::string>& text, const std::string& fileName,
+                          const ImportRules& rules, const std::string& encoding, bool brief) {
+  if (text->find_first_not_of(" \t\r\n") == std::string::npos)
     throw CommandFailure(fileName + ": the statement is empty");
-  if (LooksLikeQif(text)) return ReadQifStatement(text, fileName, rules, encoding);
-  return ReadCsvTried(text, fileName, rules, encoding, 0);
+  if (LooksLikeQif(*text)) return ReadQifStatement(*text, fileName, rules, encoding);
+  Statement statement = ReadCsvTried(text, fileName, rules, encoding, 0);
+  if (!brief) UnfoldRows(statement, {});
+  return statement;
 }
 
 }  // namespace
 
 Statement ReadCsvStatement(const std::string& bytes, const std::string& fileName, const ImportRules& rules) {
   std::string encoding;
-  const std::string text = StatementText(bytes, rules, fileName, encoding);
-  return ReadCsvFromText(text, fileName, rules, encoding);
+  const auto text = std::make_shared<const std::string>(StatementText(bytes, rules, fileName, encoding));
+  return ReadCsvFromText(text, fileName, rules, encoding, false);
 }
 
 Statement ReadCsvStatement(std::shared_ptr<const std::string> bytes, const std::string& fileName,
-                           const ImportRules& rules) {
+                           const ImportRules& rules, bool brief) {
   std::string encoding;
-  const std::string text = StatementText(*bytes, rules, fileName, encoding);
+  const auto text = std::make_shared<const std::string>(StatementText(*bytes, rules, fileName, encoding));
   bytes.reset();
-  return ReadCsvFromText(text, fileName, rules, encoding);
+  return ReadCsvFromText(text, fileName, rules, encoding, brief);
+}
+
+namespace {
+
+StatementRow MadeRow(const StatementCells& cells, const BriefRow& brief) {
+  StatementRow row;
+  row.line = brief.line;
+  row.fee = brief.fee;
+  row.date = brief.Date();
+  row.cents = brief.cents;
+  const CsvRecord record = cells.records[brief.record];
+  row.payee = CellView(record, cells.payee);
+  if (brief.fee) {
+    // A fee's row holds its own memo, and no check.
+    row.memo = "fee of line " + std::to_string(brief.line);
+  } else {
+    row.memo = CellView(record, cells.memo);
+    row.check = CellView(record, cells.check);
+  }
+  return row;
+}
+
+}  // namespace
+
+void UnfoldRows(Statement& statement, const std::function<bool(const StatementDate&)>& inYear) {
+  if (!statement.cells) return;
+  const StatementCells& cells = *statement.cells;
+  const std::vector<BriefRow>& brief = statement.brief;
+  std::size_t made = 0;
+  for (const BriefRow& row : brief) made += !inYear || inYear(row.Date());
+  statement.rows.clear();
+  statement.rows.reserve(made);
+  statement.briefOfRow.clear();
+  statement.briefOfRow.reserve(made);
+  for (std::size_t i = 0; i < brief.size(); ++i) {
+    if (inYear && !inYear(brief[i].Date())) continue;
+    statement.rows.push_back(MadeRow(cells, brief[i]));
+    statement.briefOfRow.push_back(static_cast<std::uint32_t>(i));
+  }
+  const std::vector<std::uint32_t>& of = statement.briefOfRow;
+  for (Statement::OpenDirection& open : statement.directionsAsked) {
+    open.rows.clear();
+    open.outside.clear();
+    for (const std::size_t i : open.brief) {
+      const auto at = std::lower_bound(of.begin(), of.end(), i);
+      if (at != of.end() && *at == i)
+        open.rows.push_back(static_cast<std::size_t>(at - of.begin()));
+      else
+        open.outside.push_back(i);
+    }
+  }
+  if (!inYear) {
+    // Every row made: the brief rows and the text are let go.
+    for (Statement::OpenDirection& open : statement.directionsAsked) std::vector<std::size_t>().swap(open.brief);
+    std::vector<BriefRow>().swap(statement.brief);
+    std::vector<std::uint32_t>().swap(statement.briefOfRow);
+    statement.cells.reset();
+  }
+}
+
+std::string_view BriefPayee(const Statement& statement, std::size_t brief) {
+  const StatementCells& cells = *statement.cells;
+  return CellView(cells.records[statement.brief[brief].record], cells.payee);
+}
+
+std::string_view PayeeText(const Statement& statement, std::size_t r) {
+  return statement.cells ? BriefPayee(statement, r) : std::string_view(statement.rows[r].payee);
 }
 
 }  // namespace tallimon

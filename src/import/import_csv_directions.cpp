@@ -13,17 +13,17 @@
 
 namespace tallimon {
 
-std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+std::vector<std::string> DirectionWordsByBalance(const CsvRows& rows, const Layout& layout,
                                                  char decimal, ImportRules& rules) {
   if (!layout.columns.count("direction") || !layout.columns.count("balance") || !layout.columns.count("amount") ||
       rows.size() < 3)
     return {};
   std::vector<long long> amounts, balances;
-  for (const CsvRecord* record : rows) {
+  for (const CsvRecord record : rows) {
     long long a = 0, b = 0;
-    const std::string amount = Cell(*record, layout, "amount");
+    const std::string amount = Cell(record, layout, "amount");
     if (!UnsignedAmount(amount) || !ParseAmountCell(amount, decimal, a) ||
-        !ParseAmountCell(Cell(*record, layout, "balance"), decimal, b))
+        !ParseAmountCell(Cell(record, layout, "balance"), decimal, b))
       return {};
     amounts.push_back(a), balances.push_back(b);
   }
@@ -51,7 +51,7 @@ std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvReco
   std::map<std::string, int> words;  // word -> its way, 2 where its rows disagree
   std::map<std::string, std::string> written;
   for (std::size_t i = 0; i < n; ++i) {
-    const std::string cell = Cell(*rows[i], layout, "direction");
+    const std::string cell = Cell(rows[i], layout, "direction");
     const std::string w = HeaderWords(cell);
     if (w.empty() || DirectionOfWord(w, rules) != 0 || way[i] == 0) continue;
     written[w] = cell;
@@ -68,22 +68,22 @@ std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvReco
   return told;
 }
 
-std::vector<std::string> DirectionWordsBySigns(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+std::vector<std::string> DirectionWordsBySigns(const CsvRows& rows, const Layout& layout,
                                                char decimal, ImportRules& rules, std::vector<std::string>& told) {
   if (!layout.columns.count("direction") || !layout.columns.count("amount")) return {};
   // A column of direction words: some of its words are known ones.
   bool known = false, allUnsigned = true;
   std::map<std::string, int> ways;  // an unknown word -> the sign of its rows, 2 where they differ, 0 unsigned
   std::map<std::string, std::string> written;
-  for (const CsvRecord* record : rows) {
-    const std::string cell = Cell(*record, layout, "direction");
+  for (const CsvRecord record : rows) {
+    const std::string cell = Cell(record, layout, "direction");
     const std::string word = HeaderWords(cell);
     if (word.empty()) continue;
     if (DirectionOfWord(word, rules) != 0) {
       known = true;
       continue;
     }
-    const std::string amount = Cell(*record, layout, "amount");
+    const std::string amount = Cell(record, layout, "amount");
     long long cents = 0;
     int way = 0;
     if (!UnsignedAmount(amount)) {
@@ -97,8 +97,8 @@ std::vector<std::string> DirectionWordsBySigns(const std::vector<const CsvRecord
     if (!fresh && at->second != way) at->second = 2;
   }
   if (!known || ways.empty()) return {};
-  for (const CsvRecord* record : rows)
-    if (!UnsignedAmount(Cell(*record, layout, "amount"))) allUnsigned = false;
+  for (const CsvRecord record : rows)
+    if (!UnsignedAmount(Cell(record, layout, "amount"))) allUnsigned = false;
   std::vector<std::string> open;
   for (const auto& [word, way] : ways) {
     if (!allUnsigned && (way == 1 || way == -1)) {
@@ -113,7 +113,7 @@ std::vector<std::string> DirectionWordsBySigns(const std::vector<const CsvRecord
   return open;
 }
 
-bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules) {
+bool DirectionInUse(const CsvRows& rows, const Layout& layout, const ImportRules& rules) {
   // A direction column: named by the rules or by a header that means one,
   // or a "Type" column whose every word is a direction, over amounts that
   // are all unsigned.
@@ -122,9 +122,9 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
     const auto at = layout.headers.find("direction");
     const std::string header = at == layout.headers.end() ? std::string() : HeaderWords(at->second);
     if (header == "type" || header == "transaction type") {
-      for (const CsvRecord* record : rows) {
-        const std::string amount = Cell(*record, layout, "amount");
-        if (DirectionOfWord(HeaderWords(Cell(*record, layout, "direction")), rules) == 0 || !UnsignedAmount(amount))
+      for (const CsvRecord record : rows) {
+        const std::string amount = Cell(record, layout, "amount");
+        if (DirectionOfWord(HeaderWords(Cell(record, layout, "direction")), rules) == 0 || !UnsignedAmount(amount))
           direction = false;
       }
     }
@@ -132,7 +132,7 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
   return direction;
 }
 
-std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, int& told) {
+std::string TypeSaysSignsInverted(const CsvRows& rows, const CsvReading& reading, int& told) {
   told = 0;
   const Layout& layout = reading.layout;
   if (reading.direction || !layout.columns.count("direction")) return {};
@@ -144,21 +144,21 @@ std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, con
   std::string example, unknownWord;
   int unknownLine = 0;
   bool allUnsigned = true, outWord = false;
-  for (const CsvRecord* record : rows) {
-    const std::string word = HeaderWords(Cell(*record, layout, "direction"));
+  for (const CsvRecord record : rows) {
+    const std::string word = HeaderWords(Cell(record, layout, "direction"));
     int way = DirectionOfWord(word, reading.rules);
-    if (!UnsignedAmount(Cell(*record, layout, "amount"))) allUnsigned = false;
+    if (!UnsignedAmount(Cell(record, layout, "amount"))) allUnsigned = false;
     if (way < 0) outWord = true;
-    if (way == 0 && unknownWord.empty()) unknownWord = Cell(*record, layout, "direction"), unknownLine = record->line;
+    if (way == 0 && unknownWord.empty()) unknownWord = Cell(record, layout, "direction"), unknownLine = record.line;
     if (word == "sale" || word == "purchase") way = -1;
     if (word == "return" || word == "refund") way = 1;
     long long cents = 0;
-    if (way == 0 || !ParseAmountCell(Cell(*record, layout, "amount"), reading.decimal, cents) || cents == 0) continue;
+    if (way == 0 || !ParseAmountCell(Cell(record, layout, "amount"), reading.decimal, cents) || cents == 0) continue;
     if ((cents < 0) == (way < 0)) {
       ++agree;
     } else {
       ++disagree;
-      if (example.empty()) example = "'" + Cell(*record, layout, "direction") + "' on line " + std::to_string(record->line);
+      if (example.empty()) example = "'" + Cell(record, layout, "direction") + "' on line " + std::to_string(record.line);
     }
   }
   // Unsigned amounts under a column that says money out on some rows: it

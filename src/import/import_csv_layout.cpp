@@ -15,9 +15,9 @@ namespace tallimon {
 
 namespace {
 
-std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const std::string& fileName, int firstLine) {
-  std::vector<CsvRecord> records = SplitCsv(text, separator, fileName);
-  for (CsvRecord& r : records) r.line += firstLine - 1;
+CsvTable SplitFrom(std::string_view text, char separator, const std::string& fileName, int firstLine) {
+  CsvTable records = SplitCsv(text, separator, fileName);
+  records.ShiftLines(firstLine - 1);
   return records;
 }
 
@@ -25,9 +25,9 @@ std::vector<CsvRecord> SplitFrom(std::string_view text, char separator, const st
 // Where the table starts: the first record (of the first 40) from which
 // most records have its width, and that width; 0 width when none has two
 // cells or more.
-std::pair<std::size_t, std::size_t> TableStart(const std::vector<CsvRecord>& records) {
+std::pair<std::size_t, std::size_t> TableStart(const CsvTable& records) {
   std::map<std::size_t, int> widths;
-  for (const CsvRecord& r : records) ++widths[r.fields.size()];
+  for (std::size_t r = 0; r < records.size(); ++r) ++widths[records[r].fields.size()];
   std::size_t modal = 0;
   int most = 0;
   for (const auto& [w, n] : widths)
@@ -41,7 +41,7 @@ std::pair<std::size_t, std::size_t> TableStart(const std::vector<CsvRecord>& rec
 // How well the records keep one width under a separator: the records,
 // from the table's start, of the table's width, and that width (0 and the
 // width when it is under 2 cells).
-std::pair<std::size_t, std::size_t> RecordsKept(const std::vector<CsvRecord>& tried) {
+std::pair<std::size_t, std::size_t> RecordsKept(const CsvTable& tried) {
   const auto [start, width] = TableStart(tried);
   std::size_t n = 0;
   for (std::size_t r = start; r < tried.size(); ++r) n += tried[r].fields.size() == width;
@@ -50,7 +50,7 @@ std::pair<std::size_t, std::size_t> RecordsKept(const std::vector<CsvRecord>& tr
 
 // A record whose cells hold no date and no amount: a header.
 bool AllWords(const CsvRecord& record) {
-  for (const std::string& field : record.fields) {
+  for (const std::string_view field : record.fields) {
     long long cents = 0;
     if (LooksLikeDate(field) || ParseAmountCell(field, '.', cents) || ParseAmountCell(field, ',', cents)) return false;
   }
@@ -69,8 +69,8 @@ bool HeaderIsATransaction(const CsvRecord& header, const Layout& layout) {
 // The columns told by their cells under a header of words the lists do
 // not hold, or none; the separator taken, or 0 with missing the role the
 // cells could not tell and toEdit the columns to name.
-char LayoutByCells(std::vector<std::pair<char, std::vector<CsvRecord>>>& split, const ImportRules& rules,
-                   std::vector<CsvRecord>& records, Layout& layout, std::string& missing, std::string& toEdit) {
+char LayoutByCells(std::vector<std::pair<char, CsvTable>>& split, const ImportRules& rules,
+                   CsvTable& records, Layout& layout, std::string& missing, std::string& toEdit) {
   char separator = 0;
   // The separator under which most records, from the table's start,
   // keep its width is tried first (then the wider); the first that
@@ -102,7 +102,7 @@ char LayoutByCells(std::vector<std::pair<char, std::vector<CsvRecord>>>& split, 
     if (LayoutFromCells(tried, from, found)) {
       found.fromContents = true;
       found.recognised = static_cast<int>(found.columns.size());
-      layout = found, records = tried, separator = candidate;
+      layout = found, records = std::move(tried), separator = candidate;
     } else if (missing.empty()) {
       missing = found.missing;
       toEdit = ColumnsToEdit(tried, from, found);
@@ -113,17 +113,20 @@ char LayoutByCells(std::vector<std::pair<char, std::vector<CsvRecord>>>& split, 
 
 // What the separators tried have found so far.
 struct LayoutSearch {
-  std::vector<CsvRecord> records;
+  CsvTable records;
   Layout layout;
   char separator = 0;
   std::string firstError;  // the first separator's failure to split
-  std::vector<std::pair<char, std::vector<CsvRecord>>> split;  // the separators that split the text
+  // The separators that split the text and keep the records' width best
+  // (kept, as RecordsKept gives it).
+  std::vector<std::pair<char, CsvTable>> split;
+  std::pair<std::size_t, std::size_t> kept{0, 0};
   std::map<char, Layout> headers;  // the best header each separator finds
 };
 
 // No header: the rules name every column by number, and the separator
 // whose first record is widest is taken.
-void TakeNumberedColumns(std::vector<CsvRecord>& tried, char candidate, const ImportRules& rules, LayoutSearch& search) {
+void TakeNumberedColumns(CsvTable& tried, char candidate, const ImportRules& rules, LayoutSearch& search) {
   Layout found;
   for (const auto& [field, name] : rules.columns) found.columns[field] = name.number - 1;
   const std::size_t width = tried.empty() ? 0 : tried[0].fields.size();
@@ -135,7 +138,7 @@ void TakeNumberedColumns(std::vector<CsvRecord>& tried, char candidate, const Im
 
 // The header stands within the first lines (banks put an account
 // preamble above it); with skip given, it is the first record left.
-void FindHeader(const std::vector<CsvRecord>& tried, char candidate, const ImportRules& rules, LayoutSearch& search) {
+void FindHeader(const CsvTable& tried, char candidate, const ImportRules& rules, LayoutSearch& search) {
   Layout found;
   const std::size_t look = std::min<std::size_t>(rules.skip ? 1 : 40, tried.size());
   bool header = false;
@@ -168,7 +171,7 @@ void TrySeparators(std::string_view body, int firstLine, const ImportRules& rule
   const std::string_view head = body.substr(0, 16384);
   for (char candidate : separators) {
     if (separators.size() > 1 && head.find(candidate) == std::string_view::npos) continue;
-    std::vector<CsvRecord> tried;
+    CsvTable tried;
     try {
       tried = SplitFrom(body, candidate, fileName, firstLine);
     } catch (const CommandFailure& error) {
@@ -180,6 +183,12 @@ void TrySeparators(std::string_view body, int firstLine, const ImportRules& rule
       continue;
     }
     FindHeader(tried, candidate, rules, search);
+    // Only the separators under which the records keep one width best are
+    // chosen from (ChooseByHeader): the records of one that keeps it worse
+    // are let go at once, not held beside the others'.
+    const auto kept = RecordsKept(tried);
+    if (!search.split.empty() && kept < search.kept) continue;
+    if (search.split.empty() || kept > search.kept) search.split.clear(), search.kept = kept;
     search.split.emplace_back(candidate, std::move(tried));
   }
 }
@@ -189,10 +198,7 @@ void TrySeparators(std::string_view body, int firstLine, const ImportRules& rule
 // header's words only choose among the separators that keep it equally
 // well.
 void ChooseByHeader(LayoutSearch& search) {
-  auto& split = search.split;
-  std::pair<std::size_t, std::size_t> best{0, 0};
-  for (const auto& [candidate, tried] : split) best = std::max(best, RecordsKept(tried));
-  std::erase_if(split, [&](const auto& t) { return RecordsKept(t.second) != best; });
+  auto& split = search.split;  // those that keep it best (TrySeparators)
   std::size_t winner = split.size();  // in split: the records of the header found
   for (std::size_t i = 0; i < split.size(); ++i) {
     const auto at = search.headers.find(split[i].first);
@@ -232,7 +238,7 @@ void ChooseByHeader(LayoutSearch& search) {
 
 // The header's words are hints: its columns are checked against their
 // cells, and what they lack (a balance, a payee) is told by them.
-void CheckHeaderByCells(const std::vector<CsvRecord>& records, const std::string& fileName, Layout& layout) {
+void CheckHeaderByCells(const CsvTable& records, const std::string& fileName, Layout& layout) {
   Layout checked = layout;
   if (!LayoutFromCells(records, layout.firstRow, checked))
     throw CommandFailure(fileName + ": the " + checked.missing + " column cannot be told from the header or "

@@ -14,7 +14,7 @@
 namespace tallimon {
 
 struct FoundLayout {
-  std::vector<CsvRecord> records;
+  CsvTable records;
   Layout layout;
   char separator = 0;
 };

@@ -71,20 +71,20 @@ void DatelessRow(const CsvRecord& record, const CsvReading& reading, const std::
                  Statement& statement, std::size_t& sinceTotal) {
   const std::string date = Cell(record, reading.layout, "date");
   long long cents = 0, sum = 0, out = 0, in = 0;
-  for (std::size_t k = sinceTotal; k < statement.rows.size(); ++k) {
-    const long long c = statement.rows[k].cents;
+  for (std::size_t k = sinceTotal; k < statement.brief.size(); ++k) {
+    const long long c = statement.brief[k].cents;
     sum += c;
     (c < 0 ? out : in) += c;
   }
   for (const std::string& cell : AmountCells(record, reading.layout))
-    if (statement.rows.size() >= sinceTotal + 2 && ParseAmountCell(cell, reading.decimal, cents) && cents != 0 &&
+    if (statement.brief.size() >= sinceTotal + 2 && ParseAmountCell(cell, reading.decimal, cents) && cents != 0 &&
         (cents == sum || cents == -sum || cents == out || cents == -out || cents == in)) {
       statement.description.push_back("line " + std::to_string(record.line) + " left out (a total of the rows above)");
-      sinceTotal = statement.rows.size();
+      sinceTotal = statement.brief.size();
       return;
     }
   std::string text = date;
-  for (const std::string& field : record.fields)
+  for (const std::string_view field : record.fields)
     if (text.empty() &&
         std::any_of(field.begin(), field.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)); }))
       text = std::string(TrimBlanks(field));
@@ -133,14 +133,14 @@ bool NotBookedWords(std::string_view text) {
   return false;
 }
 
-void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules,
+void CheckStatusAndFees(const CsvRows& rows, const Layout& layout, const ImportRules& rules,
                         char decimal, const std::string& fileName) {
   // A status column: with more than one status the rules say which rows
   // to take.
   if (layout.columns.count("status") && rules.statusTaken.empty()) {
     std::vector<std::string> statuses;
-    for (const CsvRecord* record : rows) {
-      const std::string s = Cell(*record, layout, "status");
+    for (const CsvRecord record : rows) {
+      const std::string s = Cell(record, layout, "status");
       // Rows not booked are never entered: they need no rule.
       if (!NotBookedWords(s) && std::find(statuses.begin(), statuses.end(), s) == statuses.end())
         statuses.push_back(s);
@@ -156,8 +156,8 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
   // currency, so a statement of several takes one of them by a rule.
   if (layout.columns.count("currency") && rules.currency.empty()) {
     std::vector<std::string> codes;
-    for (const CsvRecord* record : rows) {
-      std::string c = Cell(*record, layout, "currency");
+    for (const CsvRecord record : rows) {
+      std::string c = Cell(record, layout, "currency");
       for (char& ch : c) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
       if (!c.empty() && std::find(codes.begin(), codes.end(), c) == codes.end()) codes.push_back(c);
     }
@@ -172,11 +172,11 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
   // A fee column: which amount is meant is for the rules to say.
   const bool fees = layout.columns.count("fee") > 0;
   if (fees && rules.processor == ProcessorAmount::Unset) {
-    for (const CsvRecord* record : rows) {
+    for (const CsvRecord record : rows) {
       long long fee = 0;
-      const std::string cell = Cell(*record, layout, "fee");
+      const std::string cell = Cell(record, layout, "fee");
       if (!cell.empty() && ParseAmountCell(cell, decimal, fee) && fee != 0)
-        throw CommandFailure(fileName + ", line " + std::to_string(record->line) + ": the row carries a fee (" +
+        throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": the row carries a fee (" +
                              ColumnText(layout, "fee") +
                              "); say which amount is meant: 'amount gross' with 'fee => P/E N' (each fee an "
                              "entry of its own) or 'amount net'");
@@ -190,19 +190,19 @@ void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout&
 
 }
 
-void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, const std::string& fileName,
+void AppendRows(const CsvRows& rows, const CsvReading& reading, const std::string& fileName,
                 Statement& statement) {
   const Layout& layout = reading.layout;
   const ImportRules& rules = reading.rules;
   const char decimal = reading.decimal;
   const DateOrder order = reading.order;
   const bool fees = layout.columns.count("fee") > 0;
-  std::size_t sinceTotal = statement.rows.size();  // the first row a total would sum
+  std::size_t sinceTotal = statement.brief.size();  // the first row a total would sum
   // A row a record (and a fee's row only where there are fees): the rows'
   // array is made once, never held twice while it grows.
-  statement.rows.reserve(statement.rows.size() + (fees ? 2 : 1) * rows.size());
-  for (const CsvRecord* recordAt : rows) {
-    const CsvRecord& record = *recordAt;
+  statement.brief.reserve(statement.brief.size() + (fees ? 2 : 1) * rows.size());
+  for (std::size_t k = 0; k < rows.size(); ++k) {
+    const CsvRecord record = rows[k];
     const auto fail = [&](const std::string& what) {
       throw CommandFailure(fileName + ", line " + std::to_string(record.line) + ": " + what);
     };
@@ -229,8 +229,11 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
         continue;
       }
     }
-    StatementRow row;
+    // The row brief: its texts stay in the cells until it is made a
+    // StatementRow (UnfoldRows).
+    BriefRow row;
     row.line = record.line;
+    row.record = static_cast<std::uint32_t>(rows.Index(k));
     const std::string date = Cell(record, layout, "date");
     if (std::none_of(date.begin(), date.end(), [](char c) { return c >= '0' && c <= '9'; })) {
       // A row with an amount and no date: a total of the rows above, left
@@ -238,14 +241,15 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
       DatelessRow(record, reading, fileName, statement, sinceTotal);
       continue;
     }
-    if (!ParseDateCell(date, order, row.date)) fail("'" + date + "' is no date in the order " + OrderText(order));
+    StatementDate parsed;
+    if (!ParseDateCell(date, order, parsed)) fail("'" + date + "' is no date in the order " + OrderText(order));
+    row.year = parsed.year;
+    row.month = static_cast<std::uint8_t>(parsed.month);
+    row.day = static_cast<std::uint8_t>(parsed.day);
     row.cents = RowCents(record, reading, fail);
-    row.payee = Cell(record, layout, "payee");
-    row.memo = Cell(record, layout, "memo");
-    row.check = Cell(record, layout, "check");
     // A payment processor's fee as its own entry: what lies between the
     // gross and the net amount, or the fee cell as money out.
-    StatementRow fee;
+    BriefRow fee;
     if (rules.processor == ProcessorAmount::Gross && fees) {
       const std::string cell = Cell(record, layout, "fee");
       long long f = 0, net = 0;
@@ -259,12 +263,10 @@ void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& rea
         fee = row;
         fee.fee = true;
         fee.cents = f;
-        fee.memo = "fee of line " + std::to_string(record.line);
-        fee.check.clear();
       }
     }
-    statement.rows.push_back(std::move(row));
-    if (fee.fee) statement.rows.push_back(std::move(fee));
+    statement.brief.push_back(row);
+    if (fee.fee) statement.brief.push_back(fee);
   }
 }
 

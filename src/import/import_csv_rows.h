@@ -50,7 +50,7 @@ struct CsvReading {
 // told by a balance column: each row's change of the balance gives its
 // way. Adds each word told to rules' direction words and returns a line
 // for the preview for each.
-std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+std::vector<std::string> DirectionWordsByBalance(const CsvRows& rows, const Layout& layout,
                                                  char decimal, ImportRules& rules);
 
 // The words of a direction column that the rules and lists do not know,
@@ -59,12 +59,12 @@ std::vector<std::string> DirectionWordsByBalance(const std::vector<const CsvReco
 // words left (as written, each once) are returned; where the amounts have
 // no signs, they are added to rules' money-out words for a first reading
 // and left for the books or the user to tell.
-std::vector<std::string> DirectionWordsBySigns(const std::vector<const CsvRecord*>& rows, const Layout& layout,
+std::vector<std::string> DirectionWordsBySigns(const CsvRows& rows, const Layout& layout,
                                                char decimal, ImportRules& rules, std::vector<std::string>& told);
 
 // A direction column is in use when the rules or a header name one, or
 // when a "Type" column holds only direction words over unsigned amounts.
-bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules);
+bool DirectionInUse(const CsvRows& rows, const Layout& layout, const ImportRules& rules);
 
 // A refusal when a "Type" column beside signed amounts says the other way
 // than most signs (a card issuer's "Sale" on positive amounts) and no rule
@@ -72,19 +72,20 @@ bool DirectionInUse(const std::vector<const CsvRecord*>& rows, const Layout& lay
 // told is +1 where the column's words agree with the signs on two rows or
 // more and go against them on none, -1 where they go against them so (the
 // amounts are to be turned, and no refusal is returned), 0 otherwise.
-std::string TypeSaysSignsInverted(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, int& told);
+std::string TypeSaysSignsInverted(const CsvRows& rows, const CsvReading& reading, int& told);
 
 // Throws CommandFailure naming the rule when the rows hold more than one
 // status and no status rule says which to take, or carry fees and no rule
 // says which amount is meant.
-void CheckStatusAndFees(const std::vector<const CsvRecord*>& rows, const Layout& layout, const ImportRules& rules,
+void CheckStatusAndFees(const CsvRows& rows, const Layout& layout, const ImportRules& rules,
                         char decimal, const std::string& fileName);
 
-// Each record as a row of the statement (a fee after its row); a record
+// Each record as a brief row of the statement (a fee after its row), made
+// a StatementRow by UnfoldRows; a record
 // whose status the rules do not take is left out with a line in the
 // description. A cell that cannot be read is a CommandFailure naming the
 // line.
-void AppendRows(const std::vector<const CsvRecord*>& rows, const CsvReading& reading, const std::string& fileName,
+void AppendRows(const CsvRows& rows, const CsvReading& reading, const std::string& fileName,
                 Statement& statement);
 
 }  // namespace tallimon

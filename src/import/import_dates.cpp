@@ -16,13 +16,13 @@ namespace {
 // month: a date whose first part is above 12 or that is written with dots
 // is day first, one whose second part is above 12 month first. Returns the
 // order and, in why, the cell that tells; Guess when none does.
-DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::string& why) {
+DateOrder OrderFromText(const CsvRows& records, std::string& why) {
   DateOrder found = DateOrder::Guess;
-  for (const CsvRecord* record : records)
-    for (const std::string& field : record->fields) {
+  for (const CsvRecord record : records)
+    for (const std::string_view field : record.fields) {
       // Each run of digits and marks is tried on its own ("Von: 01.05.2026").
       std::string token;
-      for (char c : field + " ") {
+      for (char c : std::string(field) + " ") {
         if ((c >= '0' && c <= '9') || c == '.' || c == '/' || c == '-') {
           token += c;
           continue;
@@ -48,7 +48,7 @@ DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::strin
         if (order == DateOrder::Guess) continue;
         if (found != DateOrder::Guess && found != order) return DateOrder::Guess;  // the text disagrees with itself
         if (found == DateOrder::Guess)
-          why = "line " + std::to_string(record->line) + " '" + std::string(TrimBlanks(field)) + "'";
+          why = "line " + std::to_string(record.line) + " '" + std::string(TrimBlanks(field)) + "'";
         found = order;
       }
     }
@@ -57,10 +57,10 @@ DateOrder OrderFromText(const std::vector<const CsvRecord*>& records, std::strin
 
 // Whether the cells, read in the order, run by date (all one way, oldest
 // or newest first), as every bank sorts its statement.
-bool RunsInOrder(const std::vector<std::string>& cells, DateOrder order) {
+bool RunsInOrder(const std::vector<std::string_view>& cells, DateOrder order) {
   int up = 0, down = 0, read = 0;
   long previous = -1;
-  for (const std::string& cell : cells) {
+  for (const std::string_view cell : cells) {
     StatementDate d;
     if (!ParseDateCell(cell, order, d)) return false;
     const long day = d.year * 400L + d.month * 32L + d.day;
@@ -76,7 +76,7 @@ bool RunsInOrder(const std::vector<std::string>& cells, DateOrder order) {
 
 // The index of the first cell that does not read as a date of the order
 // (the cells' count when every one does).
-std::size_t FirstUnread(const std::vector<std::string>& cells, DateOrder order) {
+std::size_t FirstUnread(const std::vector<std::string_view>& cells, DateOrder order) {
   for (std::size_t k = 0; k < cells.size(); ++k) {
     StatementDate d;
     if (!ParseDateCell(cells[k], order, d)) return k;
@@ -92,7 +92,7 @@ std::string IsoText(const StatementDate& d) {
 
 }  // namespace
 
-DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const std::vector<const CsvRecord*>& around,
+DateSettlement SettleDateOrder(const std::vector<std::string_view>& dateCells, const CsvRows& around,
                                const std::string& dayFirstWord, bool decimalComma, const ImportRules& rules,
                                const std::string& fileName) {
   // The order of day and month: given by the rules, proved by the rows
@@ -109,15 +109,15 @@ DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const 
     if (datesMixed) {
       // Either rule would leave some date unread: neither is advice.
       const std::size_t dmy = FirstUnread(dateCells, DateOrder::DMY), mdy = FirstUnread(dateCells, DateOrder::MDY);
-      throw CommandFailure(fileName + ": some dates have the day first ('" + dateCells[mdy] +
-                           "') and some the month first ('" + dateCells[dmy] +
+      throw CommandFailure(fileName + ": some dates have the day first ('" + std::string(dateCells[mdy]) +
+                           "') and some the month first ('" + std::string(dateCells[dmy]) +
                            "'), and no order of day and month reads them all: correct the file");
     }
     if (datesGuessed) {
       std::string why;
       const DateOrder told = OrderFromText(around, why);
       const bool dots = std::any_of(dateCells.begin(), dateCells.end(),
-                                    [](const std::string& c) { return c.find('.') != std::string::npos; });
+                                    [](std::string_view c) { return c.find('.') != std::string_view::npos; });
       if (told != DateOrder::Guess) {
         order = told, settled = "the date on " + why;
       } else if (dots) {
@@ -142,7 +142,7 @@ DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const 
       }
       if (settled.empty()) {
         std::string example;
-        for (const std::string& cell : dateCells) {
+        for (const std::string_view cell : dateCells) {
           StatementDate d, m;
           if (example.empty() && ParseDateCell(cell, DateOrder::DMY, d) && ParseDateCell(cell, DateOrder::MDY, m) &&
               (d.month != m.month || d.day != m.day))

@@ -23,7 +23,7 @@ struct DateSettlement {
 // the day first, a decimal comma; with none, the order stays month first
 // for slashes and refusal says so. Throws CommandFailure when the rows
 // hold both a first and a second part above 12.
-DateSettlement SettleDateOrder(const std::vector<std::string>& dateCells, const std::vector<const CsvRecord*>& around,
+DateSettlement SettleDateOrder(const std::vector<std::string_view>& dateCells, const CsvRows& around,
                                const std::string& dayFirstWord, bool decimalComma, const ImportRules& rules,
                                const std::string& fileName);
 

@@ -53,10 +53,9 @@ std::vector<RowPlan> PlanEntries(const Statement& statement, const std::array<Ca
   std::map<std::pair<std::string, std::string>, int> ids;
   // The words this statement writes in most rows are the bank's: neither
   // the merchant's name nor a way to know it.
-  std::vector<std::string_view> texts;
-  texts.reserve(statement.rows.size());
-  for (const StatementRow& row : statement.rows) texts.push_back(row.payee);
-  const StatementWords boilerplate = StatementBoilerplate(texts);
+  // Every row's, those outside the books' year too (a CSV's brief rows).
+  const StatementWords boilerplate =
+      StatementBoilerplate(RowCount(statement), [&](std::size_t r) { return PayeeText(statement, r); });
   for (std::size_t r = 0; r < statement.rows.size(); ++r) {
     const StatementRow& row = statement.rows[r];
     RowPlan& plan = plans[r];

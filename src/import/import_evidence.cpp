@@ -21,7 +21,6 @@ bool AnyDate(std::string_view cell) {
 
 // One column's cells over the rows, and what they are.
 struct ColumnCells {
-  std::vector<std::string_view> cells;  // one per record, trimmed, "" where empty
   int filled = 0, dates = 0, amounts = 0, marked = 0;
   std::size_t distinct = 0;  // different texts among the cells
   std::size_t length = 0;
@@ -32,7 +31,7 @@ struct ColumnCells {
   bool Amounts() const { return filled > 0 && amounts * 10 >= filled * 9 && marked > 0; }
 };
 
-std::string Name(const Layout& layout, const std::vector<CsvRecord>& records, std::size_t from, int column) {
+std::string Name(const Layout& layout, const CsvTable& records, std::size_t from, int column) {
   if (from > 0 && layout.headerLine != 0) {
     const CsvRecord& header = records[from - 1];
     if (static_cast<std::size_t>(column) < header.fields.size() && !TrimBlanks(header.fields[column]).empty())
@@ -100,7 +99,7 @@ constexpr std::size_t kBalanceWidth = 64;
 // The cells of records[from..] column by column, and the layout they fill.
 class CellsReading {
  public:
-  CellsReading(const std::vector<CsvRecord>& records, std::size_t from, Layout& layout)
+  CellsReading(const CsvTable& records, std::size_t from, Layout& layout)
       : records_(records), from_(from), layout_(layout) {
     for (std::size_t r = from; r < records.size(); ++r) width_ = std::max(width_, records[r].fields.size());
     columns_.resize(width_);
@@ -131,26 +130,32 @@ class CellsReading {
   void ReadColumn(std::size_t c) {
     ColumnCells& col = columns_[c];
     std::vector<bool> date;
-    std::vector<std::string> filled;
+    date.reserve(Rows());
+    DecimalGuess marks;
+    // The texts told apart only as far as anything asks (one, two, or at
+    // least half the rows), so that a column of amounts that all differ
+    // does not hold a set of them all.
     std::unordered_set<std::string_view> texts;
-    for (std::size_t r = from_; r < records_.size(); ++r) {
-      const std::string_view cell = c < records_[r].fields.size() ? TrimBlanks(records_[r].fields[c]) : "";
+    const std::size_t rows = Rows();
+    for (std::size_t r = 0; r < rows; ++r) {
+      const std::string_view cell = At(c, r);
       date.push_back(!cell.empty() && AnyDate(cell));
       if (!cell.empty()) {
         ++col.filled;
-        texts.insert(cell);
-        filled.emplace_back(cell);
+        if (texts.size() < 2 || texts.size() * 2 < rows) texts.insert(cell);
+        marks.Add(cell);
         col.length += cell.size();
         col.dates += date.back();
         if (cell.find_first_of(".,-(+") != std::string_view::npos) ++col.marked;
       }
-      col.cells.push_back(cell);
     }
     col.distinct = texts.size();
-    col.decimal = GuessDecimal(filled);
-    for (std::size_t r = 0; r < col.cells.size(); ++r) {
+    col.decimal = marks.Mark();
+    for (std::size_t r = 0; r < rows; ++r) {
       long long cents = 0;
-      if (!col.cells[r].empty() && !date[r] && ParseAmountCell(col.cells[r], col.decimal, cents)) ++col.amounts;
+      if (date[r]) continue;
+      if (const std::string_view cell = At(c, r); !cell.empty() && ParseAmountCell(cell, col.decimal, cents))
+        ++col.amounts;
     }
   }
 
@@ -158,10 +163,15 @@ class CellsReading {
   // amount. Each column is read once: the balance is looked for against
   // every column of amounts.
   bool Cents(int c, std::vector<long long>& out) {
+    // A column the header names and no row reaches (a header and no
+    // rows) holds no amounts.
+    if (c < 0 || static_cast<std::size_t>(c) >= width_) return false;
     ColumnCells& col = columns_[static_cast<std::size_t>(c)];
     if (col.centsRead == 0) {
       col.centsRead = 1;
-      for (const std::string_view cell : col.cells) {
+      col.cents.reserve(Rows());
+      for (std::size_t r = 0; r < Rows(); ++r) {
+        const std::string_view cell = At(static_cast<std::size_t>(c), r);
         long long v = 0;
         if (!cell.empty() && !ParseAmountCell(cell, col.decimal, v)) {
           col.centsRead = -1;
@@ -176,6 +186,14 @@ class CellsReading {
   }
 
   std::string Name(int c) const { return tallimon::Name(layout_, records_, from_, c); }
+  // The rows below the header, and the cell of column c in row r of them
+  // (trimmed; empty where the record is shorter): read from the records
+  // as asked, never copied column by column.
+  std::size_t Rows() const { return from_ < records_.size() ? records_.size() - from_ : 0; }
+  std::string_view At(std::size_t c, std::size_t r) const {
+    const CsvRecord record = records_[from_ + r];
+    return c < record.fields.size() ? TrimBlanks(record.fields[c]) : std::string_view();
+  }
   bool Free(std::size_t c) const { return !Used(layout_, static_cast<int>(c)); }
   bool Text(const ColumnCells& col) const { return !col.Dates() && !col.Amounts() && col.amounts != col.filled; }
 
@@ -255,7 +273,7 @@ class CellsReading {
       // credit, whose gaps would read as rows of nothing.
       const ColumnCells& col = columns_[static_cast<std::size_t>(a)];
       std::vector<long long> amounts;
-      if (col.filled < static_cast<int>(col.cells.size()) || !Cents(a, amounts)) continue;
+      if (col.filled < static_cast<int>(Rows()) || !Cents(a, amounts)) continue;
       if (const int balance = FindBalance(amounts, a); balance >= 0) {
         layout_.columns["amount"] = a;
         layout_.notes.push_back("amount: " + Name(a) + ", as " + Name(balance) + " runs as its balance");
@@ -293,8 +311,8 @@ class CellsReading {
       for (std::size_t y = x + 1; y < width_; ++y) {
         if (!numeric(x) || !numeric(y)) continue;
         bool complementary = true;
-        for (std::size_t r = 0; r < columns_[x].cells.size() && complementary; ++r)
-          complementary = columns_[x].cells[r].empty() != columns_[y].cells[r].empty();
+        for (std::size_t r = 0; r < Rows() && complementary; ++r)
+          complementary = At(x, r).empty() != At(y, r).empty();
         std::vector<long long> a, b;
         if (!complementary || !Cents(static_cast<int>(x), a) || !Cents(static_cast<int>(y), b)) continue;
         std::vector<long long> difference(a.size());
@@ -354,17 +372,17 @@ class CellsReading {
     const auto payee = layout_.columns.find("payee");
     if (payee == layout_.columns.end() || static_cast<std::size_t>(payee->second) >= width_) return;
     const ColumnCells& taken = columns_[static_cast<std::size_t>(payee->second)];
-    if (taken.distinct > 1 || taken.cells.size() < 3) return;
+    if (taken.distinct > 1 || Rows() < 3) return;
     for (std::size_t c = 0; c < width_; ++c) {
       const ColumnCells& col = columns_[c];
-      if (static_cast<int>(c) == payee->second || !Text(col) || col.distinct * 2 < col.cells.size()) continue;
+      if (static_cast<int>(c) == payee->second || !Text(col) || col.distinct * 2 < Rows()) continue;
       const std::string name = Name(static_cast<int>(c));
       layout_.payeeElsewhere = name.starts_with("\"") ? name.substr(1, name.find('"', 1) - 1) : std::to_string(c + 1);
       return;
     }
   }
 
-  const std::vector<CsvRecord>& records_;
+  const CsvTable& records_;
   std::size_t from_;
   Layout& layout_;
   std::size_t width_ = 0;
@@ -373,11 +391,11 @@ class CellsReading {
 
 }  // namespace
 
-bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, Layout& layout) {
+bool LayoutFromCells(const CsvTable& records, std::size_t from, Layout& layout) {
   return CellsReading(records, from, layout).Fill();
 }
 
-std::string ColumnsToEdit(const std::vector<CsvRecord>& records, std::size_t from, const Layout& layout) {
+std::string ColumnsToEdit(const CsvTable& records, std::size_t from, const Layout& layout) {
   std::size_t width = 0;
   for (std::size_t r = from; r < records.size(); ++r) width = std::max(width, records[r].fields.size());
   std::string out = "The columns and their first cells:\n";

@@ -18,7 +18,7 @@ namespace tallimon {
 // balance, payee) from the cells of records[from..]; the reasons go to
 // layout.notes. Returns false, with layout.missing naming the role, when
 // the date or the amount cannot be told.
-bool LayoutFromCells(const std::vector<CsvRecord>& records, std::size_t from, Layout& layout);
+bool LayoutFromCells(const CsvTable& records, std::size_t from, Layout& layout);
 
 // How the balance column runs against the amounts of the rows (in the
 // file's order): +1 when each balance less the one before is the amount,
@@ -32,6 +32,6 @@ std::vector<std::size_t> BalanceGaps(const std::vector<long long>& amounts, cons
 
 // The columns with their first cells, and a rules file to edit, for a
 // message that a role cannot be told.
-std::string ColumnsToEdit(const std::vector<CsvRecord>& records, std::size_t from, const Layout& layout);
+std::string ColumnsToEdit(const CsvTable& records, std::size_t from, const Layout& layout);
 
 }  // namespace tallimon

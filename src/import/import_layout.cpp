@@ -84,7 +84,7 @@ bool DayFirstLanguage(const std::string& words) {
   return std::find(kWords.begin(), kWords.end(), words) != kWords.end();
 }
 
-bool AnyDate(const std::string& cell) {
+bool AnyDate(std::string_view cell) {
   StatementDate d;
   return ParseDateCell(cell, DateOrder::DMY, d) || ParseDateCell(cell, DateOrder::MDY, d) ||
          ParseDateCell(cell, DateOrder::YMD, d);
@@ -163,7 +163,7 @@ bool HeaderLayout(const CsvRecord& record, const ImportRules& rules, Layout& lay
   }
   // A header that names a card ("Card Number", "Karte", "Carte") is a
   // card's statement: its balance is what is owed.
-  for (const std::string& cell : record.fields) {
+  for (const std::string_view cell : record.fields) {
     const std::string words = " " + HeaderWords(cell) + " ";
     for (const char* card : {" card ", " karte ", " kreditkarte ", " carte ", " tarjeta ", " kaart ", " carta "})
       if (words.find(card) != std::string::npos) layout.cardWords = true;
@@ -174,22 +174,20 @@ bool HeaderLayout(const CsvRecord& record, const ImportRules& rules, Layout& lay
          (layout.columns.count("amount") || layout.columns.count("debit") || layout.columns.count("credit"));
 }
 
-bool ContentLayout(const std::vector<CsvRecord>& records, std::size_t from, Layout& layout) {
+bool ContentLayout(const CsvTable& records, std::size_t from, Layout& layout) {
   layout = Layout();
   if (from >= records.size()) return false;
   std::size_t width = 0;
   for (std::size_t r = from; r < records.size(); ++r) width = std::max(width, records[r].fields.size());
   if (width < 2) return false;
-  std::vector<std::string> amounts;
   int dateColumn = -1, amountColumn = -1, textColumn = -1;
   std::size_t longest = 0;
   for (std::size_t c = 0; c < width; ++c) {
     bool dates = true, numbers = true, any = false;
     std::size_t length = 0;
-    std::vector<std::string> cells;
+    std::vector<std::string_view> cells;
     for (std::size_t r = from; r < records.size(); ++r) {
-      const std::string cell =
-          c < records[r].fields.size() ? std::string(TrimBlanks(records[r].fields[c])) : std::string();
+      const std::string_view cell = c < records[r].fields.size() ? TrimBlanks(records[r].fields[c]) : std::string_view();
       if (cell.empty()) continue;
       any = true;
       length += cell.size();
@@ -198,14 +196,14 @@ bool ContentLayout(const std::vector<CsvRecord>& records, std::size_t from, Layo
     }
     if (!any) continue;
     const char decimal = GuessDecimal(cells);
-    for (const std::string& cell : cells) {
+    for (const std::string_view cell : cells) {
       long long cents = 0;
       // An amount column: every cell an amount, and some with a decimal
       // mark or a sign (a column of plain numbers is a reference).
       if (!ParseAmountCell(cell, decimal, cents)) numbers = false;
     }
-    const bool marked = std::any_of(cells.begin(), cells.end(), [](const std::string& cell) {
-      return cell.find_first_of(".,-(") != std::string::npos;
+    const bool marked = std::any_of(cells.begin(), cells.end(), [](std::string_view cell) {
+      return cell.find_first_of(".,-(") != std::string_view::npos;
     });
     if (dates) {
       if (dateColumn >= 0) return false;
@@ -228,12 +226,20 @@ bool ContentLayout(const std::vector<CsvRecord>& records, std::size_t from, Layo
   return true;
 }
 
-std::string Cell(const CsvRecord& record, const Layout& layout, const char* field) {
-  const auto at = layout.columns.find(field);
-  if (at == layout.columns.end() || static_cast<std::size_t>(at->second) >= record.fields.size()) return "";
-  std::string_view cell = TrimBlanks(record.fields[static_cast<std::size_t>(at->second)]);
+std::string_view CellView(const CsvRecord& record, int column) {
+  if (column < 0 || static_cast<std::size_t>(column) >= record.fields.size()) return {};
+  std::string_view cell = TrimBlanks(record.fields[static_cast<std::size_t>(column)]);
   if (cell.starts_with('\'')) cell = TrimBlanks(cell.substr(1));
-  return std::string(cell);
+  return cell;
+}
+
+std::string_view CellView(const CsvRecord& record, const Layout& layout, const char* field) {
+  const auto at = layout.columns.find(field);
+  return at == layout.columns.end() ? std::string_view() : CellView(record, at->second);
+}
+
+std::string Cell(const CsvRecord& record, const Layout& layout, const char* field) {
+  return std::string(CellView(record, layout, field));
 }
 
 int DirectionOfWord(const std::string& words, const ImportRules& rules) {

@@ -39,11 +39,15 @@ bool HeaderLayout(const CsvRecord& record, const ImportRules& rules, Layout& lay
 // Without a header: the columns plain from their cells, records[from..]
 // each of one column of dates, one of amounts and text; false when the
 // cells do not tell (no such column, or two that could be the amount).
-bool ContentLayout(const std::vector<CsvRecord>& records, std::size_t from, Layout& layout);
+bool ContentLayout(const CsvTable& records, std::size_t from, Layout& layout);
 
 // The record's cell of the field, blanks and a spreadsheet's leading text
 // mark "'" left out; empty when the layout has no such column.
 std::string Cell(const CsvRecord& record, const Layout& layout, const char* field);
+// ... as a view of the record's text; of a column by its number (none
+// below 0).
+std::string_view CellView(const CsvRecord& record, const Layout& layout, const char* field);
+std::string_view CellView(const CsvRecord& record, int column);
 
 // Direction words (as HeaderWords gives them): -1 money out, 1 money in, 0
 // neither. The rules' words come first.

@@ -151,17 +151,28 @@ bool HoldsAWord(std::string_view text) {
 }  // namespace
 
 StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) {
+  return StatementBoilerplate(texts.size(), [&](std::size_t r) { return texts[r]; });
+}
+
+StatementWords StatementBoilerplate(std::size_t count, const std::function<std::string_view(std::size_t)>& textOf) {
+  // A row's words, each once, folded. They are made again for the second
+  // pass rather than kept for every row: a statement of many rows would
+  // hold a list of strings a row.
+  std::vector<std::string> words;
+  const auto wordsOf = [&](std::string_view text) {
+    words.clear();
+    for (std::string_view token : Tokens(text)) words.push_back(FoldedText(token));
+    std::sort(words.begin(), words.end());
+    words.erase(std::unique(words.begin(), words.end()), words.end());
+  };
   // How many rows hold each word (once a row).
-  std::vector<std::vector<std::string>> words(texts.size());
   std::unordered_map<std::string, std::size_t> rowsHolding;
   std::size_t rows = 0;
-  for (std::size_t r = 0; r < texts.size(); ++r) {
-    for (std::string_view token : Tokens(texts[r])) words[r].push_back(FoldedText(token));
-    std::sort(words[r].begin(), words[r].end());
-    words[r].erase(std::unique(words[r].begin(), words[r].end()), words[r].end());
-    if (words[r].empty()) continue;
+  for (std::size_t r = 0; r < count; ++r) {
+    wordsOf(textOf(r));
+    if (words.empty()) continue;
     ++rows;
-    for (const std::string& w : words[r]) ++rowsHolding[w];
+    for (const std::string& w : words) ++rowsHolding[w];
   }
   // Too few rows prove nothing.
   StatementWords out;
@@ -174,9 +185,14 @@ StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) 
   // the merchant; a common word beside three such texts or more is the
   // statement's, not a payee's.
   std::map<std::string, std::set<std::string>, std::less<>> beside;
-  for (std::size_t r = 0; r < texts.size(); ++r) {
+  for (std::size_t r = 0; r < count; ++r) {
+    const std::string_view text = textOf(r);
+    wordsOf(text);
+    // Only the common words of the row are told what stands beside them.
+    if (std::none_of(words.begin(), words.end(), [&](const std::string& w) { return common.count(w) != 0; }))
+      continue;
     std::string rest;
-    for (std::string_view token : Tokens(texts[r]))
+    for (std::string_view token : Tokens(text))
       if (!common.count(FoldedText(token))) rest += std::string(rest.empty() ? "" : " ") + std::string(token);
     std::string key;
     if (HoldsAWord(rest)) {
@@ -186,7 +202,7 @@ StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts) 
         if (token.size() >= 3) key += std::string(key.empty() ? "" : " ") + std::string(token);
     }
     if (key.empty()) continue;
-    for (const std::string& w : words[r])
+    for (const std::string& w : words)
       if (common.count(w)) {
         std::set<std::string>& seen = beside[w];
         if (seen.size() < 3) seen.insert(key);

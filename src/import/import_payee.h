@@ -3,6 +3,8 @@
 // numbers, store numbers, dates).
 #pragma once
 
+#include <cstddef>
+#include <functional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -24,6 +26,8 @@ using StatementWords = std::set<std::string, std::less<>>;
 // number, in whatever language. Found from the rows' own texts, so that a
 // payee that fills most of a statement keeps its name.
 StatementWords StatementBoilerplate(const std::vector<std::string_view>& texts);
+// ... of count texts, each asked for by its number (as often as needed).
+StatementWords StatementBoilerplate(std::size_t count, const std::function<std::string_view(std::size_t)>& textOf);
 
 // The text without those words (blanks between the rest), or the text as
 // it is when no word of three letters would be left.

@@ -92,32 +92,34 @@ bool DateParts(std::string_view cell, std::array<std::string, 3>& parts) {
 // The decimal mark the amount cells use: a mark followed by one or two
 // digits at a cell's end is the decimal mark; one followed by three is a
 // thousands separator only when it occurs twice or the other mark follows.
-char GuessDecimal(const std::vector<std::string>& cells) {
-  int points = 0, commas = 0;
-  for (const std::string& cell : cells) {
-    const std::size_t last = cell.find_last_of(".,");
-    if (last == std::string::npos) continue;
-    std::size_t digits = 0;
-    for (std::size_t i = last + 1; i < cell.size() && std::isdigit(static_cast<unsigned char>(cell[i])); ++i) ++digits;
-    const char mark = cell[last];
-    const char other = mark == '.' ? ',' : '.';
-    if (cell.find(other) != std::string::npos || (digits >= 1 && digits <= 2)) {
-      (mark == '.' ? points : commas) += 1;
-    } else if (std::count(cell.begin(), cell.end(), mark) > 1) {
-      (mark == '.' ? commas : points) += 1;
-    }
+void DecimalGuess::Add(std::string_view cell) {
+  const std::size_t last = cell.find_last_of(".,");
+  if (last == std::string_view::npos) return;
+  std::size_t digits = 0;
+  for (std::size_t i = last + 1; i < cell.size() && std::isdigit(static_cast<unsigned char>(cell[i])); ++i) ++digits;
+  const char mark = cell[last];
+  const char other = mark == '.' ? ',' : '.';
+  if (cell.find(other) != std::string_view::npos || (digits >= 1 && digits <= 2)) {
+    (mark == '.' ? points_ : commas_) += 1;
+  } else if (std::count(cell.begin(), cell.end(), mark) > 1) {
+    (mark == '.' ? commas_ : points_) += 1;
   }
-  return commas > points ? ',' : '.';
+}
+
+char GuessDecimal(const std::vector<std::string_view>& cells) {
+  DecimalGuess guess;
+  for (const std::string_view cell : cells) guess.Add(cell);
+  return guess.Mark();
 }
 
 // The order the date cells are written in: ISO when they start with the
 // year; else a first part above 12 tells DMY and a second above 12 MDY;
 // with neither, dots mean DMY and slashes follow the decimal mark.
-DateOrder GuessDates(const std::vector<std::string>& cells, char decimal, bool& guessed, bool& mixed) {
+DateOrder GuessDates(const std::vector<std::string_view>& cells, char decimal, bool& guessed, bool& mixed) {
   bool dmy = false, mdy = false, dots = false, nonIso = false;
   guessed = false;
   mixed = false;
-  for (const std::string& cell : cells) {
+  for (const std::string_view cell : cells) {
     std::array<std::string, 3> p;
     if (!DateParts(cell, p) || p[0].size() == 4) continue;
     nonIso = true;
@@ -131,6 +133,10 @@ DateOrder GuessDates(const std::vector<std::string>& cells, char decimal, bool& 
   if (mdy) return DateOrder::MDY;
   guessed = true;
   return dots || decimal == ',' ? DateOrder::DMY : DateOrder::MDY;
+}
+
+char GuessDecimal(const std::vector<std::string>& cells) {
+  return GuessDecimal(std::vector<std::string_view>(cells.begin(), cells.end()));
 }
 
 const char* OrderText(DateOrder order) {

@@ -28,13 +28,24 @@ bool LooksLikeDate(std::string_view cell);
 // The decimal mark the amount cells use: a mark followed by one or two
 // digits at a cell's end is the decimal mark; one followed by three is a
 // thousands separator only when it occurs twice or the other mark follows.
+char GuessDecimal(const std::vector<std::string_view>& cells);
+// ... told cell by cell, for cells that are not gathered in a list.
+class DecimalGuess {
+ public:
+  void Add(std::string_view cell);
+  char Mark() const { return commas_ > points_ ? ',' : '.'; }
+
+ private:
+  int points_ = 0;
+  int commas_ = 0;
+};
 char GuessDecimal(const std::vector<std::string>& cells);
 
 // The order the date cells are written in: ISO when they start with the
 // year; else a first part above 12 tells DMY and a second above 12 MDY
 // (mixed when both occur); with neither, guessed is set and dots or a
 // decimal comma mean DMY, slashes MDY.
-DateOrder GuessDates(const std::vector<std::string>& cells, char decimal, bool& guessed, bool& mixed);
+DateOrder GuessDates(const std::vector<std::string_view>& cells, char decimal, bool& guessed, bool& mixed);
 
 // "DD.MM.YYYY or DD/MM/YYYY (day first)" and the like.
 const char* OrderText(DateOrder order);

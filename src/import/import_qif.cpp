@@ -95,7 +95,8 @@ Statement ReadQifStatement(const std::string& text, const std::string& fileName,
     dates.push_back(r.date);
   }
   const char decimal = rules.decimal != 0 ? rules.decimal : GuessDecimal(amounts);
-  const DateSettlement settled = SettleDateOrder(dates, {}, "", decimal == ',', rules, fileName);
+  const DateSettlement settled = SettleDateOrder(std::vector<std::string_view>(dates.begin(), dates.end()), CsvRows(),
+                                                 "", decimal == ',', rules, fileName);
 
   Statement statement;
   statement.where = "line";

@@ -32,7 +32,7 @@ bool LooksLikeOfx(const std::string& bytes, const std::filesystem::path& file) {
 
 }  // namespace
 
-Statement ReadStatement(const std::filesystem::path& file, const ImportRules& rules) {
+Statement ReadStatement(const std::filesystem::path& file, const ImportRules& rules, bool brief) {
   std::shared_ptr<const std::string> bytes;
   try {
     bytes = ReadStatementSource(file);
@@ -43,7 +43,7 @@ Statement ReadStatement(const std::filesystem::path& file, const ImportRules& ru
   // The OFX reader copies the bytes to a private file of its own, so a
   // pipe is read as well as a file.
   if (LooksLikeOfx(*bytes, file)) return ReadOfxStatement(*bytes, name);
-  return ReadCsvStatement(std::move(bytes), name, rules);
+  return ReadCsvStatement(std::move(bytes), name, rules, brief);
 }
 
 }  // namespace tallimon

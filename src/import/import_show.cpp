@@ -135,7 +135,26 @@ void ShowPreview(const ShownSources& sources, const Statement& statement, const 
   const std::string whereTitle = statement.where == "line" ? "  Line" : " Trans";
   out << whereTitle << "  Row            Date        Paid to / received from         Account or reason"
                        "                     Amount\n";
+  char number[16];
+  // A row outside the books' year that was never made a row (a CSV's
+  // brief rows): left out, as PlanEntries leaves such a row.
+  std::size_t outside = 0;
+  const auto briefLine = [&](std::size_t i) {
+    const BriefRow& row = statement.brief[i];
+    char date[16];
+    std::snprintf(date, sizeof date, "%04d-%02d-%02d", row.year, row.month, row.day);
+    std::snprintf(number, sizeof number, "%6d", row.line);
+    out << number << "  " << Column("left out", 13) << "  " << Column(date, 10) << "  "
+        << Column(std::string(BriefPayee(statement, i)), 30) << "  " << Column("outside the fiscal year", 34) << " "
+        << Right(GroupedCentsText(row.cents), 13) << "\n";
+    ++outside;
+  };
+  std::size_t nextBrief = 0;  // the brief rows before it shown
   for (std::size_t r = 0; r < plans.size(); ++r) {
+    if (statement.cells) {
+      for (; nextBrief < statement.briefOfRow[r]; ++nextBrief) briefLine(nextBrief);
+      ++nextBrief;
+    }
     const StatementRow& row = statement.rows[r];
     const RowPlan& p = plans[r];
     char date[16];
@@ -164,15 +183,16 @@ void ShowPreview(const ShownSources& sources, const Statement& statement, const 
                                    : std::string(p.kind == EntryKind::PE ? "P/E" : "S/I") + " account unknown";
         break;
     }
-    char number[16];
     std::snprintf(number, sizeof number, "%6d", row.line);
     const std::string payee = p.month != 0 ? Utf8FromCp437(TrimBlanks(p.Entry().record.PaidTo)) : row.payee;
     out << number << "  " << Column(what, 13) << "  " << Column(date, 10) << "  " << Column(payee, 30) << "  "
         << Column(detail, 34) << " " << Right(GroupedCentsText(row.cents), 13) << "\n";
   }
+  if (statement.cells)
+    for (; nextBrief < statement.brief.size(); ++nextBrief) briefLine(nextBrief);
   const auto& counts = plan.counts;
-  out << "\n" << statement.rows.size() << " rows: " << counts[0] << " new, " << counts[1] << " already in the books, "
-      << counts[2] << " left out, " << counts[3] << " without an account.\n";
+  out << "\n" << RowCount(statement) << " rows: " << counts[0] << " new, " << counts[1] << " already in the books, "
+      << counts[2] + outside << " left out, " << counts[3] << " without an account.\n";
 
   if (!plan.touched.empty()) {
     out << "\nMonth  New P/E          Total  New S/I          Total  Free P/E  Free S/I\n";

@@ -386,10 +386,33 @@ def test_si_split(tmp):
     check_agrees(books, "S/I split")
 
 
+def test_rows_of_other_years(tmp):
+    """Rows outside the books' year are listed in the file's order among
+    the others, and what the books tell of the signs turns them too: a
+    direction word the payees tell, a balance the payees say is a card's."""
+    books = os.path.join(tmp, "years")
+    shutil.copytree(os.path.join(bf.SOURCE, "data", "demo"), books)
+    cases = [
+        ("Date,Description,Type,Amount\n2026-02-03,Corner Grocer,LODGE,100.00\n2025-02-04,Riverside Rotary,LODGE,"
+         "50.00\n2026-02-05,Hilltop Cafe,LODGE,20.00\n2026-02-06,Harbor Bank,DEBIT,10.00\n2024-03-01,Baker Family,"
+         "LODGE,7.00\n", {3: "50.00", 6: "7.00"}, "5 rows: 2 new, 0 already in the books, 2 left out, 1 without"),
+        ("Date,Description,Amount,Balance\n2026-03-01,Maple Street Properties,1850.00,3850.00\n2025-03-02,Harbor Bank,"
+         "642.50,4492.50\n2026-03-03,Harbor Bank,642.50,5135.00\n2026-03-04,Corner Grocer,-420.62,4714.38\n"
+         "2027-01-04,Maple Street Properties,1850.00,6564.38\n", {3: "-642.50", 6: "-1,850.00"},
+         "5 rows: 1 new, 2 already in the books, 2 left out, 0 without"),
+    ]
+    for k, (text, outside, counts) in enumerate(cases):
+        status, out, err = imp(books, write(os.path.join(tmp, "years%d.csv" % k), text), "--skip-unknown")
+        listed = [(int(line[:6]), line) for line in out.splitlines() if line[:6].strip().isdigit()]
+        left = {n: line.split()[-1] for n, line in listed if "outside the fiscal year" in line}
+        if status != 0 or [n for n, _ in listed] != [2, 3, 4, 5, 6] or left != outside or counts not in out:
+            fail("rows of other years, case %d: status %d, %s\n%s%s" % (k, status, left, out, err))
+
+
 def main():
     with tempfile.TemporaryDirectory() as tmp:
         for test in (test_csv_dialects, test_ofx, test_learned_and_rules, test_nothing_twice,
-                     test_limits_and_errors, test_si_split):
+                     test_limits_and_errors, test_si_split, test_rows_of_other_years):
             test(os.path.join(tmp))
     if FAILURES:
         sys.exit("%d failures" % len(FAILURES))
