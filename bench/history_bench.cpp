@@ -107,8 +107,10 @@ double Median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2) {
-    std::fprintf(stderr, "usage: tallimon-historybench DIR [--saves N]\n");
+  // DIR is emptied first: an option given in its place is never taken
+  // for a folder to make (or to empty).
+  if (argc < 2 || argv[1][0] == '-') {
+    std::fprintf(stderr, "usage: tallimon-historybench DIR [--saves N] [--scale N SCALE_DIR]\n");
     return 2;
   }
   const fs::path root = argv[1];
