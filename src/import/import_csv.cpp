@@ -372,6 +372,8 @@ Statement ReadCsvText(const std::shared_ptr<const std::string>& text, const std:
     statement.refusals.push_back("No row of the statement was read: each was left out (the lines above say "
                                  "why); if that is wrong, the rules can name the columns (man tallimon, IMPORT "
                                  "RULES).");
+  else if (statement.brief.empty())
+    statement.refusals.push_back("No row of the statement was read: it holds no rows under its header.");
   // The rows' texts stay where they stand in the text, for the rows to be
   // made of them (UnfoldRows).
   auto cells = std::make_shared<StatementCells>();

@@ -218,7 +218,9 @@ TEST(ImportCsv, AHeaderWithoutRows) {
   for (const char* text : {"Date,Description,Amount\n", "Date,Description,Amount,Balance", "Date;Payee;Debit;Credit\n"}) {
     const Statement s = ReadCsvStatement(text, "h.csv", ImportRules());
     EXPECT_TRUE(s.rows.empty()) << text;
-    EXPECT_TRUE(s.refusals.empty()) << text;
+    // Nothing read is no success: the import refuses to call it done.
+    ASSERT_EQ(s.refusals.size(), 1u) << text;
+    EXPECT_NE(s.refusals[0].find("no rows under its header"), std::string::npos) << text;
   }
 }
 
