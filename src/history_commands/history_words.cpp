@@ -2,6 +2,7 @@
 // history_words.h).
 #include "history_commands/history_words.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdlib>
@@ -19,28 +20,28 @@ namespace tallimon {
 
 namespace {
 
-const char* const kArrow = " \xE2\x86\x92 ";  // " → "
+constexpr std::string_view kArrow = " \xE2\x86\x92 ";  // " → "
 
 // The lines are read by hand, never by a pattern engine: HISTORY.TXT is a
 // stranger's file, and a listing of a year's history reads every line.
 // Each reader below takes a line of exactly one form and nothing else; a
 // line of no form is given as it stands.
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
+inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+inline bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 // The blanks of the "C" locale: space, tab, LF, VT, FF, CR.
-bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+inline bool IsBlank(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
 // Takes the text off the front of rest; false, rest as it was, when it is
 // not there.
-bool Take(std::string_view& rest, std::string_view text) {
+inline bool Take(std::string_view& rest, std::string_view text) {
   if (!rest.starts_with(text)) return false;
   rest.remove_prefix(text.size());
   return true;
 }
 
 // Takes one or more digits (after a minus, when allowed) off the front.
-bool TakeDigits(std::string_view& rest, std::string_view& digits, bool minus = false) {
+inline bool TakeDigits(std::string_view& rest, std::string_view& digits, bool minus = false) {
   std::size_t end = minus && !rest.empty() && rest[0] == '-' ? 1 : 0;
   const std::size_t first = end;
   while (end < rest.size() && IsDigit(rest[end])) ++end;
@@ -51,7 +52,7 @@ bool TakeDigits(std::string_view& rest, std::string_view& digits, bool minus = f
 }
 
 // "MON " at the front: three capitals and a space.
-bool TakeMonth(std::string_view& rest, std::string_view& month) {
+inline bool TakeMonth(std::string_view& rest, std::string_view& month) {
   if (rest.size() < 4 || !IsUpper(rest[0]) || !IsUpper(rest[1]) || !IsUpper(rest[2]) || rest[3] != ' ') return false;
   month = rest.substr(0, 3);
   rest.remove_prefix(4);
@@ -59,7 +60,7 @@ bool TakeMonth(std::string_view& rest, std::string_view& month) {
 }
 
 // "P/E " or "S/I " at the front.
-bool TakeKind(std::string_view& rest, std::string_view& kind) {
+inline bool TakeKind(std::string_view& rest, std::string_view& kind) {
   if (!rest.starts_with("P/E ") && !rest.starts_with("S/I ")) return false;
   kind = rest.substr(0, 3);
   rest.remove_prefix(4);
@@ -88,54 +89,111 @@ int WholeOf(std::string_view digits) {
   return static_cast<int>(negative ? -value : value);
 }
 
-// The cents of a plain decimal of at most twelve digits and two places,
-// as nearly every amount a history holds is, read digit by digit: the
-// same cents the double it reads as gives (fifteen digits come back
-// exactly), for a fraction of the cost; false for any other text.
-bool PlainCents(std::string_view text, long long& cents) {
-  const bool negative = !text.empty() && text[0] == '-';
-  if (negative) text.remove_prefix(1);
-  const std::size_t point = text.find('.');
-  const std::string_view whole = text.substr(0, point);
-  const std::string_view fraction = point == std::string_view::npos ? std::string_view() : text.substr(point + 1);
-  if (whole.empty() || whole.size() > 12 || (point != std::string_view::npos && (fraction.empty() || fraction.size() > 2)))
-    return false;
-  long long value = 0;
-  for (const char c : whole) {
-    if (!IsDigit(c)) return false;
-    value = value * 10 + (c - '0');
+// A plain decimal: digits, and a point and digits after it (a minus
+// before them); false for any other text.
+struct PlainAmount {
+  bool negative = false;
+  std::string_view whole;     // without leading zeros, "0" for none
+  std::string_view fraction;  // the places after the point, if any
+  std::size_t significant = 0;
+};
+bool ReadPlainAmount(std::string_view text, PlainAmount& amount) {
+  amount.negative = !text.empty() && text[0] == '-';
+  if (amount.negative) text.remove_prefix(1);
+  std::size_t end = 0;
+  while (end < text.size() && IsDigit(text[end])) ++end;
+  if (end == 0) return false;
+  std::string_view whole = text.substr(0, end), fraction;
+  if (end < text.size()) {
+    if (text[end] != '.') return false;
+    fraction = text.substr(end + 1);
+    if (fraction.empty()) return false;
+    for (const char c : fraction)
+      if (!IsDigit(c)) return false;
   }
-  for (std::size_t i = 0; i < 2; ++i) {
-    if (i < fraction.size() && !IsDigit(fraction[i])) return false;
-    value = value * 10 + (i < fraction.size() ? fraction[i] - '0' : 0);
+  while (whole.size() > 1 && whole[0] == '0') whole.remove_prefix(1);
+  amount.significant = whole.size() + fraction.size();
+  if (whole[0] == '0') {
+    std::size_t zeros = 0;
+    while (zeros < fraction.size() && fraction[zeros] == '0') ++zeros;
+    amount.significant = fraction.size() - zeros;
   }
-  cents = negative ? -value : value;
+  amount.whole = whole;
+  amount.fraction = fraction;
   return true;
 }
 
-// Cents as GroupedCentsText gives them ("-1,234.56"), appended: the
-// listing tells a year's amounts, each straight into its line.
+// Whether the cents the books take from the double a plain amount reads
+// as can be read off its own digits. Cents rounds the double's shortest
+// digits s at the third place, floor(100 s + 0.5). Up to fifteen
+// significant digits s is the text itself. Past them s may differ from
+// the text, but by less than the double's unit in the last place, under
+// 2^-51 of it: the cents are the text's unless a half cent lies that
+// close, that is unless the places from the third on, taken to 10^(w-13)
+// of a cent (w: the whole's digits), begin 4999... or 5000....
+bool CentsReadOffDigits(const PlainAmount& amount) {
+  if (amount.significant <= 15) return true;
+  const std::size_t w = amount.whole == "0" ? 0 : amount.whole.size();
+  if (w >= 13) return false;
+  const std::size_t places = 13 - w;
+  std::string_view rest = amount.fraction.size() > 2 ? amount.fraction.substr(2) : std::string_view();
+  bool below = true, above = true;  // the places so far read 4999... / 5000...
+  for (std::size_t i = 0; i < places && (below || above); ++i) {
+    const char c = i < rest.size() ? rest[i] : '0';
+    below = below && c == (i == 0 ? '4' : '9');
+    above = above && c == (i == 0 ? '5' : '0');
+  }
+  return !below && !above;
+}
+
+// Cents as GroupedCentsText gives them ("-1,234.56"), appended.
 void AppendGroupedCents(std::string& out, long long cents) {
   const unsigned long long magnitude =
       cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
-  char digits[24];
-  int count = 0;
-  for (unsigned long long whole = magnitude / 100; count == 0 || whole != 0; whole /= 10)
-    digits[count++] = static_cast<char>('0' + whole % 10);
-  if (cents < 0) out += '-';
-  for (int at = count; at-- > 0;) {
-    out += digits[at];
-    if (at != 0 && at % 3 == 0) out += ',';
+  // Made from the end: two places, the point, the whole in threes.
+  char text[40];
+  char* at = text + sizeof text;
+  *--at = static_cast<char>('0' + magnitude % 10);
+  *--at = static_cast<char>('0' + magnitude % 100 / 10);
+  *--at = '.';
+  unsigned long long whole = magnitude / 100;
+  for (int digits = 0; digits == 0 || whole != 0; ++digits, whole /= 10) {
+    if (digits != 0 && digits % 3 == 0) *--at = ',';
+    *--at = static_cast<char>('0' + whole % 10);
   }
-  out += '.';
-  out += static_cast<char>('0' + magnitude % 100 / 10);
-  out += static_cast<char>('0' + magnitude % 10);
+  if (cents < 0) *--at = '-';
+  out.append(at, static_cast<std::size_t>(text + sizeof text - at));
+}
+
+// A plain amount as GroupedCentsText gives its cents (see
+// CentsReadOffDigits): unless the third place rounds it up, its own digits
+// in their groups, the two places after them.
+void AppendPlainMoney(std::string& out, const PlainAmount& amount) {
+  const std::string_view whole = amount.whole, fraction = amount.fraction;
+  const char first = fraction.size() > 0 ? fraction[0] : '0', second = fraction.size() > 1 ? fraction[1] : '0';
+  if (fraction.size() > 2 && fraction[2] >= '5') {
+    long long cents = 0;
+    for (const char c : whole) cents = cents * 10 + (c - '0');
+    cents = cents * 100 + (first - '0') * 10 + (second - '0') + 1;
+    return AppendGroupedCents(out, amount.negative ? -cents : cents);
+  }
+  char text[48];  // twelve or fifteen digits, their commas, a sign and two places
+  char* at = text;
+  if (amount.negative && (whole != "0" || first != '0' || second != '0')) *at++ = '-';
+  for (std::size_t i = 0; i < whole.size(); ++i) {
+    if (i != 0 && (whole.size() - i) % 3 == 0) *at++ = ',';
+    *at++ = whole[i];
+  }
+  *at++ = '.';
+  *at++ = first;
+  *at++ = second;
+  out.append(text, static_cast<std::size_t>(at - text));
 }
 
 // An amount as the books' reports show it ("1,240.00"); a text that is no
 // number is given as it stands.
 void AppendMoney(std::string& out, std::string_view text) {
-  if (long long cents = 0; PlainCents(text, cents)) return AppendGroupedCents(out, cents);
+  if (PlainAmount plain; ReadPlainAmount(text, plain) && CentsReadOffDigits(plain)) return AppendPlainMoney(out, plain);
   std::string number(text);
   for (char& c : number)
     if (c == 'D' || c == 'd') c = 'E';  // the files' own exponent letter
@@ -166,10 +224,11 @@ void AppendNumber(std::string& out, long long number) {
 
 // "OLD -> NEW", cut at the arrow that stands outside the quotes.
 bool OldAndNew(std::string_view text, std::string_view& before, std::string_view& after) {
-  std::size_t quotes = 0;
-  for (std::size_t at = 0; at < text.size(); ++at) {
-    if (text[at] == '"') ++quotes;
-    if (quotes % 2 == 0 && text[at] == ' ' && text.substr(at, 4) == " -> ") {
+  std::size_t quotes = 0, counted = 0;
+  for (std::size_t at = text.find(" -> "); at != std::string_view::npos; at = text.find(" -> ", at + 1)) {
+    quotes += static_cast<std::size_t>(std::count(text.begin() + counted, text.begin() + at, '"'));
+    counted = at;
+    if (quotes % 2 == 0) {
       before = text.substr(0, at);
       after = text.substr(at + 4);
       return true;
@@ -232,7 +291,7 @@ void AppendEditWords(std::string& out, const Entry& was, const Entry& now, std::
     out += changed ? ", " : "; ";
     changed = true;
   };
-  auto field = [&](const char* name, std::string_view a, std::string_view b) {
+  auto field = [&](std::string_view name, std::string_view a, std::string_view b) {
     if (a == b) return;
     next();
     ((((out += name) += ' ') += a) += kArrow) += b;
@@ -322,18 +381,11 @@ bool EntryLineParts(std::string_view line, std::initializer_list<std::string_vie
   return false;
 }
 
-// The words of a line known to hold no CR or LF (see InWords) appended;
-// false, with some of them perhaps appended, when it is of no form known
-// here.
+// The words of a line known to hold no CR or LF, of any form but an
+// entry's (see AppendItemWords), appended; false, with some of them perhaps
+// appended, when it is of no form known here.
 bool AppendLineWords(std::string& out, std::string_view line, const AccountTitles& titles) {
-  std::string_view rest = line, month, kind, digits, how, form;
-  if (EntryLineParts(line, {"added", "deleted", "removed", "put back", "back to"}, month, kind, digits, how, form)) {
-    Entry e;
-    if (!ReadEntry(form, e)) return false;
-    (((out += kind) += " entry ") += how) += ": ";
-    AppendEntryWords(out, e, month, kind == "P/E", titles);
-    return true;
-  }
+  std::string_view rest = line, month, kind, digits;
   if (TakeMonth(rest, month)) {
     std::string_view first, last, account;
     if (TakeKind(rest, kind)) {
@@ -375,7 +427,10 @@ bool AppendLineWords(std::string& out, std::string_view line, const AccountTitle
     // SUMMARY line L, CELL KIND A: OLD -> NEW, the cell's name running to
     // the last " KIND A: " there is.
     if (!TakeDigits(rest, digits) || !Take(rest, ", ")) return false;
-    for (std::size_t at = rest.size(); at-- > 1;) {
+    // Each candidate's space stands two before the slash of its kind.
+    for (std::size_t slash = rest.rfind('/'); slash != std::string_view::npos && slash >= 3;
+         slash = rest.rfind('/', slash - 1)) {
+      const std::size_t at = slash - 2;
       if (rest[at] != ' ') continue;
       std::string_view tail = rest.substr(at + 1), account;
       if (!TakeKind(tail, kind) || !TakeDigits(tail, account) || !Take(tail, ": ")) continue;
@@ -412,20 +467,39 @@ bool OnOneLine(std::string_view line) {
 }
 
 // The words of the item that begins at lines[i] appended, an edit's "was"
-// and "now" pair told as one; the count of lines it took.
+// and "now" pair told as one, a line of no form known here as it stands;
+// the count of lines it took.
 std::size_t AppendItemWords(std::string& out, std::span<const std::string_view> lines, std::size_t i,
                             const AccountTitles& titles) {
-  std::string_view month, kind, number, how, form, nowMonth, nowKind, nowNumber, nowForm;
-  Entry before, after;
-  if (i + 1 < lines.size() && EntryLineParts(lines[i], {"was"}, month, kind, number, how, form) &&
-      EntryLineParts(lines[i + 1], {"now"}, nowMonth, nowKind, nowNumber, how, nowForm) && month == nowMonth &&
-      kind == nowKind && number == nowNumber && OnOneLine(lines[i]) && OnOneLine(lines[i + 1]) &&
-      ReadEntry(form, before) && ReadEntry(nowForm, after)) {
-    (out += kind) += " entry changed: ";
-    AppendEditWords(out, before, after, month, kind == "P/E", titles);
-    return 2;
+  const std::string_view line = lines[i];
+  const std::size_t start = out.size();
+  if (OnOneLine(line)) {
+    std::string_view month, kind, number, how, form;
+    if (EntryLineParts(line, {"added", "deleted", "removed", "put back", "back to", "was"}, month, kind, number, how,
+                       form)) {
+      Entry e;
+      if (how != "was") {
+        if (ReadEntry(form, e)) {
+          (((out += kind) += " entry ") += how) += ": ";
+          AppendEntryWords(out, e, month, kind == "P/E", titles);
+          return 1;
+        }
+      } else if (i + 1 < lines.size() && OnOneLine(lines[i + 1])) {
+        std::string_view nowMonth, nowKind, nowNumber, nowForm;
+        Entry now;
+        if (EntryLineParts(lines[i + 1], {"now"}, nowMonth, nowKind, nowNumber, how, nowForm) && month == nowMonth &&
+            kind == nowKind && number == nowNumber && ReadEntry(form, e) && ReadEntry(nowForm, now)) {
+          (out += kind) += " entry changed: ";
+          AppendEditWords(out, e, now, month, kind == "P/E", titles);
+          return 2;
+        }
+      }
+    } else if (AppendLineWords(out, line, titles)) {
+      return 1;
+    }
   }
-  AppendInWords(out, lines[i], titles);
+  out.resize(start);
+  out += line;
   return 1;
 }
 
@@ -455,10 +529,7 @@ std::string_view AccountTitles::Title(bool pe, int account) const {
 std::string AccountTitles::Of(bool pe, int account) const { return std::string(Title(pe, account)); }
 
 void AppendInWords(std::string& out, std::string_view line, const AccountTitles& titles) {
-  const std::size_t start = out.size();
-  if (OnOneLine(line) && AppendLineWords(out, line, titles)) return;
-  out.resize(start);
-  out += line;
+  AppendItemWords(out, std::span<const std::string_view>(&line, 1), 0, titles);
 }
 
 std::string InWords(const std::string& line, const AccountTitles& titles) {
