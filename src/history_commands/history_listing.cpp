@@ -185,10 +185,21 @@ void Listing::Append(std::string& text, const ChangeSetView& set, int takenBackB
   // Words for the items shown (all of them for one change set, else the
   // first three), a count of the others.
   const std::size_t limit = options_.number != 0 ? static_cast<std::size_t>(-1) : 3;
-  ToldItems items(set.told);
   lines_.clear();
-  std::size_t shown = 0, more = 0;
-  while (items.Next(shown < limit ? &lines_ : nullptr)) (shown < limit ? shown : more) += 1;
+  std::size_t more = 0;
+  // No more lines than items to show: every one is shown, whatever items
+  // they make.
+  for (std::size_t at = 0; at < set.told.size() && lines_.size() <= limit;) {
+    const std::size_t end = set.told.find('\n', at);
+    lines_.push_back(set.told.substr(at + 2, end - at - 2));
+    at = end + 1;
+  }
+  if (lines_.size() > limit) {
+    lines_.clear();
+    ToldItems items(set.told);
+    std::size_t shown = 0;
+    while (items.Next(shown < limit ? &lines_ : nullptr)) (shown < limit ? shown : more) += 1;
+  }
   AppendChangeInWords(text, lines_, titles_, "    ");
   if (more != 0) {
     text += "    ... ";

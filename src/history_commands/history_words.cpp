@@ -268,8 +268,10 @@ void AppendAccountWords(std::string& out, const AccountTitles& titles, bool pe, 
 }
 
 // "26 MAR, MONTHLY SERVICE FEE (comment), check 1203, account 15 Bank
-// Charges, 2.00", the parts an entry leaves blank left out.
-void AppendEntryWords(std::string& out, const Entry& e, std::string_view month, bool pe, const AccountTitles& titles) {
+// Charges, 2.00", the parts an entry leaves blank left out; where in out
+// its amount begins.
+std::size_t AppendEntryWords(std::string& out, const Entry& e, std::string_view month, bool pe,
+                             const AccountTitles& titles) {
   out += e.day;
   out += ' ';
   out += month;
@@ -279,13 +281,16 @@ void AppendEntryWords(std::string& out, const Entry& e, std::string_view month, 
   out += ", ";
   AppendAccountWords(out, titles, pe, e.account);
   out += ", ";
+  const std::size_t amountAt = out.size();
   AppendMoney(out, e.amount);
+  return amountAt;
 }
 
 // An edit: the entry as it was, then each field it changed.
 void AppendEditWords(std::string& out, const Entry& was, const Entry& now, std::string_view month, bool pe,
                      const AccountTitles& titles) {
-  AppendEntryWords(out, was, month, pe, titles);
+  const std::size_t amountAt = AppendEntryWords(out, was, month, pe, titles);
+  const std::size_t amountSize = out.size() - amountAt;
   bool changed = false;
   auto next = [&] {
     out += changed ? ", " : "; ";
@@ -306,11 +311,16 @@ void AppendEditWords(std::string& out, const Entry& was, const Entry& now, std::
     out += kArrow;
     AppendAccountWords(out, titles, pe, now.account);
   }
-  // Amounts compared as they are shown: 5 and 5.00 are no change.
-  std::string before, after;
-  AppendMoney(before, was.amount);
+  // Amounts compared as they are shown: 5 and 5.00 are no change. The
+  // old one stands in out already.
+  std::string after;
   AppendMoney(after, now.amount);
-  field("amount", before, after);
+  if (out.compare(amountAt, amountSize, after) != 0) {
+    next();
+    out += "amount ";
+    out.append(out, amountAt, amountSize);
+    (out += kArrow) += after;
+  }
   if (!changed) out += "; unchanged";
 }
 
