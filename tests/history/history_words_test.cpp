@@ -107,14 +107,18 @@ TEST(HistoryWords, AnEditNamesTheFieldsItChanged) {
       // A "was" whose "now" is of another entry is no pair.
       R"(APR P/E entry 4 was: 6 "A" "" "" 26 1)",
       R"(APR P/E entry 5 now: 6 "A" "" "" 26 2)",
+      // Amounts the same once shown are no change.
+      R"(APR P/E entry 6 was: 6 "A" "" "" 26 96.4)",
+      R"(APR P/E entry 6 now: 6 "A" "" "" 26 96.40)",
   };
   const std::vector<std::string> words = ChangeInWords(lines, titles);
-  ASSERT_EQ(words.size(), 3u);
+  ASSERT_EQ(words.size(), 4u);
   EXPECT_EQ(words[0],
             "P/E entry changed: 6 APR, VALLEY MILLS, account 26 Ingredients, 96.40; day 6 → 7, comment (blank) → flour, "
             "account 26 Ingredients → account 27 Packaging, amount 96.40 → 100.00");
   EXPECT_EQ(words[1], lines[2]);
   EXPECT_EQ(words[2], lines[3]);
+  EXPECT_EQ(words[3], "P/E entry changed: 6 APR, A, account 26 Ingredients, 96.40; unchanged");
 }
 
 // Money is read off an amount's digits where that is sure, else from
