@@ -28,7 +28,7 @@ namespace {
 
 template <class Number>
 void AppendNumber(std::string& text, Number number) {
-  char digits[16];
+  char digits[24];  // any 64-bit number
   const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
   text.append(digits, static_cast<std::size_t>(end - digits));
 }
