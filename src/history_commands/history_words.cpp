@@ -261,7 +261,7 @@ bool ReadEntry(std::string_view form, Entry& e) {
 void AppendAccountWords(std::string& out, const AccountTitles& titles, bool pe, std::string_view account) {
   out += "account ";
   out += account;
-  if (const std::string_view title = titles.Title(pe, WholeOf(account)); !title.empty()) {
+  if (const std::string_view title = titles.Of(pe, WholeOf(account)); !title.empty()) {
     out += ' ';
     out += title;
   }
@@ -445,7 +445,7 @@ bool AppendLineWords(std::string& out, std::string_view line, const AccountTitle
       std::string_view tail = rest.substr(at + 1), account;
       if (!TakeKind(tail, kind) || !TakeDigits(tail, account) || !Take(tail, ": ")) continue;
       out += rest.substr(0, rest.size() - tail.size() - 2);
-      if (const std::string_view name = titles.Title(kind == "P/E", WholeOf(account)); !name.empty())
+      if (const std::string_view name = titles.Of(kind == "P/E", WholeOf(account)); !name.empty())
         ((out += " (") += name) += ')';
       return AppendCell(out, tail, AppendMoney);
     }
@@ -530,13 +530,11 @@ AccountTitles AccountTitles::Read(const std::filesystem::path& dir) {
   return titles;
 }
 
-std::string_view AccountTitles::Title(bool pe, int account) const {
+std::string_view AccountTitles::Of(bool pe, int account) const {
   const std::vector<std::string>& list = pe ? this->pe : si;
   if (account < 1 || static_cast<std::size_t>(account) > list.size()) return {};
   return list[static_cast<std::size_t>(account) - 1];
 }
-
-std::string AccountTitles::Of(bool pe, int account) const { return std::string(Title(pe, account)); }
 
 void AppendInWords(std::string& out, std::string_view line, const AccountTitles& titles) {
   AppendItemWords(out, std::span<const std::string_view>(&line, 1), 0, titles);

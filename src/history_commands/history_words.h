@@ -19,8 +19,7 @@ namespace tallimon {
 struct AccountTitles {
   std::vector<std::string> pe, si;  // [0] is account 1
   static AccountTitles Read(const std::filesystem::path& dir);
-  std::string Of(bool pe, int account) const;  // "" when unknown
-  std::string_view Title(bool pe, int account) const;  // the same, in place
+  std::string_view Of(bool pe, int account) const;  // "" when unknown
 };
 
 // One line of a change set, or of what an undo does, in words; a line of
