@@ -95,7 +95,7 @@ struct PlainAmount {
   bool negative = false;
   std::string_view whole;     // without leading zeros, "0" for none
   std::string_view fraction;  // the places after the point, if any
-  std::size_t significant = 0;
+  std::size_t significant = 0;  // digits from the first that is not 0
 };
 bool ReadPlainAmount(std::string_view text, PlainAmount& amount) {
   amount.negative = !text.empty() && text[0] == '-';
