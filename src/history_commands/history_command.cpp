@@ -10,7 +10,6 @@
 #include "command/command_options.h"
 #include "command/command_text.h"
 #include "datafiles/books_lock.h"
-#include "history_commands/history_pager.h"
 #include "history_commands/history_words.h"
 #include "text/plain_text.h"
 
@@ -86,14 +85,7 @@ int HistoryCommand(const CommandOptions& options, std::ostream& out) {
   }
   if (!std::filesystem::is_directory(options.books))
     throw CommandFailure("no books folder " + options.books.string());
-  std::string text;
-  int status = exit_status::kOk;
-  ReadCommittedSet(options.books, [&](const std::filesystem::path&) {
-    text.clear();
-    status = ListHistory(options.books, show, text);
-  });
-  if (!ShowThroughPager(out, text)) WriteOutput(out, text);
-  return status;
+  return ShowHistory(options.books, show, out);
 }
 
 }  // namespace tallimon

@@ -14,8 +14,11 @@ struct HistoryOptions {
   std::string since;  // YYYY-MM-DD: only change sets from that day on
   int number = 0;     // one change set, shown whole
 };
+// The listing of one committed set of the books (as a reader beside open
+// screens), written to out as it is made, or given whole to the pager;
+// the exit status.
 int ShowHistory(const std::filesystem::path& dir, const HistoryOptions& options, std::ostream& out);
-// The same listing appended to text; the exit status.
+// The same listing appended to text, of the books as they stand.
 int ListHistory(const std::filesystem::path& dir, const HistoryOptions& options, std::string& text);
 
 // N 0: the newest change set not yet taken back.

@@ -1,17 +1,24 @@
 // "tallimon history": the change sets newest first, read from the end of
-// the file in blocks, each checked as it is read and written straight on
-// to the listing; a damaged history is listed down to its damage.
+// the file in blocks, each checked as it is read and told straight into
+// the listing, which goes out in blocks as it is made; a damaged history
+// is listed down to its damage.
+#include <algorithm>
+#include <charconv>
+#include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "command/books_access.h"
 #include "command/command_text.h"
+#include "datafiles/books_lock.h"
 #include "history/history_file.h"
 #include "history/history_reader.h"
 #include "history_commands/committed_history.h"
 #include "history_commands/history_command.h"
+#include "history_commands/history_pager.h"
 #include "history_commands/history_words.h"
 #include "text/visible_name.h"
 
@@ -19,8 +26,15 @@ namespace tallimon {
 
 namespace {
 
+template <class Number>
+void AppendNumber(std::string& text, Number number) {
+  char digits[24];  // any 64-bit number
+  const auto end = std::to_chars(digits, digits + sizeof digits, number).ptr;
+  text.append(digits, static_cast<std::size_t>(end - digits));
+}
+
 void AppendHeading(std::string& text, const ChangeSetView& set) {
-  text += std::to_string(set.number);
+  AppendNumber(text, set.number);
   text += "  ";
   text += set.when;
   text += "  ";
@@ -68,7 +82,7 @@ class ToldItems {
  public:
   explicit ToldItems(std::string_view block) : block_(block) {}
   // The next item's lines appended to lines (when given); false at the end.
-  bool Next(std::vector<std::string>* lines) {
+  bool Next(std::vector<std::string_view>* lines) {
     if (at_ >= block_.size()) return false;
     const std::string_view line = Take(at_);
     if (lines != nullptr) lines->emplace_back(line);
@@ -101,33 +115,100 @@ class ToldItems {
   std::size_t at_ = 0;
 };
 
-bool TouchesMonth(const ChangeSetView& set, const std::string& month) {
-  bool touches = false;
-  const std::string file = "file " + month + ".TMD ";
-  ForEachLine(set.files, [&](std::string_view line) { touches = touches || line.starts_with(file); });
-  return touches || set.told.find(", " + month + " ") != std::string_view::npos;
-}
+// The undos met so far whose change sets are still to come, as (the
+// change set taken back, the undo), the largest first. The sets come
+// newest first, each numbered one below the one before, so an undo is
+// held only until its change set is reached: a few at a time, however
+// long the history.
+class TakenBack {
+ public:
+  // The undo that took number back, 0 for none. Called for each number
+  // in turn, from the newest down.
+  int By(int number) {
+    int by = 0;
+    while (!undos_.empty() && undos_.front().first >= number) {
+      // Of two undos of one change, the older (met later) tells.
+      if (undos_.front().first == number && (by == 0 || undos_.front().second < by)) by = undos_.front().second;
+      std::pop_heap(undos_.begin(), undos_.end());
+      undos_.pop_back();
+    }
+    return by;
+  }
+  void Add(int takenBack, int undo) {
+    undos_.emplace_back(takenBack, undo);
+    std::push_heap(undos_.begin(), undos_.end());
+  }
 
-void AppendSet(std::string& text, const ChangeSetView& set, const HistoryOptions& options, int takenBackBy,
-               const AccountTitles& titles) {
+ private:
+  std::vector<std::pair<int, int>> undos_;
+};
+
+// What one listing shows, and the lines it tells its items in.
+class Listing {
+ public:
+  Listing(const HistoryOptions& options, const AccountTitles& titles) : options_(options), titles_(titles) {
+    if (!options.month.empty()) {
+      fileLine_ = "file " + options.month + ".TMD ";
+      toldMark_ = ", " + options.month + " ";
+    }
+  }
+
+  bool Chooses(const ChangeSetView& set) const {
+    if (options_.number != 0 && set.number != options_.number) return false;
+    if (!options_.month.empty() && !TouchesMonth(set)) return false;
+    return options_.since.empty() || set.when.substr(0, 10) >= options_.since;
+  }
+
+  void Append(std::string& text, const ChangeSetView& set, int takenBackBy);
+
+ private:
+  bool TouchesMonth(const ChangeSetView& set) const {
+    bool touches = false;
+    ForEachLine(set.files, [&](std::string_view line) { touches = touches || line.starts_with(fileLine_); });
+    return touches || set.told.find(toldMark_) != std::string_view::npos;
+  }
+
+  const HistoryOptions& options_;
+  const AccountTitles& titles_;
+  std::string fileLine_, toldMark_;
+  std::vector<std::string_view> lines_;  // the items' lines shown, of one set at a time
+};
+
+void Listing::Append(std::string& text, const ChangeSetView& set, int takenBackBy) {
   AppendHeading(text, set);
-  if (takenBackBy != 0) text += "  (taken back by change " + std::to_string(takenBackBy) + ")";
-  text += "\n";
+  if (takenBackBy != 0) {
+    text += "  (taken back by change ";
+    AppendNumber(text, takenBackBy);
+    text += ')';
+  }
+  text += '\n';
   // Words for the items shown (all of them for one change set, else the
   // first three), a count of the others.
-  const std::size_t limit = options.number != 0 ? static_cast<std::size_t>(-1) : 3;
-  ToldItems items(set.told);
-  std::vector<std::string> lines;
-  std::size_t shown = 0, more = 0;
-  while (items.Next(shown < limit ? &lines : nullptr)) (shown < limit ? shown : more) += 1;
-  for (const std::string& words : ChangeInWords(lines, titles)) {
-    text += "    ";
-    text += words;
-    text += "\n";
+  const std::size_t limit = options_.number != 0 ? static_cast<std::size_t>(-1) : 3;
+  lines_.clear();
+  std::size_t more = 0;
+  // No more lines than items to show: every one is shown, whatever items
+  // they make.
+  for (std::size_t at = 0; at < set.told.size() && lines_.size() <= limit;) {
+    const std::size_t end = set.told.find('\n', at);
+    lines_.push_back(set.told.substr(at + 2, end - at - 2));
+    at = end + 1;
   }
-  if (more != 0)
-    text += "    ... " + std::to_string(more) + " more (tallimon history " + std::to_string(set.number) + ")\n";
-  if (options.number != 0 && (!set.books.empty() || !set.files.empty())) {
+  if (lines_.size() > limit) {
+    lines_.clear();
+    ToldItems items(set.told);
+    std::size_t shown = 0;
+    while (items.Next(shown < limit ? &lines_ : nullptr)) (shown < limit ? shown : more) += 1;
+  }
+  AppendChangeInWords(text, lines_, titles_, "    ");
+  if (more != 0) {
+    text += "    ... ";
+    AppendNumber(text, more);
+    text += " more (tallimon history ";
+    AppendNumber(text, set.number);
+    text += ")\n";
+  }
+  if (options_.number != 0 && (!set.books.empty() || !set.files.empty())) {
     text += "    The files' checks, as check verifies them:\n";
     ForEachLine(set.books, [&](std::string_view line) {
       text += "    ";
@@ -146,54 +227,86 @@ void AppendSet(std::string& text, const ChangeSetView& set, const HistoryOptions
   }
 }
 
+// A listing goes out in blocks of about this many bytes as it is made.
+constexpr std::size_t kOutputBlock = 64 * 1024;
+
+// The listing of source told into text, written to out (when given) a
+// block at a time and kept whole otherwise; the exit status.
+int List(const HistorySource& source, const AccountTitles& titles, const HistoryOptions& options, std::string& text,
+         std::ostream* out) {
+  HistoryBackward reader(source);
+  Listing listing(options, titles);
+  ChangeSetView set;
+  if (out != nullptr)
+    text.reserve(kOutputBlock + kOutputBlock / 4);
+  else  // a listing is about half the history's bytes
+    text.reserve(text.size() + static_cast<std::size_t>(source.Size() / 2 + 4096));
+  // An undo taken back itself takes nothing back.
+  TakenBack takenBack;
+  int shown = 0;
+  bool any = false;
+  while (reader.Next(set)) {
+    any = true;
+    const int takenBackBy = takenBack.By(set.number);
+    if (takenBackBy == 0 && set.Undoes() != 0) takenBack.Add(set.Undoes(), set.number);
+    if (!listing.Chooses(set)) continue;
+    ++shown;
+    listing.Append(text, set, takenBackBy);
+    if (out != nullptr && text.size() >= kOutputBlock) {
+      WriteOutput(*out, text);
+      text.clear();
+    }
+  }
+  std::string fault;
+  if (!reader.Fault().empty()) {
+    // Found from the end; told as the forward reading, which names the
+    // line, tells it.
+    HistoryForward forward(source);
+    while (forward.Next(set)) {
+    }
+    fault = forward.Fault().empty() ? reader.Fault() : forward.Fault();
+  }
+  if (options.number != 0 && shown == 0 && fault.empty())
+    throw CommandFailure("HISTORY.TXT holds no change " + std::to_string(options.number));
+  if (!any && fault.empty()) text += "No change has been recorded in HISTORY.TXT yet.\n";
+  if (!fault.empty()) text += "HISTORY.TXT is damaged: " + fault + "\n";
+  if (out != nullptr) {
+    WriteOutput(*out, text);
+    text.clear();
+  }
+  return fault.empty() ? exit_status::kOk : exit_status::kBooksDisagree;
+}
+
 }  // namespace
 
 int ListHistory(const std::filesystem::path& dir, const HistoryOptions& options, std::string& text) {
   const CommittedHistory history(dir);
-  return ReadingHistory(dir, [&] {
-    HistoryBackward reader(history.Source());
-    const AccountTitles titles = AccountTitles::Read(dir);
-    ChangeSetView set;
-    // A listing is about half the history's bytes.
-    text.reserve(text.size() + static_cast<std::size_t>(history.Source().Size() / 2 + 4096));
-    // Each change set taken back, by the undo that took it back; newest
-    // first, an undo taken back itself takes nothing back.
-    std::unordered_map<int, int> takenBack;
-    int shown = 0;
-    bool any = false;
-    while (reader.Next(set)) {
-      any = true;
-      const auto by = takenBack.find(set.number);
-      const int takenBackBy = by == takenBack.end() ? 0 : by->second;
-      if (takenBackBy == 0 && set.Undoes() != 0) takenBack[set.Undoes()] = set.number;
-      if (options.number != 0 && set.number != options.number) continue;
-      if (!options.month.empty() && !TouchesMonth(set, options.month)) continue;
-      if (!options.since.empty() && set.when.substr(0, 10) < options.since) continue;
-      ++shown;
-      AppendSet(text, set, options, takenBackBy, titles);
-    }
-    std::string fault;
-    if (!reader.Fault().empty()) {
-      // Found from the end; told as the forward reading, which names the
-      // line, tells it.
-      HistoryForward forward(history.Source());
-      while (forward.Next(set)) {
-      }
-      fault = forward.Fault().empty() ? reader.Fault() : forward.Fault();
-    }
-    if (options.number != 0 && shown == 0 && fault.empty())
-      throw CommandFailure("HISTORY.TXT holds no change " + std::to_string(options.number));
-    if (!any && fault.empty()) text += "No change has been recorded in HISTORY.TXT yet.\n";
-    if (!fault.empty()) text += "HISTORY.TXT is damaged: " + fault + "\n";
-    return fault.empty() ? exit_status::kOk : exit_status::kBooksDisagree;
-  });
+  return ReadingHistory(dir, [&] { return List(history.Source(), AccountTitles::Read(dir), options, text, nullptr); });
 }
 
 int ShowHistory(const std::filesystem::path& dir, const HistoryOptions& options, std::ostream& out) {
-  std::string text;
-  const int status = ListHistory(dir, options, text);
-  WriteOutput(out, text);
-  return status;
+  // The history and the titles as one committed set of the books has
+  // them, taken inside the read that makes sure of it. The listing is
+  // made after: the bytes up to the history's committed size never change
+  // (a save adds after them, a new year puts a new file in its place), so
+  // it may go out as it is made, never twice.
+  std::optional<CommittedHistory> history;
+  AccountTitles titles;
+  ReadCommittedSet(dir, [&](const std::filesystem::path&) {
+    history.reset();
+    history.emplace(dir);
+    titles = AccountTitles::Read(dir);
+  });
+  return ReadingHistory(dir, [&] {
+    std::string text;
+    // A pager is given the listing whole.
+    if (!ChosenPager(out).empty()) {
+      const int status = List(history->Source(), titles, options, text, nullptr);
+      if (!ShowThroughPager(out, text)) WriteOutput(out, text);
+      return status;
+    }
+    return List(history->Source(), titles, options, text, &out);
+  });
 }
 
 }  // namespace tallimon

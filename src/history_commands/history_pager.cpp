@@ -34,16 +34,18 @@ bool OnPath(const std::string& program) {
 
 }  // namespace
 
-bool ShowThroughPager(std::ostream& out, std::string_view text) {
-  if (&out != &std::cout || !::isatty(STDOUT_FILENO)) return false;
-  std::string pager;
+std::string ChosenPager(const std::ostream& out) {
+  if (&out != &std::cout || !::isatty(STDOUT_FILENO)) return "";
   if (const char* chosen = std::getenv("PAGER")) {
-    pager = chosen;
-    if (pager.empty() || pager == "cat") return false;  // asked for none
-  } else {
-    if (!OnPath("less")) return false;
-    pager = "less -FRX";
+    const std::string pager = chosen;
+    return pager == "cat" ? "" : pager;  // asked for none
   }
+  return OnPath("less") ? "less -FRX" : "";
+}
+
+bool ShowThroughPager(std::ostream& out, std::string_view text) {
+  const std::string pager = ChosenPager(out);
+  if (pager.empty()) return false;
   int pipe[2];
   if (::pipe2(pipe, O_CLOEXEC) != 0) return false;
   FlushOutput(out);

@@ -3,8 +3,12 @@
 // kept whole, and the commands printing them on the demo books.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <random>
 #include <sstream>
 
+#include "books/money.h"
 #include "cli/command_line.h"
 #include "history_commands/history_words.h"
 #include "support/scripted_terminal.h"
@@ -103,14 +107,60 @@ TEST(HistoryWords, AnEditNamesTheFieldsItChanged) {
       // A "was" whose "now" is of another entry is no pair.
       R"(APR P/E entry 4 was: 6 "A" "" "" 26 1)",
       R"(APR P/E entry 5 now: 6 "A" "" "" 26 2)",
+      // Amounts the same once shown are no change.
+      R"(APR P/E entry 6 was: 6 "A" "" "" 26 96.4)",
+      R"(APR P/E entry 6 now: 6 "A" "" "" 26 96.40)",
   };
   const std::vector<std::string> words = ChangeInWords(lines, titles);
-  ASSERT_EQ(words.size(), 3u);
+  ASSERT_EQ(words.size(), 4u);
   EXPECT_EQ(words[0],
             "P/E entry changed: 6 APR, VALLEY MILLS, account 26 Ingredients, 96.40; day 6 → 7, comment (blank) → flour, "
             "account 26 Ingredients → account 27 Packaging, amount 96.40 → 100.00");
   EXPECT_EQ(words[1], lines[2]);
   EXPECT_EQ(words[2], lines[3]);
+  EXPECT_EQ(words[3], "P/E entry changed: 6 APR, A, account 26 Ingredients, 96.40; unchanged");
+}
+
+// Money is read off an amount's digits where that is sure, else from
+// the double it reads as: either way the cents the books take from that
+// double (Cents rounds its shortest digits), shown as the reports show
+// them. Amounts of every length, and those a rounding hangs on: a half
+// cent, and the digits a double's neighbours print as.
+TEST(HistoryWords, MoneyIsTheCentsOfTheDoubleTheAmountReadsAs) {
+  std::mt19937_64 random(20270105);
+  auto digits = [&](std::size_t n) {
+    std::string text;
+    for (std::size_t i = 0; i < n; ++i) text += static_cast<char>('0' + random() % 10);
+    return text;
+  };
+  std::vector<std::string> amounts = {"0", "-0", "0.00", "-0.004", "-0.005", "0.0049999999999999", "0.005",
+                                      "1.005", "2.675", "1.0049999999999999", "123456789012.345", "-591.3400000000001",
+                                      "361.5899999999997", "9239.539999999999", "999999999999999.99", "0000000.015"};
+  char text[64];
+  for (int i = 0; i < 40000; ++i) {
+    // Drawn digits, a run of 9s or 0s after a 4 or 5 at the third place.
+    std::string amount = (random() % 4 == 0 ? "-" : "") + digits(1 + random() % 15);
+    if (random() % 5 != 0) {
+      amount += "." + digits(random() % 4);
+      if (random() % 2 == 0) amount += std::string(1, random() % 2 ? '4' : '5') + std::string(random() % 16, random() % 2 ? '9' : '0');
+      amount += digits(random() % 3);
+    }
+    amounts.push_back(amount);
+    // A double near a half cent, as its neighbours print.
+    const double half = (static_cast<double>(random() % 100000000) + 0.5) / 100.0;
+    for (const char* format : {"%.15g", "%.16g", "%.17g"}) {
+      for (const double value : {half, std::nextafter(half, 0.0), std::nextafter(half, 1e300)}) {
+        std::snprintf(text, sizeof text, format, value);
+        if (std::string(text).find('e') == std::string::npos) amounts.push_back(text);
+      }
+    }
+  }
+  const AccountTitles titles;
+  for (const std::string& amount : amounts) {
+    const std::string expected = GroupedCentsText(Cents(SnapToZero(std::strtod(amount.c_str(), nullptr))));
+    ASSERT_EQ(InWords("APR quick day 5 S/I 14: 0 -> " + amount, titles), "Quick S/I, 5 APR, account 14: 0.00 \xE2\x86\x92 " + expected)
+        << amount;
+  }
 }
 
 class HistoryWordsOnBooks : public ::testing::Test {
