@@ -332,7 +332,6 @@ class RecordWriter {
   const std::string& Bytes() const { return bytes_; }
 
  private:
-  void Field(const std::string& text);
   std::string bytes_;
   bool lineOpen_ = false;
 };

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace tallimon {
@@ -43,15 +44,15 @@ void Decompose(T magnitude, int precision, std::string& digits, int& exponent) {
 // double, 2^17 for a float; the limits below keep well inside both, and
 // inside the digits the precision allows. False for any other value.
 template <typename T>
-bool CentsText(T value, std::string& out) {
+std::size_t CentsChars(T value, char* text) {
   constexpr long long kLimit = sizeof(T) == sizeof(double) ? 1000000000000000LL : 10000000LL;
   const double scaled = static_cast<double>(value) * 100.0;
-  if (!(scaled > -static_cast<double>(kLimit) && scaled < static_cast<double>(kLimit))) return false;
+  if (!(scaled > -static_cast<double>(kLimit) && scaled < static_cast<double>(kLimit))) return 0;
   const long long cents = std::llround(scaled);
-  if (cents == 0 || static_cast<T>(cents) / static_cast<T>(100) != value) return false;
+  if (cents == 0 || static_cast<T>(cents) / static_cast<T>(100) != value) return 0;
   const unsigned long long magnitude = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
-  char text[24];
-  char* end = text + sizeof text;
+  char digits[24];
+  char* end = digits + sizeof digits;
   char* at = end;
   unsigned long long rest = magnitude;
   const unsigned hundredths = static_cast<unsigned>(rest % 100);
@@ -63,21 +64,31 @@ bool CentsText(T value, std::string& out) {
   }
   for (; rest != 0; rest /= 10) *--at = static_cast<char>('0' + rest % 10);
   if (cents < 0) *--at = '-';
-  out.assign(at, end);
-  return true;
+  const std::size_t length = static_cast<std::size_t>(end - at);
+  std::memcpy(text, at, length);
+  return length;
 }
 
 // Plain digits when the value's leading digit lies between the hundredths
 // and the precision's last integer place; otherwise the exponent form with
 // the given letter.
+// Appended to out, which a writer's line is built in: the common values
+// (0, whole cents) never make a string of their own.
 template <typename T>
-std::string NumberText(T value, int precision, char letter) {
-  if (!std::isfinite(value) || value == 0) return "0";
-  if (std::string cents; CentsText(value, cents)) return cents;
+void AppendNumberText(T value, int precision, char letter, std::string& out) {
+  if (!std::isfinite(value) || value == 0) {
+    out += '0';
+    return;
+  }
+  char cents[24];
+  if (const std::size_t length = CentsChars(value, cents); length != 0) {
+    out.append(cents, length);
+    return;
+  }
   std::string digits;
   int exponent = 0;
   Decompose(std::fabs(value), precision, digits, exponent);
-  std::string out = value < 0 ? "-" : "";
+  if (value < 0) out += '-';
   const int count = static_cast<int>(digits.size());
   if (exponent >= -2 && exponent < precision) {
     if (exponent >= 0) {
@@ -86,7 +97,7 @@ std::string NumberText(T value, int precision, char letter) {
     } else {
       out += "." + std::string(static_cast<std::size_t>(-exponent - 1), '0') + digits;
     }
-    return out;
+    return;
   }
   out += digits[0];
   if (count > 1) out += "." + digits.substr(1);
@@ -95,6 +106,12 @@ std::string NumberText(T value, int precision, char letter) {
   const std::string power = std::to_string(std::abs(exponent));
   if (power.size() < 2) out += '0';
   out += power;
+}
+
+template <typename T>
+std::string NumberText(T value, int precision, char letter) {
+  std::string out;
+  AppendNumberText(value, precision, letter, out);
   return out;
 }
 
@@ -105,26 +122,34 @@ std::string SingleText(float value) { return NumberText(value, 7, 'E'); }
 std::string DoubleText(double value) { return NumberText(value, 16, 'D'); }
 std::string IntegerText(int value) { return std::to_string(value); }
 
-void RecordWriter::Field(const std::string& text) {
-  if (lineOpen_) bytes_ += ',';
-  bytes_ += text;
-  lineOpen_ = true;
-}
-
+// The writers below put their fields straight into the bytes: a month file
+// is some five hundred lines, written at every save.
 RecordWriter& RecordWriter::Text(std::string_view text) {
-  Field(QuotedText(text));
+  if (lineOpen_) bytes_ += ',';
+  bytes_ += '"';
+  bytes_.append(text);
+  bytes_ += '"';
+  lineOpen_ = true;
   return *this;
 }
 RecordWriter& RecordWriter::Single(float value) {
-  Field(SingleText(value));
+  if (lineOpen_) bytes_ += ',';
+  AppendNumberText(value, 7, 'E', bytes_);
+  lineOpen_ = true;
   return *this;
 }
 RecordWriter& RecordWriter::Double(double value) {
-  Field(DoubleText(value));
+  if (lineOpen_) bytes_ += ',';
+  AppendNumberText(value, 16, 'D', bytes_);
+  lineOpen_ = true;
   return *this;
 }
 RecordWriter& RecordWriter::Integer(int value) {
-  Field(IntegerText(value));
+  if (lineOpen_) bytes_ += ',';
+  char text[12];
+  const auto done = std::to_chars(text, text + sizeof text, value);
+  bytes_.append(text, static_cast<std::size_t>(done.ptr - text));
+  lineOpen_ = true;
   return *this;
 }
 RecordWriter& RecordWriter::EndLine() {
@@ -134,4 +159,3 @@ RecordWriter& RecordWriter::EndLine() {
 }
 
 }  // namespace tallimon
-
