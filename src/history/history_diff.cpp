@@ -289,33 +289,40 @@ std::string SummaryCell(std::size_t line, const std::vector<std::string>& months
 
 namespace {
 
-std::vector<std::string> DescribeLinesOf(const FileChange& change);
+std::vector<std::string> DescribeLinesOf(const std::string& name, const std::optional<std::string>& oldBytes,
+                                         std::string_view newBytes);
 
 }  // namespace
 
 std::vector<std::string> DescribeFileChange(const FileChange& change) {
+  return DescribeFileChange(change.name, change.oldBytes, change.newBytes);
+}
+
+std::vector<std::string> DescribeFileChange(std::string_view fileName, const std::optional<std::string>& oldBytes,
+                                            std::string_view newBytes) {
   // A file whose change no undo could take back as told (a month written
   // over one damaged by hand: an entry of day 45, an amount of 1e99) is told
   // as replaced, so that the history holds only lines its reader takes.
-  std::vector<std::string> out = DescribeLinesOf(change);
+  const std::string name(fileName);
+  std::vector<std::string> out = DescribeLinesOf(name, oldBytes, newBytes);
   for (const std::string& line : out)
-    if (!ToldLineFault(line).empty()) return {change.name + " replaced"};
+    if (!ToldLineFault(line).empty()) return {name + " replaced"};
   return out;
 }
 
 namespace {
 
-std::vector<std::string> DescribeLinesOf(const FileChange& change) {
+std::vector<std::string> DescribeLinesOf(const std::string& name, const std::optional<std::string>& oldBytes,
+                                         std::string_view newBytes) {
   std::vector<std::string> out;
-  if (change.oldBytes && *change.oldBytes == change.newBytes) return out;
-  const std::string& name = change.name;
-  const std::optional<Views> after = ViewLines(change.newBytes);
-  const std::optional<Views> before = change.oldBytes ? ViewLines(*change.oldBytes) : std::optional<Views>(Views{});
+  if (oldBytes && *oldBytes == newBytes) return out;
+  const std::optional<Views> after = ViewLines(newBytes);
+  const std::optional<Views> before = oldBytes ? ViewLines(*oldBytes) : std::optional<Views>(Views{});
   if (!after || !before) {
     out.push_back(name + " replaced");
     return out;
   }
-  if (change.oldBytes && IsMonthFileName(name)) {
+  if (oldBytes && IsMonthFileName(name)) {
     const std::optional<ViewParts> old = SplitViews(*before);
     const std::optional<ViewParts> now = SplitViews(*after);
     if (old && now) {
@@ -326,7 +333,7 @@ std::vector<std::string> DescribeLinesOf(const FileChange& change) {
   const bool summary = name == "SUMMARY.TMD" && before->size() == after->size() && !after->empty();
   const bool titles = name == "ACCTNAME.TMD" && before->size() == after->size() &&
                       after->size() == static_cast<std::size_t>(kPEAccounts + kSIAccounts);
-  if (change.oldBytes && (summary || titles)) {
+  if (oldBytes && (summary || titles)) {
     const std::vector<std::string> months = summary ? SummaryMonthNames((*after)[0]) : std::vector<std::string>{};
     for (std::size_t i = 0; i < after->size(); ++i) {
       if ((*before)[i] == (*after)[i]) continue;
