@@ -48,7 +48,10 @@ std::size_t CentsChars(T value, char* text) {
   constexpr long long kLimit = sizeof(T) == sizeof(double) ? 1000000000000000LL : 10000000LL;
   const double scaled = static_cast<double>(value) * 100.0;
   if (!(scaled > -static_cast<double>(kLimit) && scaled < static_cast<double>(kLimit))) return 0;
-  const long long cents = std::llround(scaled);
+  // Rounded half away from zero without a call to the library: any whole
+  // number of cents that reads back as the value is the one, so a
+  // rounding off by one at a half only sends the value the long way.
+  const long long cents = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
   if (cents == 0 || static_cast<T>(cents) / static_cast<T>(100) != value) return 0;
   const unsigned long long magnitude = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
   char digits[24];

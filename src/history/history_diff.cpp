@@ -5,6 +5,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "books/book_sizes.h"
 #include "history/history_file.h"
 #include "history/history_reader.h"
@@ -169,20 +173,56 @@ namespace {
 
 using Views = std::vector<std::string_view>;
 
-// The lines of a file as views into its bytes (see BookLines).
+// How many LFs and CRs the bytes hold, sixteen bytes at a time.
+std::pair<std::size_t, std::size_t> LineEndCounts(std::string_view bytes) {
+  std::size_t lf = 0, cr = 0, i = 0;
+#if defined(__SSE2__)
+  // Each byte lane counts its hits (a match is -1, subtracted) for at most
+  // 255 rounds, then the lanes are summed.
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  const auto sum = [&](__m128i lanes) {
+    const __m128i halves = _mm_sad_epu8(lanes, zero);
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(halves)) + static_cast<std::size_t>(_mm_extract_epi16(halves, 4));
+  };
+  while (i + 16 <= bytes.size()) {
+    __m128i lfLanes = zero, crLanes = zero;
+    const std::size_t stop = std::min(bytes.size(), i + 16 * 255);
+    for (; i + 16 <= stop; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      lfLanes = _mm_sub_epi8(lfLanes, _mm_cmpeq_epi8(chunk, lfs));
+      crLanes = _mm_sub_epi8(crLanes, _mm_cmpeq_epi8(chunk, crs));
+    }
+    lf += sum(lfLanes);
+    cr += sum(crLanes);
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
+    lf += bytes[i] == '\n';
+    cr += bytes[i] == '\r';
+  }
+  return {lf, cr};
+}
+
+// The lines of a file as views into its bytes (see BookLines). Every line
+// ends in CR LF and holds no CR of its own exactly when the bytes end in
+// LF, each LF follows a CR and there are as many CRs as LFs: the counts
+// are taken first, in bulk, so that each line costs one search.
 std::optional<Views> ViewLines(std::string_view bytes) {
   Views lines;
-  lines.reserve(1024);
+  if (bytes.empty()) return lines;
+  if (bytes.back() != '\n') return std::nullopt;
+  const auto [count, returns] = LineEndCounts(bytes);
+  if (returns != count) return std::nullopt;
+  lines.reserve(count);
   const char* const begin = bytes.data();
   std::size_t at = 0;
   while (at < bytes.size()) {
     const void* found = std::memchr(begin + at, '\n', bytes.size() - at);
-    if (found == nullptr) return std::nullopt;
     const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
     if (end == at || bytes[end - 1] != '\r') return std::nullopt;
-    const std::string_view line = bytes.substr(at, end - 1 - at);
-    if (line.find('\r') != std::string_view::npos) return std::nullopt;
-    lines.push_back(line);
+    lines.push_back(bytes.substr(at, end - 1 - at));
     at = end + 1;
   }
   return lines;
