@@ -2,7 +2,9 @@
 // lines joined and ended as every writer puts them (see record_lines.h).
 #include "datafiles/record_lines.h"
 
+#include <array>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -53,19 +55,35 @@ std::size_t CentsChars(T value, char* text) {
   // rounding off by one at a half only sends the value the long way.
   const long long cents = static_cast<long long>(scaled + (scaled < 0 ? -0.5 : 0.5));
   if (cents == 0 || static_cast<T>(cents) / static_cast<T>(100) != value) return 0;
+  static constexpr char kPairs[] =
+      "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+      "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+      "8081828384858687888990919293949596979899";
   const unsigned long long magnitude = static_cast<unsigned long long>(cents < 0 ? -cents : cents);
   char digits[24];
   char* end = digits + sizeof digits;
   char* at = end;
-  unsigned long long rest = magnitude;
-  const unsigned hundredths = static_cast<unsigned>(rest % 100);
-  rest /= 100;
+  unsigned long long rest = magnitude / 100;
+  const unsigned hundredths = static_cast<unsigned>(magnitude - rest * 100);
   if (hundredths != 0) {
     if (hundredths % 10 != 0) *--at = static_cast<char>('0' + hundredths % 10);
     *--at = static_cast<char>('0' + hundredths / 10);
     *--at = '.';
   }
-  for (; rest != 0; rest /= 10) *--at = static_cast<char>('0' + rest % 10);
+  // Two digits at a time.
+  for (; rest >= 100; rest /= 100) {
+    const unsigned pair = static_cast<unsigned>(rest % 100);
+    at -= 2;
+    at[0] = kPairs[2 * pair];
+    at[1] = kPairs[2 * pair + 1];
+  }
+  if (rest >= 10) {
+    at -= 2;
+    at[0] = kPairs[2 * rest];
+    at[1] = kPairs[2 * rest + 1];
+  } else if (rest != 0) {
+    *--at = static_cast<char>('0' + rest);
+  }
   if (cents < 0) *--at = '-';
   const std::size_t length = static_cast<std::size_t>(end - at);
   std::memcpy(text, at, length);
@@ -118,6 +136,36 @@ std::string NumberText(T value, int precision, char letter) {
   return out;
 }
 
+// The texts of the amounts written lately, by the value's bits: a save
+// writes the month and the summary whole, and nearly every amount in them
+// is one the last save wrote too. A slot holds the text of the last value
+// to land there.
+struct AmountSlot {
+  std::uint64_t bits = 0;
+  std::uint8_t length = 0;  // 0: empty
+  char text[23];
+};
+
+void AppendAmountText(double value, std::string& out) {
+  static constexpr std::size_t kSlots = 2048;
+  thread_local std::array<AmountSlot, kSlots> slots{};
+  std::uint64_t bits = 0;
+  std::memcpy(&bits, &value, sizeof bits);
+  AmountSlot& slot = slots[static_cast<std::size_t>((bits * 0x9E3779B97F4A7C15ull) >> 53)];
+  if (slot.length != 0 && slot.bits == bits) {
+    out.append(slot.text, slot.length);
+    return;
+  }
+  const std::size_t start = out.size();
+  AppendNumberText(value, 16, 'D', out);
+  const std::size_t length = out.size() - start;
+  if (length < sizeof slot.text) {
+    slot.bits = bits;
+    slot.length = static_cast<std::uint8_t>(length);
+    std::memcpy(slot.text, out.data() + start, length);
+  }
+}
+
 }  // namespace
 
 std::string QuotedText(std::string_view text) { return "\"" + std::string(text) + "\""; }
@@ -143,7 +191,7 @@ RecordWriter& RecordWriter::Single(float value) {
 }
 RecordWriter& RecordWriter::Double(double value) {
   if (lineOpen_) bytes_ += ',';
-  AppendNumberText(value, 16, 'D', bytes_);
+  AppendAmountText(value, bytes_);
   lineOpen_ = true;
   return *this;
 }
