@@ -228,6 +228,72 @@ std::optional<Views> ViewLines(std::string_view bytes) {
   return lines;
 }
 
+// Two lines are the same: a line that both files share from their common
+// start or end is one view of the same bytes, told without comparing them.
+bool Same(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.data() == b.data() || a == b);
+}
+
+// How many bytes a and b share at their start.
+std::size_t CommonStart(std::string_view a, std::string_view b) {
+  const std::size_t limit = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  constexpr std::size_t kBlock = 256;
+  while (i + kBlock <= limit && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+  while (i < limit && a[i] == b[i]) ++i;
+  return i;
+}
+
+// ... and at their end, up to limit of them.
+std::size_t CommonEnd(std::string_view a, std::string_view b, std::size_t limit) {
+  std::size_t i = 0;
+  constexpr std::size_t kBlock = 256;
+  while (i + kBlock <= limit &&
+         std::memcmp(a.data() + a.size() - i - kBlock, b.data() + b.size() - i - kBlock, kBlock) == 0)
+    i += kBlock;
+  while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+  return i;
+}
+
+void Append(Views& to, const Views& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+// The lines of a file before and after a change (see ViewLines), each
+// nullopt when its bytes are not lines. A change touches a few lines: the
+// whole lines both share at their start, and at their end, are split once,
+// and the views of both lists point into before's bytes for them.
+std::pair<std::optional<Views>, std::optional<Views>> ViewLinePair(std::string_view before, std::string_view after) {
+  const std::size_t start = CommonStart(before, after);
+  // The shared start ends after its last line end.
+  std::size_t head = start;
+  while (head > 0 && before[head - 1] != '\n') --head;
+  // The shared end begins after a line end inside it (so the line that
+  // begins there is whole in both), or is none.
+  const std::size_t end = CommonEnd(before, after, std::min(before.size(), after.size()) - start);
+  std::size_t tail = 0;
+  if (end > 0) {
+    const void* found = std::memchr(before.data() + before.size() - end, '\n', end);
+    if (found != nullptr)
+      tail = before.size() - (static_cast<std::size_t>(static_cast<const char*>(found) - before.data()) + 1);
+  }
+  const std::optional<Views> shared = ViewLines(before.substr(0, head));
+  const std::optional<Views> last = ViewLines(before.substr(before.size() - tail));
+  std::optional<Views> was = ViewLines(before.substr(head, before.size() - tail - head));
+  std::optional<Views> now = ViewLines(after.substr(head, after.size() - tail - head));
+  if (!shared || !last) return {std::nullopt, std::nullopt};
+  auto whole = [&](std::optional<Views>& middle) {
+    if (!middle) return;
+    Views lines;
+    lines.reserve(shared->size() + middle->size() + last->size());
+    Append(lines, *shared);
+    Append(lines, *middle);
+    Append(lines, *last);
+    middle = std::move(lines);
+  };
+  whole(was);
+  whole(now);
+  return {std::move(was), std::move(now)};
+}
+
 struct ViewParts {
   Views pe, si, quick, comments;
 };
@@ -238,10 +304,10 @@ std::optional<ViewParts> SplitViews(const Views& lines) { return SplitMonthLines
 // at their end: what is left between is the run that changed.
 std::pair<std::size_t, std::size_t> CommonEnds(const Views& before, const Views& after) {
   std::size_t head = 0;
-  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  while (head < before.size() && head < after.size() && Same(before[head], after[head])) ++head;
   std::size_t tail = 0;
   while (tail < before.size() - head && tail < after.size() - head &&
-         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+         Same(before[before.size() - 1 - tail], after[after.size() - 1 - tail]))
     ++tail;
   return {head, tail};
 }
@@ -291,12 +357,12 @@ void DescribeMonth(const std::string& month, const ViewParts& before, const View
   DescribeEntries(month, "P/E", before.pe, after.pe, out);
   DescribeEntries(month, "S/I", before.si, after.si, out);
   for (std::size_t i = 0; i < before.quick.size(); ++i)
-    if (before.quick[i] != after.quick[i])
+    if (!Same(before.quick[i], after.quick[i]))
       out.push_back(month + " quick day " + Numbered(static_cast<int>(i % kDays + 1)) + " S/I " +
                     Numbered(static_cast<int>(i / kDays + 1)) + ": " + HistoryText(before.quick[i]) + " -> " +
                     HistoryText(after.quick[i]));
   for (std::size_t i = 0; i < before.comments.size(); ++i)
-    if (before.comments[i] != after.comments[i])
+    if (!Same(before.comments[i], after.comments[i]))
       out.push_back(month + " comment day " + Numbered(static_cast<int>(i + 1)) + ": " +
                     HistoryText(before.comments[i]) + " -> " + HistoryText(after.comments[i]));
 }
@@ -356,8 +422,8 @@ std::vector<std::string> DescribeLinesOf(const std::string& name, const std::opt
                                          std::string_view newBytes) {
   std::vector<std::string> out;
   if (oldBytes && *oldBytes == newBytes) return out;
-  const std::optional<Views> after = ViewLines(newBytes);
-  const std::optional<Views> before = oldBytes ? ViewLines(*oldBytes) : std::optional<Views>(Views{});
+  const auto [before, after] =
+      oldBytes ? ViewLinePair(*oldBytes, newBytes) : std::pair{std::optional<Views>(Views{}), ViewLines(newBytes)};
   if (!after || !before) {
     out.push_back(name + " replaced");
     return out;
@@ -376,7 +442,7 @@ std::vector<std::string> DescribeLinesOf(const std::string& name, const std::opt
   if (oldBytes && (summary || titles)) {
     const std::vector<std::string> months = summary ? SummaryMonthNames((*after)[0]) : std::vector<std::string>{};
     for (std::size_t i = 0; i < after->size(); ++i) {
-      if ((*before)[i] == (*after)[i]) continue;
+      if (Same((*before)[i], (*after)[i])) continue;
       const std::size_t line = i + 1;
       std::string what;
       if (summary) {
