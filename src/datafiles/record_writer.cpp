@@ -183,6 +183,16 @@ RecordWriter& RecordWriter::Text(std::string_view text) {
   lineOpen_ = true;
   return *this;
 }
+RecordWriter& RecordWriter::PaddedText(std::string_view text, std::size_t width) {
+  if (lineOpen_) bytes_ += ',';
+  bytes_ += '"';
+  const std::string_view kept = text.substr(0, width);
+  bytes_.append(kept);
+  bytes_.append(width - kept.size(), ' ');
+  bytes_ += '"';
+  lineOpen_ = true;
+  return *this;
+}
 RecordWriter& RecordWriter::Single(float value) {
   if (lineOpen_) bytes_ += ',';
   AppendNumberText(value, 7, 'E', bytes_);
