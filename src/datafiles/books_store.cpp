@@ -321,9 +321,13 @@ void MakeHistory(const std::filesystem::path& dir) {
 }
 
 // Writes bytes at offset of the history open at fd and flushes them; the
-// history is cut back to offset when that fails.
+// history is cut back to offset when that fails. endsThere: the history
+// was seen to end at offset, under the lock, since it was opened; otherwise
+// it is cut there first. (A cut to the size a file has already is no
+// step a crash can undo, but a file system still books it as a truncation
+// that the flush after it must carry.)
 void AppendToHistory(const std::filesystem::path& dir, OpenFile& history, std::uintmax_t offset,
-                     const std::string& bytes) {
+                     const std::string& bytes, bool endsThere) {
   const std::filesystem::path file = dir / kHistoryFileName;
   const int fd = history.Get();
   auto fail = [&](int e) {
@@ -332,7 +336,7 @@ void AppendToHistory(const std::filesystem::path& dir, OpenFile& history, std::u
     FailOnFile(e, "cannot write", file);
   };
   NoteDiskStep(DiskStep::kAppend, file, {}, bytes);
-  if (::ftruncate(fd, static_cast<off_t>(offset)) != 0) fail(errno);
+  if (!endsThere && ::ftruncate(fd, static_cast<off_t>(offset)) != 0) fail(errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -422,7 +426,8 @@ std::string NextChangeSet(const std::filesystem::path& dir, std::vector<Change>&
 }
 
 // The steps at the top, for the changes' files and the change set added
-// at size of the history (open at history, or none yet).
+// at size of the history (open at history, and seen to be of that size
+// when it was opened, or not open yet).
 void CommitWithHistory(const std::filesystem::path& dir, const std::vector<Change>& changes, const std::string& added,
                        OpenFile& history, std::uintmax_t size) {
   std::vector<RecordFile> recorded;
@@ -446,12 +451,13 @@ void CommitWithHistory(const std::filesystem::path& dir, const std::vector<Chang
     recordMade = true;
     if (!changes.empty() || historyMade) SyncFolder(dir);
     historyWritten = true;
-    if (history.Get() < 0) {
+    const bool endsThere = history.Get() >= 0;
+    if (!endsThere) {
       const std::filesystem::path file = dir / kHistoryFileName;
       history.Reset(OpenNoFollow(file, O_WRONLY, 0));
       if (history.Get() < 0) FailOnFile(errno, "cannot write", file);
     }
-    AppendToHistory(dir, history, size, added);
+    AppendToHistory(dir, history, size, added, endsThere);
     // From here on the commit is decided.
   } catch (...) {
     for (const RecordFile& file : recorded) ::unlink((dir / file.temp).c_str());
