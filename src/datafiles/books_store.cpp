@@ -2,11 +2,13 @@
 // recovery at the next start is books_recovery.cpp's.
 //
 // The commit record, ".tallimon-commit", is a small text file:
-//   tallimon commit 2
+//   tallimon commit 3
 //   <temporary name> <file name> <size> <check>    one line per file
 //   end
-// where size and check (FNV-1a, 16 hex digits) are those of the file's new
-// bytes. Names are plain file names of the books folder, never paths.
+// where size and check (the history's own check of bytes, BytesCheck, 16
+// hex digits) are those of the file's new bytes: the very checks the
+// change set gives the files, worked out once. Names are plain file names
+// of the books folder, never paths.
 //
 // The steps of a commit and what each flush makes sure of:
 //   1. each new file is written under its temporary name and flushed: its
@@ -40,7 +42,8 @@
 //
 // Records of the first form ("tallimon commit 1", no sizes) are still
 // carried out as they were, every temporary still there renamed, but only
-// when each is such a regular file.
+// when each is such a regular file; those of the second ("tallimon commit
+// 2") as this form, their checks being FNV-1a taken a byte at a time.
 //
 // A commit that is also told in the history (CommitChange) gives one more
 // line before "end":
