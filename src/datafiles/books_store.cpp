@@ -70,7 +70,6 @@
 #include "datafiles/books_store.h"
 
 #include <fcntl.h>
-#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -476,19 +475,11 @@ void CommitWithHistory(const std::filesystem::path& dir, const std::vector<Chang
   RemoveRecord(dir);
 }
 
-// A writer saves again and again: the heap a save grows to is kept for
-// the next, not given back at the end of each and faulted in anew.
-void KeepTheHeap() {
-  static const bool kept = ::mallopt(M_TRIM_THRESHOLD, 32 << 20) != 0;
-  (void)kept;
-}
-
 }  // namespace
 
 void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>& given, std::string_view what,
                   ChangeKind kind) {
   if (given.empty()) return;
-  KeepTheHeap();
   const bool afresh = kind == ChangeKind::kNewYear;
   // A commit decided earlier whose renames failed is finished first.
   struct stat st {};
