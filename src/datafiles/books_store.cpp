@@ -186,11 +186,6 @@ struct Change {
   std::uint64_t newCheck = 0;
 };
 
-std::optional<std::string> OldBytes(const std::filesystem::path& file) {
-  if (!Exists(file)) return std::nullopt;
-  return ReadWholeFile(file);
-}
-
 // Closes a descriptor at the end of its scope.
 class OpenFile {
  public:
@@ -397,7 +392,7 @@ std::string NextChangeSet(const std::filesystem::path& dir, std::vector<Change>&
         // to it) is left out of the start, not made to stop this save.
         std::optional<std::string> bytes;
         try {
-          bytes = OldBytes(dir / name);
+          bytes = ReadBookFile(dir / name);
         } catch (const std::exception&) {
         }
         if (!bytes) continue;
@@ -539,7 +534,7 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
   parts.previous = last.check;
   std::uint64_t books = FromHex(last.books);
   for (const auto& [name, held] : files) {
-    const std::optional<std::string> bytes = OldBytes(dir / name);
+    const std::optional<std::string> bytes = ReadBookFile(dir / name);
     const std::string now = bytes ? CheckHex(BytesCheck(*bytes)) : CheckHex(0);
     parts.lines.push_back(name + " changed outside the program");
     if (held != "-") books ^= FileShare(name, FromHex(held));
