@@ -266,7 +266,7 @@ struct WrittenFile {
   std::uint64_t check = 0;
 };
 std::vector<WrittenFile>& LastWritten() {
-  static std::vector<WrittenFile> files;
+  thread_local std::vector<WrittenFile> files;
   return files;
 }
 
