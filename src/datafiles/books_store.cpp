@@ -212,9 +212,16 @@ class OpenFile {
 };
 
 // Opens a file of the books that must be a plain file in its own right,
-// as RefuseAllButAFile and OpenNoFollow hold it, in one open and one fstat:
-// -1 when nothing is there; NotAFile for a link or anything but a file.
+// as RefuseAllButAFile and OpenNoFollow hold it: -1 when nothing is there;
+// NotAFile for a link or anything but a file. What stands there is looked
+// at before it is opened (a device is never opened), and what was opened
+// is looked at again.
 int OpenPlainFile(const std::filesystem::path& file, int flags, const char* what, struct stat& st) {
+  if (::lstat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT) return -1;
+  } else if (!S_ISREG(st.st_mode)) {
+    throw NotAFile(file.filename().string(), KindOfMode(st.st_mode));
+  }
   const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return -1;

@@ -175,6 +175,49 @@ TEST(RecoverBooksTest, FinishesAWholeRecordAndDropsEverythingElse) {
   }
 }
 
+// A change told in the history, with something other than a file in a
+// book file's place or the history's: refused naming it before anything is
+// written, what stands there left as it was (a link's file untouched).
+TEST(CommitChangeTest, SomethingNotAFileInAFilesOrTheHistorysPlaceChangesNothing) {
+  enum Kind { kFolder, kPipe, kLink };
+  struct Case {
+    const char* file;
+    Kind kind;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"HISTORY.TXT", kFolder, "HISTORY.TXT is a folder"},
+      {"HISTORY.TXT", kPipe, "HISTORY.TXT is a pipe"},
+      {"HISTORY.TXT", kLink, "HISTORY.TXT is a symbolic link"},
+      {"JAN.TMD", kPipe, "JAN.TMD is a pipe"},
+      {"JAN.TMD", kLink, "JAN.TMD is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    TempDir dir;
+    TempDir elsewhere;
+    WriteBytes(dir.Path() / "JAN.TMD", "old jan\r\n");
+    WriteBytes(dir.Path() / "SUMMARY.TMD", "old summary\r\n");
+    const std::filesystem::path target = dir.Path() / c.file;
+    std::filesystem::remove(target);
+    WriteBytes(elsewhere.Path() / "kept", "kept\r\n");
+    if (c.kind == kFolder) std::filesystem::create_directory(target);
+    if (c.kind == kPipe) ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    if (c.kind == kLink) std::filesystem::create_symlink(elsewhere.Path() / "kept", target);
+    const std::vector<std::string> before = FolderNames(dir.Path());
+    try {
+      CommitChange(dir.Path(), {{"JAN.TMD", "new jan\r\n"}, {"SUMMARY.TMD", "new summary\r\n"}}, "P/E menu",
+                   ChangeKind::kScreen);
+      ADD_FAILURE() << "the change was made";
+    } catch (const NotAFile& refused) {
+      EXPECT_EQ(std::string(refused.what()).rfind(c.words, 0), 0u) << refused.what();
+    }
+    EXPECT_EQ(FolderNames(dir.Path()), before);
+    EXPECT_EQ(ReadBytes(dir.Path() / "SUMMARY.TMD"), "old summary\r\n");
+    EXPECT_EQ(ReadBytes(elsewhere.Path() / "kept"), "kept\r\n");
+  }
+}
+
 // A record left by a save of an earlier version is carried out by the
 // checks of its own form: FNV-1a a byte at a time in the second, the
 // history's check in the third. A record whose checks are of the other
