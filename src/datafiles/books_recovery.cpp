@@ -77,8 +77,10 @@ Record ParseRecord(const std::string& text) {
   Record record;
   std::istringstream in(text);
   std::string line;
-  if (!std::getline(in, line) || (line != kRecordHeader && line != kRecordHeaderV1)) return {};
-  record.checked = line == kRecordHeader;
+  if (!std::getline(in, line) || (line != kRecordHeader && line != kRecordHeaderV2 && line != kRecordHeaderV1))
+    return {};
+  record.checked = line != kRecordHeaderV1;
+  record.historyChecks = line == kRecordHeader;
   while (std::getline(in, line)) {
     if (line == kRecordEnd) {
       record.whole = !record.lines.empty() || record.history.has_value();
@@ -103,15 +105,19 @@ Record ParseRecord(const std::string& text) {
   return {};
 }
 
+std::string RecordCheck(const Record& record, std::string_view bytes) {
+  return record.historyChecks ? CheckHex(BytesCheck(bytes)) : CheckText(bytes);
+}
+
 namespace {
 
 // The file holds the bytes the record gives for it. Anything but a regular
 // file does not.
-bool HoldsNewBytes(const std::filesystem::path& file, const RecordLine& line) {
+bool HoldsNewBytes(const std::filesystem::path& file, const Record& record, const RecordLine& line) {
   struct stat st {};
   if (::lstat(file.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || std::to_string(st.st_size) != line.size)
     return false;
-  return CheckText(ReadWholeFile(file)) == line.check;
+  return RecordCheck(record, ReadWholeFile(file)) == line.check;
 }
 
 // A temporary that a save made is a regular file of the books folder with
@@ -141,15 +147,31 @@ LineState StateOf(const std::filesystem::path& dir, const Record& record, const 
     if (st.st_nlink != 1) RefuseAForeignTemporary(line.temp, line.file, "a file with another name (a hard link)");
     state.tempStands = true;
     // A record of the first form gives nothing to check the bytes by.
-    state.tempPromised = !record.checked || HoldsNewBytes(dir / line.temp, line);
+    state.tempPromised = !record.checked || HoldsNewBytes(dir / line.temp, record, line);
   } else if (errno != ENOENT) {
     FailOnFile(errno, "cannot look at", dir / line.temp);
   }
-  state.filePromised = record.checked ? HoldsNewBytes(dir / line.file, line) : !state.tempStands;
+  state.filePromised = record.checked ? HoldsNewBytes(dir / line.file, record, line) : !state.tempStands;
   return state;
 }
 
 }  // namespace
+
+std::string ReadHistoryPart(int fd, const std::filesystem::path& file, std::uintmax_t offset, std::uintmax_t limit) {
+  std::string bytes;
+  char buffer[65536];
+  while (bytes.size() < limit) {
+    const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof buffer, limit - bytes.size()));
+    const ssize_t got = ::pread(fd, buffer, want, static_cast<off_t>(offset + bytes.size()));
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      FailOnFile(errno, "cannot read", file);
+    }
+    if (got == 0) break;
+    bytes.append(buffer, static_cast<std::size_t>(got));
+  }
+  return bytes;
+}
 
 // The bytes of the history from offset on, at most limit of them; "" when
 // there is no history.
@@ -160,21 +182,14 @@ std::string ReadHistoryPart(const std::filesystem::path& dir, std::uintmax_t off
     if (errno == ENOENT) return "";
     FailOnFile(errno, "cannot read", file);
   }
-  std::string bytes;
-  char buffer[65536];
-  while (bytes.size() < limit) {
-    const std::size_t want = static_cast<std::size_t>(std::min<std::uintmax_t>(sizeof buffer, limit - bytes.size()));
-    const ssize_t got = ::pread(fd, buffer, want, static_cast<off_t>(offset + bytes.size()));
-    if (got < 0) {
-      const int e = errno;
-      ::close(fd);
-      FailOnFile(e, "cannot read", file);
-    }
-    if (got == 0) break;
-    bytes.append(buffer, static_cast<std::size_t>(got));
+  try {
+    std::string bytes = ReadHistoryPart(fd, file, offset, limit);
+    ::close(fd);
+    return bytes;
+  } catch (...) {
+    ::close(fd);
+    throw;
   }
-  ::close(fd);
-  return bytes;
 }
 
 std::uintmax_t HistorySize(const std::filesystem::path& dir) {
@@ -183,10 +198,10 @@ std::uintmax_t HistorySize(const std::filesystem::path& dir) {
   return S_ISREG(st.st_mode) ? static_cast<std::uintmax_t>(st.st_size) : 0;
 }
 
-bool HoldsPromisedHistory(const std::filesystem::path& dir, const HistoryPromise& promise) {
+bool HoldsPromisedHistory(const std::filesystem::path& dir, const Record& record, const HistoryPromise& promise) {
   if (HistorySize(dir) < promise.after) return false;
   const std::string added = ReadHistoryPart(dir, promise.before, promise.after - promise.before);
-  return added.size() == promise.after - promise.before && CheckText(added) == promise.check;
+  return added.size() == promise.after - promise.before && RecordCheck(record, added) == promise.check;
 }
 
 // A whole record is decided when every file it names stands in its new
@@ -209,7 +224,7 @@ Decision DecideRecord(const std::filesystem::path& dir) {
     if (!state.tempPromised && !state.filePromised) decided = false;
     if (state.tempPromised) decision.renames.emplace_back(line.file, line.temp);
   }
-  if (decided && record.history && !HoldsPromisedHistory(dir, *record.history)) decided = false;
+  if (decided && record.history && !HoldsPromisedHistory(dir, record, *record.history)) decided = false;
   decision.decided = decided;
   if (!decided) decision.renames.clear();
   return decision;
@@ -223,6 +238,14 @@ LastChangeSet LastOfHistory(const std::filesystem::path& dir, std::uintmax_t siz
   for (std::uintmax_t piece = 4096;; piece *= 16) {
     base = size > piece ? size - piece : 0;
     const LastChangeSet last = FindLastChangeSet(ReadHistoryPart(dir, base, size - base));
+    if (last.found || base == 0) return last;
+  }
+}
+
+LastChangeSet LastOfHistory(int fd, const std::filesystem::path& file, std::uintmax_t size, std::uintmax_t& base) {
+  for (std::uintmax_t piece = 4096;; piece *= 16) {
+    base = size > piece ? size - piece : 0;
+    const LastChangeSet last = FindLastChangeSet(ReadHistoryPart(fd, file, base, size - base));
     if (last.found || base == 0) return last;
   }
 }

@@ -2,11 +2,13 @@
 // recovery at the next start is books_recovery.cpp's.
 //
 // The commit record, ".tallimon-commit", is a small text file:
-//   tallimon commit 2
+//   tallimon commit 3
 //   <temporary name> <file name> <size> <check>    one line per file
 //   end
-// where size and check (FNV-1a, 16 hex digits) are those of the file's new
-// bytes. Names are plain file names of the books folder, never paths.
+// where size and check (the history's own check of bytes, BytesCheck, 16
+// hex digits) are those of the file's new bytes: the very checks the
+// change set gives the files, worked out once. Names are plain file names
+// of the books folder, never paths.
 //
 // The steps of a commit and what each flush makes sure of:
 //   1. each new file is written under its temporary name and flushed: its
@@ -40,7 +42,8 @@
 //
 // Records of the first form ("tallimon commit 1", no sizes) are still
 // carried out as they were, every temporary still there renamed, but only
-// when each is such a regular file.
+// when each is such a regular file; those of the second ("tallimon commit
+// 2") as this form, their checks being FNV-1a taken a byte at a time.
 //
 // A commit that is also told in the history (CommitChange) gives one more
 // line before "end":
@@ -90,12 +93,18 @@ namespace tallimon {
 
 using namespace commit_record;
 
-std::string commit_record::RecordText(const std::vector<FileImage>& files, const std::vector<std::string>& temps,
-                                     const std::string& historyLine) {
+std::string commit_record::RecordText(const std::vector<RecordFile>& files, const std::string& historyLine) {
   std::string record = std::string(kRecordHeader) + "\n";
-  for (std::size_t i = 0; i < files.size(); ++i)
-    record += temps[i] + " " + files[i].name + " " + std::to_string(files[i].bytes.size()) + " " +
-              CheckText(files[i].bytes) + "\n";
+  for (const RecordFile& file : files) {
+    record += file.temp;
+    record += ' ';
+    record += file.name;
+    record += ' ';
+    record += std::to_string(file.size);
+    record += ' ';
+    record += CheckHex(file.check);
+    record += '\n';
+  }
   return record + historyLine + kRecordEnd + "\n";
 }
 
@@ -117,6 +126,7 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
   RefuseAllButAFile(dir / kCommitRecordName);
   FinishRecordedCommit(dir);
   std::vector<std::string> temps;
+  std::vector<RecordFile> recorded;
   bool recordMade = false;
   try {
     for (const FileImage& image : files) {
@@ -126,8 +136,9 @@ void CommitFiles(const std::filesystem::path& dir, const std::vector<FileImage>&
       const bool newHistory = image.name == kHistoryFileName && !Exists(file);
       WriteDurableFile(temp, image.bytes, file, newHistory ? dir / kSummaryFileName : std::filesystem::path{});
       temps.push_back(temp.filename().string());
+      recorded.push_back({temps.back(), image.name, image.bytes.size(), BytesCheck(image.bytes)});
     }
-    WriteDurableFile(dir / kCommitRecordName, RecordText(files, temps));
+    WriteDurableFile(dir / kCommitRecordName, RecordText(recorded));
     recordMade = true;
     // From here on the commit is decided.
     SyncFolder(dir);
@@ -166,15 +177,121 @@ void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& 
 namespace {
 
 // A file of a change with the bytes it holds now (none when it does not
-// exist), read once for both the comparison and the change set's words.
+// exist), read once for the comparison, the change set's words and the
+// check of its old bytes.
 struct Change {
-  FileImage image;
+  const FileImage* image = nullptr;
   std::optional<std::string> oldBytes;
+  std::uint64_t oldCheck = 0;
+  std::uint64_t newCheck = 0;
 };
 
-std::optional<std::string> OldBytes(const std::filesystem::path& file) {
-  if (!Exists(file)) return std::nullopt;
-  return ReadWholeFile(file);
+// Closes a descriptor at the end of its scope.
+class OpenFile {
+ public:
+  explicit OpenFile(int fd = -1) : fd_(fd) {}
+  ~OpenFile() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int Get() const { return fd_; }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // The close's own failure, as errno (0 for none).
+  int Close() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Opens a file of the books that must be a plain file in its own right,
+// as RefuseAllButAFile and OpenNoFollow hold it: -1 when nothing is there;
+// NotAFile for a link or anything but a file. What stands there is looked
+// at before it is opened (a device is never opened), and what was opened
+// is looked at again.
+int OpenPlainFile(const std::filesystem::path& file, int flags, const char* what, struct stat& st) {
+  if (::lstat(file.c_str(), &st) != 0) {
+    if (errno == ENOENT) return -1;
+  } else if (!S_ISREG(st.st_mode)) {
+    throw NotAFile(file.filename().string(), KindOfMode(st.st_mode));
+  }
+  const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return -1;
+    if (errno == ELOOP) throw NotAFile(file.filename().string(), NotAFile::kLinkKind);
+    FailOnFile(errno, what, file);
+  }
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    FailOnFile(e, what, file);
+  }
+  if (!S_ISREG(st.st_mode)) {
+    ::close(fd);
+    throw NotAFile(file.filename().string(), KindOfMode(st.st_mode));
+  }
+  return fd;
+}
+
+// A book file's bytes as they stand, none when nothing is there.
+std::optional<std::string> ReadBookFile(const std::filesystem::path& file) {
+  struct stat st {};
+  OpenFile in(OpenPlainFile(file, O_RDONLY, "cannot open", st));
+  if (in.Get() < 0) return std::nullopt;
+  std::string bytes(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 1, '\0');
+  std::size_t used = 0;
+  for (;;) {
+    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
+    const ssize_t n = ::pread(in.Get(), bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      FailOnFile(errno, "cannot read", file);
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  bytes.resize(used);
+  return bytes;
+}
+
+// The files this process committed last with a change set, by their
+// bytes and check: a file that still holds those bytes has that check,
+// and is not hashed again at the next save. Its bytes are compared in
+// full, so a file changed outside the program in between is hashed as it
+// stands.
+struct WrittenFile {
+  std::filesystem::path dir;
+  std::string name;
+  std::string bytes;
+  std::uint64_t check = 0;
+};
+std::vector<WrittenFile>& LastWritten() {
+  thread_local std::vector<WrittenFile> files;
+  return files;
+}
+
+std::uint64_t CheckOfOldBytes(const std::filesystem::path& dir, const std::string& name, const std::string& bytes) {
+  for (const WrittenFile& file : LastWritten())
+    if (file.name == name && file.bytes == bytes && file.dir == dir) return file.check;
+  return BytesCheck(bytes);
+}
+
+void RememberWritten(const std::filesystem::path& dir, const std::vector<Change>& changes) {
+  std::vector<WrittenFile>& files = LastWritten();
+  files.resize(changes.size());
+  for (std::size_t i = 0; i < changes.size(); ++i) {
+    files[i].dir = dir;
+    files[i].name = changes[i].image->name;
+    files[i].bytes.assign(changes[i].image->bytes);
+    files[i].check = changes[i].newCheck;
+  }
 }
 
 // The user's login name, looked up once a run: it does not change while
@@ -207,18 +324,23 @@ void MakeHistory(const std::filesystem::path& dir) {
   }
 }
 
-// Writes bytes at offset of the history and flushes them.
-void AppendToHistory(const std::filesystem::path& dir, std::uintmax_t offset, const std::string& bytes) {
+// Writes bytes at offset of the history open at fd and flushes them; the
+// history is cut back to offset when that fails. endsThere: the history
+// was seen to end at offset, under the lock, since it was opened; otherwise
+// it is cut there first. (A cut to the size a file has already is no
+// step a crash can undo, but a file system still books it as a truncation
+// that the flush after it must carry.)
+void AppendToHistory(const std::filesystem::path& dir, OpenFile& history, std::uintmax_t offset,
+                     const std::string& bytes, bool endsThere) {
   const std::filesystem::path file = dir / kHistoryFileName;
-  const int fd = OpenNoFollow(file, O_WRONLY, 0);
-  if (fd < 0) FailOnFile(errno, "cannot write", file);
+  const int fd = history.Get();
   auto fail = [&](int e) {
     [[maybe_unused]] const int cut = ::ftruncate(fd, static_cast<off_t>(offset));
-    ::close(fd);
+    history.Close();
     FailOnFile(e, "cannot write", file);
   };
   NoteDiskStep(DiskStep::kAppend, file, {}, bytes);
-  if (::ftruncate(fd, static_cast<off_t>(offset)) != 0) fail(errno);
+  if (!endsThere && ::ftruncate(fd, static_cast<off_t>(offset)) != 0) fail(errno);
   std::size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t put = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(offset + done));
@@ -230,37 +352,37 @@ void AppendToHistory(const std::filesystem::path& dir, std::uintmax_t offset, co
   }
   NoteDiskStep(DiskStep::kSyncFile, file);
   if (::fdatasync(fd) != 0) fail(errno);
-  if (::close(fd) != 0) FailOnFile(errno, "cannot write", file);
+  if (const int e = history.Close()) FailOnFile(e, "cannot write", file);
 }
 
 // The change set for the changes over the books in dir, chained to the
-// history that stands; "" when nothing changes or the history's end is
-// damaged (it is then left as it is). size is the history's size.
-std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Change>& changes, std::string_view what,
-                          ChangeKind kind, bool afresh, std::uintmax_t size) {
+// history that stands (open at history, size bytes); "" when nothing
+// changes or the history's end is damaged (it is then left as it is).
+std::string NextChangeSet(const std::filesystem::path& dir, std::vector<Change>& changes, std::string_view what,
+                          ChangeKind kind, bool afresh, int history, std::uintmax_t size) {
   ChangeSetParts parts;
   parts.kind = kind;
   std::uint64_t books = 0;
-  std::map<std::string, std::uint64_t> newChecks;
-  for (const Change& c : changes) {
-    const FileImage& image = c.image;
+  for (Change& c : changes) {
+    const FileImage& image = *c.image;
     if (image.name == kHistoryFileName) continue;
-    const FileChange change{image.name, c.oldBytes, image.bytes};
-    const std::vector<std::string> lines = DescribeFileChange(change);
-    const std::uint64_t after = BytesCheck(image.bytes);
-    newChecks[image.name] = after;
+    c.newCheck = BytesCheck(image.bytes);
+    if (c.oldBytes) c.oldCheck = CheckOfOldBytes(dir, image.name, *c.oldBytes);
+    const std::vector<std::string> lines = DescribeFileChange(image.name, c.oldBytes, image.bytes);
     if (lines.empty() && !afresh) continue;
     parts.lines.insert(parts.lines.end(), lines.begin(), lines.end());
-    const std::string before = change.oldBytes ? CheckHex(BytesCheck(*change.oldBytes)) : "-";
-    if (change.oldBytes) books ^= FileShare(image.name, BytesCheck(*change.oldBytes));
-    books ^= FileShare(image.name, after);
-    parts.files.push_back({image.name, before, CheckHex(after)});
+    if (c.oldBytes) books ^= FileShare(image.name, c.oldCheck);
+    books ^= FileShare(image.name, c.newCheck);
+    parts.files.push_back({image.name, c.oldBytes ? CheckHex(c.oldCheck) : "-", CheckHex(c.newCheck)});
   }
   if (parts.files.empty()) return "";
   std::string prefix;
   if (size == 0 || afresh) {
     // A history begins with the books as it finds them: every book file
     // this change leaves alone, by its check.
+    std::map<std::string, std::uint64_t> newChecks;
+    for (const Change& c : changes)
+      if (c.image->name != kHistoryFileName) newChecks[c.image->name] = c.newCheck;
     prefix = kHistoryHeader;
     books = 0;
     for (const ChangeSet::File& file : parts.files) books ^= FileShare(file.name, newChecks[file.name]);
@@ -277,7 +399,7 @@ std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Ch
         // to it) is left out of the start, not made to stop this save.
         std::optional<std::string> bytes;
         try {
-          bytes = OldBytes(dir / name);
+          bytes = ReadBookFile(dir / name);
         } catch (const std::exception&) {
         }
         if (!bytes) continue;
@@ -291,7 +413,8 @@ std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Ch
     // The last change set is read from the end of the file; one larger
     // than the tail read first is read whole.
     std::uintmax_t base = 0;
-    const LastChangeSet last = LastOfHistory(dir, size, base);
+    const LastChangeSet last = history >= 0 ? LastOfHistory(history, dir / kHistoryFileName, size, base)
+                                            : LastOfHistory(dir, size, base);
     if (!last.found) return "";
     parts.number = last.number + 1;
     parts.previous = last.check;
@@ -306,33 +429,42 @@ std::string NextChangeSet(const std::filesystem::path& dir, const std::vector<Ch
   return prefix + ChangeSetBytes(parts);
 }
 
-// The steps at the top, for files and the change set added at size.
-void CommitWithHistory(const std::filesystem::path& dir, const std::vector<FileImage>& files, const std::string& added,
-                       std::uintmax_t size) {
-  std::vector<std::string> temps;
+// The steps at the top, for the changes' files and the change set added
+// at size of the history (open at history, and seen to be of that size
+// when it was opened, or not open yet).
+void CommitWithHistory(const std::filesystem::path& dir, const std::vector<Change>& changes, const std::string& added,
+                       OpenFile& history, std::uintmax_t size) {
+  std::vector<RecordFile> recorded;
   bool historyMade = false;
   bool recordMade = false;
   bool historyWritten = false;
   try {
-    for (const FileImage& image : files) {
+    for (const Change& change : changes) {
+      const FileImage& image = *change.image;
       const std::filesystem::path temp = TempFileFor(dir / image.name);
       WriteDurableFile(temp, image.bytes, dir / image.name);
-      temps.push_back(temp.filename().string());
+      recorded.push_back({temp.filename().string(), image.name, image.bytes.size(), change.newCheck});
     }
-    if (!Exists(dir / kHistoryFileName)) {
+    if (history.Get() < 0 && !Exists(dir / kHistoryFileName)) {
       MakeHistory(dir);
       historyMade = true;
     }
     const std::string historyLine = std::string("history ") + kHistoryFileName + " " + std::to_string(size) + " " +
-                                    std::to_string(size + added.size()) + " " + CheckText(added) + "\n";
-    WriteDurableFile(dir / kCommitRecordName, RecordText(files, temps, historyLine));
+                                    std::to_string(size + added.size()) + " " + CheckHex(BytesCheck(added)) + "\n";
+    WriteDurableFile(dir / kCommitRecordName, RecordText(recorded, historyLine));
     recordMade = true;
-    if (!files.empty() || historyMade) SyncFolder(dir);
+    if (!changes.empty() || historyMade) SyncFolder(dir);
     historyWritten = true;
-    AppendToHistory(dir, size, added);
+    const bool endsThere = history.Get() >= 0;
+    if (!endsThere) {
+      const std::filesystem::path file = dir / kHistoryFileName;
+      history.Reset(OpenNoFollow(file, O_WRONLY, 0));
+      if (history.Get() < 0) FailOnFile(errno, "cannot write", file);
+    }
+    AppendToHistory(dir, history, size, added, endsThere);
     // From here on the commit is decided.
   } catch (...) {
-    for (const std::string& temp : temps) ::unlink((dir / temp).c_str());
+    for (const RecordFile& file : recorded) ::unlink((dir / file.temp).c_str());
     if (historyWritten && size > 0) {
       [[maybe_unused]] const int cut = ::truncate((dir / kHistoryFileName).c_str(), static_cast<off_t>(size));
     }
@@ -340,8 +472,8 @@ void CommitWithHistory(const std::filesystem::path& dir, const std::vector<FileI
     if (recordMade) ::unlink((dir / kCommitRecordName).c_str());
     throw;
   }
-  for (std::size_t i = 0; i < files.size(); ++i) RenameInto(dir, temps[i], files[i].name);
-  if (!files.empty()) SyncFolder(dir);
+  for (const RecordFile& file : recorded) RenameInto(dir, file.temp, std::string(file.name));
+  if (!changes.empty()) SyncFolder(dir);
   RemoveRecord(dir);
 }
 
@@ -351,36 +483,47 @@ void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>
                   ChangeKind kind) {
   if (given.empty()) return;
   const bool afresh = kind == ChangeKind::kNewYear;
-  for (const FileImage& image : given) RefuseAllButAFile(dir / image.name);
-  RefuseAllButAFile(dir / kCommitRecordName);
-  RefuseAllButAFile(dir / kHistoryFileName);
-  FinishRecordedCommit(dir);
-  // A file whose bytes on disk are already the new ones is not written
-  // again (quitting with nothing changed writes nothing); a history begun
-  // afresh writes its whole set. Each file is read once, for this and for
-  // the change set's words.
+  // A commit decided earlier whose renames failed is finished first.
+  struct stat st {};
+  if (::lstat((dir / kCommitRecordName).c_str(), &st) == 0) {
+    RefuseAllButAFile(dir / kCommitRecordName);
+    FinishRecordedCommit(dir);
+  }
+  // Each file is read once: what stands in its place must be a plain file
+  // a rename can replace (refused otherwise, before anything is written),
+  // and its bytes serve the comparison and the change set's words.
   std::vector<Change> changes;
   for (const FileImage& image : given) {
-    std::optional<std::string> old = OldBytes(dir / image.name);
+    std::optional<std::string> old = ReadBookFile(dir / image.name);
     if (!afresh && old == image.bytes) continue;
-    changes.push_back(Change{image, std::move(old)});
+    changes.push_back(Change{&image, std::move(old)});
   }
-  if (changes.empty()) return;
-  std::vector<FileImage> files;
-  for (const Change& change : changes) files.push_back(change.image);
-  const std::uintmax_t size = afresh ? 0 : HistorySize(dir);
-  const std::string added = NextChangeSet(dir, changes, what, kind, afresh, size);
   if (afresh) {
+    RefuseAllButAFile(dir / kHistoryFileName);
+    if (changes.empty()) return;
     // A history begun anew replaces the old one as one more file.
+    const std::string added = NextChangeSet(dir, changes, what, kind, afresh, -1, 0);
+    std::vector<FileImage> files;
+    for (const Change& change : changes) files.push_back(*change.image);
     if (!added.empty()) files.push_back(FileImage{kHistoryFileName, added});
     CommitFiles(dir, files);
     return;
   }
+  // The history stays open from the reading of its end to the writing of
+  // the change set after it.
+  OpenFile history(OpenPlainFile(dir / kHistoryFileName, O_RDWR, "cannot write", st));
+  if (changes.empty()) return;
+  const std::uintmax_t size = history.Get() < 0 ? 0 : static_cast<std::uintmax_t>(st.st_size);
+  const std::string added = NextChangeSet(dir, changes, what, kind, afresh, history.Get(), size);
   if (added.empty()) {
+    history.Close();
+    std::vector<FileImage> files;
+    for (const Change& change : changes) files.push_back(*change.image);
     CommitFiles(dir, files);
     return;
   }
-  CommitWithHistory(dir, files, added, size);
+  CommitWithHistory(dir, changes, added, history, size);
+  RememberWritten(dir, changes);
 }
 
 void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<std::pair<std::string, std::string>>& files,
@@ -398,7 +541,7 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
   parts.previous = last.check;
   std::uint64_t books = FromHex(last.books);
   for (const auto& [name, held] : files) {
-    const std::optional<std::string> bytes = OldBytes(dir / name);
+    const std::optional<std::string> bytes = ReadBookFile(dir / name);
     const std::string now = bytes ? CheckHex(BytesCheck(*bytes)) : CheckHex(0);
     parts.lines.push_back(name + " changed outside the program");
     if (held != "-") books ^= FileShare(name, FromHex(held));
@@ -410,7 +553,8 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
   parts.what = std::string(what);
   parts.kind = ChangeKind::kRepair;
   parts.books = CheckHex(books);
-  CommitWithHistory(dir, {}, ChangeSetBytes(parts), size);
+  OpenFile history;
+  CommitWithHistory(dir, {}, ChangeSetBytes(parts), history, size);
 }
 
 void SaveMonthAndSummary(const LedgerState& state, const std::filesystem::path& dir, std::string_view month,

@@ -20,13 +20,17 @@
 namespace tallimon::commit_record {
 
 inline constexpr const char* kRecordHeaderV1 = "tallimon commit 1";
-inline constexpr const char* kRecordHeader = "tallimon commit 2";
+inline constexpr const char* kRecordHeaderV2 = "tallimon commit 2";
+// The third form checks bytes as the history does (BytesCheck), so that a
+// save gives the record the checks its change set already holds.
+inline constexpr const char* kRecordHeader = "tallimon commit 3";
 inline constexpr const char* kRecordEnd = "end";
 
 bool Exists(const std::filesystem::path& path);
 
-// FNV-1a of the bytes, 16 hex digits: enough to tell a file's new bytes
-// from its old ones.
+// FNV-1a of the bytes, a byte at a time, 16 hex digits: the check of a
+// record of the second form, enough to tell a file's new bytes from its
+// old ones.
 std::string CheckText(std::string_view bytes);
 
 struct RecordLine {
@@ -48,16 +52,26 @@ struct HistoryPromise {
 
 struct Record {
   bool whole = false;
-  bool checked = false;  // the second form, with sizes and checks
+  bool checked = false;  // the second form or the third, with sizes and checks
+  bool historyChecks = false;  // the third: checks by BytesCheck
   std::vector<RecordLine> lines;
   std::optional<HistoryPromise> history;
 };
 
-// The record's text for these temporaries (one per image, in order), and
-// the history's line when the commit adds a change set.
-std::string RecordText(const std::vector<FileImage>& files, const std::vector<std::string>& temps,
-                       const std::string& historyLine = {});
+// One file of a record: its temporary, its name, and its new bytes' size
+// and BytesCheck.
+struct RecordFile {
+  std::string temp;
+  std::string_view name;
+  std::size_t size = 0;
+  std::uint64_t check = 0;
+};
+// The record's text for these files, and the history's line when the
+// commit adds a change set.
+std::string RecordText(const std::vector<RecordFile>& files, const std::string& historyLine = {});
 Record ParseRecord(const std::string& text);
+// The check of bytes as the record gives its checks.
+std::string RecordCheck(const Record& record, std::string_view bytes);
 
 // What recovery would do with the record in dir.
 struct Decision {
@@ -83,10 +97,13 @@ void RemoveRecord(const std::filesystem::path& dir);
 // its place), and its bytes from offset on, at most limit of them.
 std::uintmax_t HistorySize(const std::filesystem::path& dir);
 std::string ReadHistoryPart(const std::filesystem::path& dir, std::uintmax_t offset, std::uintmax_t limit);
+// The same from the history open at fd (file names it in a failure).
+std::string ReadHistoryPart(int fd, const std::filesystem::path& file, std::uintmax_t offset, std::uintmax_t limit);
 
 // The last change set of a history of size bytes, read from its end in
 // growing pieces; base is where the piece it was found in begins.
 LastChangeSet LastOfHistory(const std::filesystem::path& dir, std::uintmax_t size, std::uintmax_t& base);
+LastChangeSet LastOfHistory(int fd, const std::filesystem::path& file, std::uintmax_t size, std::uintmax_t& base);
 
 // Where the whole change sets of a history end when what follows them is
 // the torn remains of one more that was being written (a cut before its

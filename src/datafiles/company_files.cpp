@@ -107,7 +107,7 @@ std::string SummaryFileBytes(const LedgerState& state) {
     for (int a = 1; a <= kPEAccounts; ++a) out.Double(state.PETotals(a, 2 * m)).EndLine();
   for (int m = 1; m <= 12; ++m)
     for (int a = 1; a <= kSIAccounts; ++a) out.Double(state.SITotals(a, 2 * m)).EndLine();
-  return out.Bytes();
+  return out.TakeBytes();
 }
 
 void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir) {

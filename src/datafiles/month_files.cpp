@@ -61,9 +61,9 @@ void WriteEntries(RecordWriter& out, const EntryTable& table) {
     const EntryRecord& e = table(s);
     if (e.Day == kDeletedDay) continue;
     out.Integer(e.Day)
-        .Text(PadTo(e.PaidTo, kPaidToWidth))
-        .Text(PadTo(e.Comment, kCommentWidth))
-        .Text(PadTo(e.Check, kCheckWidth))
+        .PaddedText(e.PaidTo, kPaidToWidth)
+        .PaddedText(e.Comment, kCommentWidth)
+        .PaddedText(e.Check, kCheckWidth)
         .Integer(e.Account)
         .Double(e.Amount)
         .EndLine();
@@ -162,7 +162,7 @@ std::string MonthFileBytes(const LedgerState& state) {
   for (int a = 1; a <= kSIAccounts; ++a)
     for (int d = 1; d <= kDays; ++d) out.Double(state.QuickAmounts(d, a)).EndLine();
   for (int d = 1; d <= kDays; ++d) out.Text(state.DailyComments(d)).EndLine();
-  return out.Bytes();
+  return out.TakeBytes();
 }
 
 std::string MonthFileName(std::string_view month) { return std::string(month) + ".TMD"; }

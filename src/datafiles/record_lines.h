@@ -325,14 +325,17 @@ std::string IntegerText(int value);
 class RecordWriter {
  public:
   RecordWriter& Text(std::string_view text);
+  // The text cut or padded with blanks to width, as PadTo gives it.
+  RecordWriter& PaddedText(std::string_view text, std::size_t width);
   RecordWriter& Single(float value);
   RecordWriter& Double(double value);
   RecordWriter& Integer(int value);
   RecordWriter& EndLine();
   const std::string& Bytes() const { return bytes_; }
+  // The bytes, taken when the writing is done.
+  std::string TakeBytes() { return std::move(bytes_); }
 
  private:
-  void Field(const std::string& text);
   std::string bytes_;
   bool lineOpen_ = false;
 };

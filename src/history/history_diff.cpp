@@ -5,6 +5,10 @@
 #include <cstring>
 #include <map>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "books/book_sizes.h"
 #include "history/history_file.h"
 #include "history/history_reader.h"
@@ -169,23 +173,125 @@ namespace {
 
 using Views = std::vector<std::string_view>;
 
-// The lines of a file as views into its bytes (see BookLines).
+// How many LFs and CRs the bytes hold, sixteen bytes at a time.
+std::pair<std::size_t, std::size_t> LineEndCounts(std::string_view bytes) {
+  std::size_t lf = 0, cr = 0, i = 0;
+#if defined(__SSE2__)
+  // Each byte lane counts its hits (a match is -1, subtracted) for at most
+  // 255 rounds, then the lanes are summed.
+  const __m128i lfs = _mm_set1_epi8('\n');
+  const __m128i crs = _mm_set1_epi8('\r');
+  const __m128i zero = _mm_setzero_si128();
+  const auto sum = [&](__m128i lanes) {
+    const __m128i halves = _mm_sad_epu8(lanes, zero);
+    return static_cast<std::size_t>(_mm_cvtsi128_si32(halves)) + static_cast<std::size_t>(_mm_extract_epi16(halves, 4));
+  };
+  while (i + 16 <= bytes.size()) {
+    __m128i lfLanes = zero, crLanes = zero;
+    const std::size_t stop = std::min(bytes.size(), i + 16 * 255);
+    for (; i + 16 <= stop; i += 16) {
+      const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes.data() + i));
+      lfLanes = _mm_sub_epi8(lfLanes, _mm_cmpeq_epi8(chunk, lfs));
+      crLanes = _mm_sub_epi8(crLanes, _mm_cmpeq_epi8(chunk, crs));
+    }
+    lf += sum(lfLanes);
+    cr += sum(crLanes);
+  }
+#endif
+  for (; i < bytes.size(); ++i) {
+    lf += bytes[i] == '\n';
+    cr += bytes[i] == '\r';
+  }
+  return {lf, cr};
+}
+
+// The lines of a file as views into its bytes (see BookLines). Every line
+// ends in CR LF and holds no CR of its own exactly when the bytes end in
+// LF, each LF follows a CR and there are as many CRs as LFs: the counts
+// are taken first, in bulk, so that each line costs one search.
 std::optional<Views> ViewLines(std::string_view bytes) {
   Views lines;
-  lines.reserve(1024);
+  if (bytes.empty()) return lines;
+  if (bytes.back() != '\n') return std::nullopt;
+  const auto [count, returns] = LineEndCounts(bytes);
+  if (returns != count) return std::nullopt;
+  lines.reserve(count);
   const char* const begin = bytes.data();
   std::size_t at = 0;
   while (at < bytes.size()) {
     const void* found = std::memchr(begin + at, '\n', bytes.size() - at);
-    if (found == nullptr) return std::nullopt;
     const std::size_t end = static_cast<std::size_t>(static_cast<const char*>(found) - begin);
     if (end == at || bytes[end - 1] != '\r') return std::nullopt;
-    const std::string_view line = bytes.substr(at, end - 1 - at);
-    if (line.find('\r') != std::string_view::npos) return std::nullopt;
-    lines.push_back(line);
+    lines.push_back(bytes.substr(at, end - 1 - at));
     at = end + 1;
   }
   return lines;
+}
+
+// Two lines are the same: a line that both files share from their common
+// start or end is one view of the same bytes, told without comparing them.
+bool Same(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && (a.data() == b.data() || a == b);
+}
+
+// How many bytes a and b share at their start.
+std::size_t CommonStart(std::string_view a, std::string_view b) {
+  const std::size_t limit = std::min(a.size(), b.size());
+  std::size_t i = 0;
+  constexpr std::size_t kBlock = 256;
+  while (i + kBlock <= limit && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
+  while (i < limit && a[i] == b[i]) ++i;
+  return i;
+}
+
+// ... and at their end, up to limit of them.
+std::size_t CommonEnd(std::string_view a, std::string_view b, std::size_t limit) {
+  std::size_t i = 0;
+  constexpr std::size_t kBlock = 256;
+  while (i + kBlock <= limit &&
+         std::memcmp(a.data() + a.size() - i - kBlock, b.data() + b.size() - i - kBlock, kBlock) == 0)
+    i += kBlock;
+  while (i < limit && a[a.size() - 1 - i] == b[b.size() - 1 - i]) ++i;
+  return i;
+}
+
+void Append(Views& to, const Views& from) { to.insert(to.end(), from.begin(), from.end()); }
+
+// The lines of a file before and after a change (see ViewLines), each
+// nullopt when its bytes are not lines. A change touches a few lines: the
+// whole lines both share at their start, and at their end, are split once,
+// and the views of both lists point into before's bytes for them.
+std::pair<std::optional<Views>, std::optional<Views>> ViewLinePair(std::string_view before, std::string_view after) {
+  const std::size_t start = CommonStart(before, after);
+  // The shared start ends after its last line end.
+  std::size_t head = start;
+  while (head > 0 && before[head - 1] != '\n') --head;
+  // The shared end begins after a line end inside it (so the line that
+  // begins there is whole in both), or is none.
+  const std::size_t end = CommonEnd(before, after, std::min(before.size(), after.size()) - start);
+  std::size_t tail = 0;
+  if (end > 0) {
+    const void* found = std::memchr(before.data() + before.size() - end, '\n', end);
+    if (found != nullptr)
+      tail = before.size() - (static_cast<std::size_t>(static_cast<const char*>(found) - before.data()) + 1);
+  }
+  const std::optional<Views> shared = ViewLines(before.substr(0, head));
+  const std::optional<Views> last = ViewLines(before.substr(before.size() - tail));
+  std::optional<Views> was = ViewLines(before.substr(head, before.size() - tail - head));
+  std::optional<Views> now = ViewLines(after.substr(head, after.size() - tail - head));
+  if (!shared || !last) return {std::nullopt, std::nullopt};
+  auto whole = [&](std::optional<Views>& middle) {
+    if (!middle) return;
+    Views lines;
+    lines.reserve(shared->size() + middle->size() + last->size());
+    Append(lines, *shared);
+    Append(lines, *middle);
+    Append(lines, *last);
+    middle = std::move(lines);
+  };
+  whole(was);
+  whole(now);
+  return {std::move(was), std::move(now)};
 }
 
 struct ViewParts {
@@ -198,10 +304,10 @@ std::optional<ViewParts> SplitViews(const Views& lines) { return SplitMonthLines
 // at their end: what is left between is the run that changed.
 std::pair<std::size_t, std::size_t> CommonEnds(const Views& before, const Views& after) {
   std::size_t head = 0;
-  while (head < before.size() && head < after.size() && before[head] == after[head]) ++head;
+  while (head < before.size() && head < after.size() && Same(before[head], after[head])) ++head;
   std::size_t tail = 0;
   while (tail < before.size() - head && tail < after.size() - head &&
-         before[before.size() - 1 - tail] == after[after.size() - 1 - tail])
+         Same(before[before.size() - 1 - tail], after[after.size() - 1 - tail]))
     ++tail;
   return {head, tail};
 }
@@ -251,12 +357,12 @@ void DescribeMonth(const std::string& month, const ViewParts& before, const View
   DescribeEntries(month, "P/E", before.pe, after.pe, out);
   DescribeEntries(month, "S/I", before.si, after.si, out);
   for (std::size_t i = 0; i < before.quick.size(); ++i)
-    if (before.quick[i] != after.quick[i])
+    if (!Same(before.quick[i], after.quick[i]))
       out.push_back(month + " quick day " + Numbered(static_cast<int>(i % kDays + 1)) + " S/I " +
                     Numbered(static_cast<int>(i / kDays + 1)) + ": " + HistoryText(before.quick[i]) + " -> " +
                     HistoryText(after.quick[i]));
   for (std::size_t i = 0; i < before.comments.size(); ++i)
-    if (before.comments[i] != after.comments[i])
+    if (!Same(before.comments[i], after.comments[i]))
       out.push_back(month + " comment day " + Numbered(static_cast<int>(i + 1)) + ": " +
                     HistoryText(before.comments[i]) + " -> " + HistoryText(after.comments[i]));
 }
@@ -289,33 +395,40 @@ std::string SummaryCell(std::size_t line, const std::vector<std::string>& months
 
 namespace {
 
-std::vector<std::string> DescribeLinesOf(const FileChange& change);
+std::vector<std::string> DescribeLinesOf(const std::string& name, const std::optional<std::string>& oldBytes,
+                                         std::string_view newBytes);
 
 }  // namespace
 
 std::vector<std::string> DescribeFileChange(const FileChange& change) {
+  return DescribeFileChange(change.name, change.oldBytes, change.newBytes);
+}
+
+std::vector<std::string> DescribeFileChange(std::string_view fileName, const std::optional<std::string>& oldBytes,
+                                            std::string_view newBytes) {
   // A file whose change no undo could take back as told (a month written
   // over one damaged by hand: an entry of day 45, an amount of 1e99) is told
   // as replaced, so that the history holds only lines its reader takes.
-  std::vector<std::string> out = DescribeLinesOf(change);
+  const std::string name(fileName);
+  std::vector<std::string> out = DescribeLinesOf(name, oldBytes, newBytes);
   for (const std::string& line : out)
-    if (!ToldLineFault(line).empty()) return {change.name + " replaced"};
+    if (!ToldLineFault(line).empty()) return {name + " replaced"};
   return out;
 }
 
 namespace {
 
-std::vector<std::string> DescribeLinesOf(const FileChange& change) {
+std::vector<std::string> DescribeLinesOf(const std::string& name, const std::optional<std::string>& oldBytes,
+                                         std::string_view newBytes) {
   std::vector<std::string> out;
-  if (change.oldBytes && *change.oldBytes == change.newBytes) return out;
-  const std::string& name = change.name;
-  const std::optional<Views> after = ViewLines(change.newBytes);
-  const std::optional<Views> before = change.oldBytes ? ViewLines(*change.oldBytes) : std::optional<Views>(Views{});
+  if (oldBytes && *oldBytes == newBytes) return out;
+  const auto [before, after] =
+      oldBytes ? ViewLinePair(*oldBytes, newBytes) : std::pair{std::optional<Views>(Views{}), ViewLines(newBytes)};
   if (!after || !before) {
     out.push_back(name + " replaced");
     return out;
   }
-  if (change.oldBytes && IsMonthFileName(name)) {
+  if (oldBytes && IsMonthFileName(name)) {
     const std::optional<ViewParts> old = SplitViews(*before);
     const std::optional<ViewParts> now = SplitViews(*after);
     if (old && now) {
@@ -326,10 +439,10 @@ std::vector<std::string> DescribeLinesOf(const FileChange& change) {
   const bool summary = name == "SUMMARY.TMD" && before->size() == after->size() && !after->empty();
   const bool titles = name == "ACCTNAME.TMD" && before->size() == after->size() &&
                       after->size() == static_cast<std::size_t>(kPEAccounts + kSIAccounts);
-  if (change.oldBytes && (summary || titles)) {
+  if (oldBytes && (summary || titles)) {
     const std::vector<std::string> months = summary ? SummaryMonthNames((*after)[0]) : std::vector<std::string>{};
     for (std::size_t i = 0; i < after->size(); ++i) {
-      if ((*before)[i] == (*after)[i]) continue;
+      if (Same((*before)[i], (*after)[i])) continue;
       const std::size_t line = i + 1;
       std::string what;
       if (summary) {

@@ -114,6 +114,10 @@ struct FileChange {
 // The lines (without their indent or line end) telling what changed in
 // one file, record by record; empty when the bytes are the same.
 std::vector<std::string> DescribeFileChange(const FileChange& change);
+// The same for a file of that name whose bytes were oldBytes (none when it
+// did not exist) and are newBytes.
+std::vector<std::string> DescribeFileChange(std::string_view name, const std::optional<std::string>& oldBytes,
+                                            std::string_view newBytes);
 
 // One parsed change set.
 struct ChangeSet {

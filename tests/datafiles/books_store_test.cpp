@@ -6,6 +6,8 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "datafiles/books_lock.h"
 #include "datafiles/file_io.h"
 #include "books/errors.h"
+#include "history/history_file.h"
 #include "support/file_size_limit.h"
 #include "support/scripted_terminal.h"
 
@@ -169,6 +172,93 @@ TEST(RecoverBooksTest, FinishesAWholeRecordAndDropsEverythingElse) {
     EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), c.janAfter);
     EXPECT_EQ(ReadBytes(dir.Path() / "SUMMARY.TMD"), c.summaryAfter);
     EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"JAN.TMD", "SUMMARY.TMD"}));
+  }
+}
+
+// A change told in the history, with something other than a file in a
+// book file's place or the history's: refused naming it before anything is
+// written, what stands there left as it was (a link's file untouched).
+TEST(CommitChangeTest, SomethingNotAFileInAFilesOrTheHistorysPlaceChangesNothing) {
+  enum Kind { kFolder, kPipe, kLink };
+  struct Case {
+    const char* file;
+    Kind kind;
+    const char* words;
+  };
+  const Case cases[] = {
+      {"HISTORY.TXT", kFolder, "HISTORY.TXT is a folder"},
+      {"HISTORY.TXT", kPipe, "HISTORY.TXT is a pipe"},
+      {"HISTORY.TXT", kLink, "HISTORY.TXT is a symbolic link"},
+      {"JAN.TMD", kPipe, "JAN.TMD is a pipe"},
+      {"JAN.TMD", kLink, "JAN.TMD is a symbolic link"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    TempDir dir;
+    TempDir elsewhere;
+    WriteBytes(dir.Path() / "JAN.TMD", "old jan\r\n");
+    WriteBytes(dir.Path() / "SUMMARY.TMD", "old summary\r\n");
+    const std::filesystem::path target = dir.Path() / c.file;
+    std::filesystem::remove(target);
+    WriteBytes(elsewhere.Path() / "kept", "kept\r\n");
+    if (c.kind == kFolder) std::filesystem::create_directory(target);
+    if (c.kind == kPipe) ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    if (c.kind == kLink) std::filesystem::create_symlink(elsewhere.Path() / "kept", target);
+    const std::vector<std::string> before = FolderNames(dir.Path());
+    try {
+      CommitChange(dir.Path(), {{"JAN.TMD", "new jan\r\n"}, {"SUMMARY.TMD", "new summary\r\n"}}, "P/E menu",
+                   ChangeKind::kScreen);
+      ADD_FAILURE() << "the change was made";
+    } catch (const NotAFile& refused) {
+      EXPECT_EQ(std::string(refused.what()).rfind(c.words, 0), 0u) << refused.what();
+    }
+    EXPECT_EQ(FolderNames(dir.Path()), before);
+    EXPECT_EQ(ReadBytes(dir.Path() / "SUMMARY.TMD"), "old summary\r\n");
+    EXPECT_EQ(ReadBytes(elsewhere.Path() / "kept"), "kept\r\n");
+  }
+}
+
+// A record left by a save of an earlier version is carried out by the
+// checks of its own form: FNV-1a a byte at a time in the second, the
+// history's check in the third. A record whose checks are of the other
+// form promises bytes no file holds: the old files stand and the change
+// set it promised is cut off.
+TEST(RecoverBooksTest, EachFormOfRecordIsHeldToItsOwnChecks) {
+  auto byteAtATime = [](std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ull;
+    for (const char c : bytes) {
+      hash ^= static_cast<unsigned char>(c);
+      hash *= 1099511628211ull;
+    }
+    return CheckHex(hash);
+  };
+  auto historyCheck = [](std::string_view bytes) { return CheckHex(BytesCheck(bytes)); };
+  struct Case {
+    const char* header;
+    std::function<std::string(std::string_view)> check;
+    bool carriedOut;
+  };
+  const Case cases[] = {
+      {"tallimon commit 2", byteAtATime, true},
+      {"tallimon commit 3", historyCheck, true},
+      {"tallimon commit 2", historyCheck, false},
+      {"tallimon commit 3", byteAtATime, false},
+  };
+  const std::string newJan = "new jan, long enough for whole words", added = "change 2 ...\n\n";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.header) + (c.carriedOut ? ", its own checks" : ", the other form's checks"));
+    TempDir dir;
+    WriteBytes(dir.Path() / "JAN.TMD", "old jan");
+    WriteBytes(dir.Path() / ".JAN.TMD.7-1-0123456789abcdef.tmp", newJan);
+    WriteBytes(dir.Path() / kHistoryFileName, "old\n" + added);
+    WriteBytes(dir.Path() / kCommitRecordName,
+               std::string(c.header) + "\n.JAN.TMD.7-1-0123456789abcdef.tmp JAN.TMD " +
+                   std::to_string(newJan.size()) + " " + c.check(newJan) + "\nhistory HISTORY.TXT 4 " +
+                   std::to_string(4 + added.size()) + " " + c.check(added) + "\nend\n");
+    RecoverBooks(dir.Path());
+    EXPECT_EQ(ReadBytes(dir.Path() / "JAN.TMD"), c.carriedOut ? newJan : "old jan");
+    EXPECT_EQ(ReadBytes(dir.Path() / kHistoryFileName), c.carriedOut ? "old\n" + added : "old\n");
+    EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"HISTORY.TXT", "JAN.TMD"}));
   }
 }
 

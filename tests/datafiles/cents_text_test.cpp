@@ -7,6 +7,7 @@
 #include <cmath>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "datafiles/record_lines.h"
 
@@ -64,6 +65,24 @@ TEST(CentsText, WholeCentsAreWrittenAsTheShortestDigitsWouldWriteThem) {
   }
   for (const double d : {0.1 + 0.2, 80.96, 1e-3, 1e20, 1234567.891, 0.005, 99999.99, 100000.01, 131071.99, 1e13 - 0.01})
     check(d);
+}
+
+// The writer keeps the texts of amounts it wrote lately: an amount written
+// again, or one whose slot another took meanwhile, is written as ever.
+TEST(CentsText, AnAmountWrittenAgainIsWrittenTheSame) {
+  std::mt19937_64 random(11);
+  std::vector<double> amounts;
+  for (int i = 0; i < 20000; ++i) {
+    const long long c = static_cast<long long>(random() % 100000000) - 50000000;
+    amounts.push_back(i % 3 == 0 ? static_cast<double>(c) / 100 + 0.1 + 0.2 : static_cast<double>(c) / 100);
+  }
+  std::string expected;
+  for (const double d : amounts) expected += Shortest(d, 16, 'D') + "\r\n";
+  for (int round = 0; round < 2; ++round) {
+    RecordWriter out;
+    for (const double d : amounts) out.Double(d).EndLine();
+    ASSERT_EQ(out.TakeBytes(), expected) << "round " << round;
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "datafiles/company_files.h"
@@ -199,6 +200,26 @@ TEST_F(History, AChangeMadeOutsideIsReportedAndRecordedByARepair) {
   EXPECT_NE(out.str().find("cannot be taken back"), std::string::npos) << out.str();
 }
 
+// A save gives each file the check of the bytes it found, also when the
+// same run saved that file before and someone changed it in between.
+TEST_F(History, ASaveAfterAnOutsideChangeGivesTheCheckOfWhatItFound) {
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(3, "Corner Shop", 26, 12.5)); }, "Entering P/E");
+  std::string summary = ReadBytes(Dir() / "SUMMARY.TMD");
+  const std::size_t second = summary.find("\r\n") + 2;
+  summary.replace(second, summary.find("\r\n", second) - second, "12.5");
+  WriteBytes(Dir() / "SUMMARY.TMD", summary);
+  ChangeApril([](LedgerState& s) { AppendEntry(s, EntryKind::PE, Entry(4, "Corner Shop", 26, 7.25)); }, "Entering P/E");
+  const tallimon::History history = Read();
+  ASSERT_EQ(history.sets.size(), 2u) << history.fault;
+  bool told = false;
+  for (const ChangeSet::File& file : history.sets[1].files) {
+    if (file.name != "SUMMARY.TMD") continue;
+    told = true;
+    EXPECT_EQ(file.oldCheck, CheckHex(BytesCheck(summary)));
+  }
+  EXPECT_TRUE(told);
+}
+
 // A damaged history is reported and left as it is; the books open and
 // save as ever. A hand edit of a change set is found by its own check, the
 // newest one's too, and a listing goes down to the damage.
@@ -339,6 +360,46 @@ TEST_F(History, TheListingChoosesByMonthDayAndNumber) {
 }
 
 // The texts of a book file as the history writes them, and back.
+// The words for a month file whose lines are not a month's: the run of lines that changed,
+// found the same wherever the change falls, and "replaced" for bytes that
+// are not lines ending in CR LF, wherever the fault lies (in what both
+// share, or only in one).
+TEST(FileChangeWords, TheLinesThatChangedOrReplaced) {
+  std::string many, manyChanged;
+  for (int i = 1; i <= 100; ++i) {
+    many += "line " + std::to_string(i) + "\r\n";
+    manyChanged += (i == 50 ? "line fifty" : "line " + std::to_string(i)) + "\r\n";
+  }
+  std::string strayFarIn = many;
+  strayFarIn.insert(300, "\r");
+  std::string strayFarInChanged = strayFarIn;
+  strayFarInChanged.replace(strayFarInChanged.size() - 5, 3, "CEN");
+  struct Case {
+    const char* name;
+    std::optional<std::string> before;
+    std::string after;
+    std::vector<std::string> words;
+  };
+  const std::vector<std::string> replaced{"JAN.TMD replaced"};
+  const Case cases[] = {
+      {"a line edited", "a\r\nb\r\nc\r\n", "a\r\nB\r\nc\r\n", {"JAN.TMD line 2 removed: b", "JAN.TMD line 2 added: B"}},
+      {"a line edited at its end", "abc\r\nxyz\r\n", "abd\r\nxyz\r\n",
+       {"JAN.TMD line 1 removed: abc", "JAN.TMD line 1 added: abd"}},
+      {"a line like the last added", "a\r\na\r\n", "a\r\na\r\na\r\n", {"JAN.TMD line 3 added: a"}},
+      {"the first line gone", "a\r\nb\r\n", "b\r\n", {"JAN.TMD line 1 removed: a"}},
+      {"one line of many", many, manyChanged, {"JAN.TMD line 50 removed: line 50", "JAN.TMD line 50 added: line fifty"}},
+      {"a file made", std::nullopt, "a\r\n", {"JAN.TMD line 1 added: a"}},
+      {"a lone CR far into what both share", strayFarIn, strayFarInChanged, replaced},
+      {"an LF with no CR in what both share", "a\r\nb\nc\r\n", "A\r\nb\nc\r\n", replaced},
+      {"no line end after the last line, in both", "a\r\nb", "A\r\nb", replaced},
+      {"a lone CR in the new line only", "a\r\nb\r\n", "a\r\nb\rx\r\n", replaced},
+      {"the last line end cut", "a\r\nb\r\n", "a\r\nb", replaced},
+      {"the old bytes not lines", "a\nb\r\n", "a\r\nb\r\n", replaced},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(DescribeFileChange(FileChange{"JAN.TMD", c.before, c.after}), c.words) << c.name;
+}
+
 TEST(HistoryText, EveryByteComesBack) {
   std::string all;
   for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
