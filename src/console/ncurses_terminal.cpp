@@ -234,9 +234,10 @@ NcursesTerminal::NcursesTerminal() {
   output_ = std::make_unique<TerminalOutput>(LoadCodes());
   active = true;
   InstallHandlers();
-  EnterModes();
+  // The modes' bytes and the cleared screen go out in one write.
+  if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.running);
   tooSmall_ = tty.rows < kScreenRows || tty.cols < kScreenCols;
-  Repaint();
+  Repaint(std::string(tty.enter, tty.enterLength));
 }
 
 NcursesTerminal::~NcursesTerminal() {
@@ -276,8 +277,8 @@ void NcursesTerminal::SetCursorShape(const CursorState& cursor) {
 
 // The scrolling region reset to the whole window and the window cleared;
 // then either the notice or, big enough, the last page cell for cell.
-void NcursesTerminal::Repaint() {
-  std::string out;
+void NcursesTerminal::Repaint(std::string before) {
+  std::string out = std::move(before);
   if (const char* csr = Cap("csr")) out += WithParams(csr, 0, tty.rows - 1);
   out += tooSmall_ ? SizeNotice() : ClearIn(colourOn ? black : std::string());
   WriteAll(out);

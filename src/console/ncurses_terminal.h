@@ -31,7 +31,8 @@ class NcursesTerminal : public Terminal {
 
  private:
   void Draw();
-  void Repaint();
+  // before: bytes to send first, in the same write.
+  void Repaint(std::string before = {});
   void Resized();
   void Resume();
   void SetCursorShape(const CursorState& cursor);

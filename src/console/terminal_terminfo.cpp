@@ -252,8 +252,8 @@ TerminalCodes LoadCodes() {
     for (int c = 0; c < foregrounds; ++c) codes.foreground[c] = ColourCode(ansi ? setaf : nullptr, setf, c);
     for (int c = 0; c < 8; ++c) codes.background[c] = ColourCode(ansi ? setab : nullptr, setb, c);
   }
-  codes.moveNeedsNormal = tigetflag(const_cast<char*>("msgr")) <= 0;
-  codes.spareCorner = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  codes.moveNeedsNormal = !Flag("msgr");
+  codes.spareCorner = Flag("am") && !Flag("xenl");
   for (int b = 0; b < 256; ++b) {
     codes.glyphs[static_cast<std::size_t>(b)] = tty.glyphs[b];
     if (codes.altOn.empty()) codes.glyphs[static_cast<std::size_t>(b)].alternate = false;
