@@ -1,22 +1,21 @@
-// NcursesTerminal: the one place that talks to curses. Curses sets the
-// terminal up, follows its size, draws the size notice and puts the
-// terminal back at the end. The keys are read and decoded in
-// terminal_input.cpp, and the terminal's codes come from terminfo
-// (terminal_terminfo.cpp); the cells go out through TerminalOutput: only
-// what changed, and nothing undone after each update (curses' own update
-// costs several times the CPU per key and ends every update with an
-// attribute reset).
+// NcursesTerminal: the terminal set up, its size followed, the size notice
+// drawn and the terminal put back at the end, on terminfo alone (curses'
+// own set-up allocated and cleared three whole-screen windows, and built a
+// key tree, at every start, for a program that draws and reads keys
+// itself). The keys are read and decoded in terminal_input.cpp, and the
+// terminal's codes come from terminfo (terminal_terminfo.cpp); the cells go
+// out through TerminalOutput: only what changed, and nothing undone after
+// each update.
 #include "console/ncurses_terminal.h"
 
-#include <curses.h>
 #include <fcntl.h>
 #include <langinfo.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -30,71 +29,144 @@ using namespace terminal_run;
 
 namespace {
 
-// The run's curses screen; the rest of its state is terminal_run's.
-SCREEN* cursesScreen = nullptr;
+// Colours are on (the terminal has them and NO_COLOR is not set): the
+// screen is cleared in black, and the size notice drawn in white on black.
+bool colourOn = false;
+std::string black;        // foreground and background black
+std::string noticeLook;   // white on black
 
-// The colour pair the size notice is drawn in: the program's normal 7 on
-// 0, as curses' own default is black on black.
-constexpr short kNoticePair = 1;
+// A number from the environment as curses reads one (C notation, the
+// whole text a number of at least 0); -1 when unset or not such.
+int EnvironmentNumber(const char* name) {
+  const char* text = std::getenv(name);
+  if (text == nullptr || *text == '\0') return -1;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 0);
+  if (end == text || *end != '\0' || value < 0 || value > INT_MAX || errno != 0) return -1;
+  return static_cast<int>(value);
+}
 
-// How curses' colours reach the palette: the codes below need no colour
-// pairs, but curses' own clearing of the screen (at the start and after a
-// resize) paints black as before. NO_COLOR (no-color.org), set and not
-// empty, keeps every colour off: the cells are then shown with bold and
-// reverse as on a monochrome terminal, and curses clears in the
-// terminal's own colours.
+// The terminal's size: the window's, where LINES and COLUMNS in the
+// environment do not say otherwise, then terminfo's.
+void ReadSize() {
+  int rows = -1, cols = -1;
+  winsize size{};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0) {
+    if (size.ws_row > 0) rows = size.ws_row;
+    if (size.ws_col > 0) cols = size.ws_col;
+  }
+  if (const int n = EnvironmentNumber("LINES"); n > 0) rows = n;
+  if (const int n = EnvironmentNumber("COLUMNS"); n > 0) cols = n;
+  if (rows <= 0) rows = Number("lines");
+  if (cols <= 0) cols = Number("cols");
+  tty.rows = rows > 0 ? rows : 24;
+  tty.cols = cols > 0 ? cols : 80;
+}
+
+// Every byte reaches the program (Ctrl-C, Ctrl-Z and Ctrl-\ included), it
+// is not echoed, Enter stays CR and a line end goes out as it is sent.
+void SetUpModes() {
+  tty.running = tty.saved;
+  tty.running.c_lflag &= ~static_cast<tcflag_t>(ICANON | ISIG | IEXTEN | ECHO);
+  tty.running.c_lflag |= NOFLSH;
+  tty.running.c_iflag &= ~static_cast<tcflag_t>(IXON | BRKINT | PARMRK | ICRNL);
+  tty.running.c_oflag &= ~static_cast<tcflag_t>(ONLCR);
+  tty.running.c_cc[VMIN] = 1;
+  tty.running.c_cc[VTIME] = 0;
+}
+
+// Colours where the terminal has them: the codes below need no colour
+// pairs, but the screen is cleared in black (at the start and after a
+// resize), as before. NO_COLOR (no-color.org), set and not empty, keeps
+// every colour off: the cells are then shown with bold and reverse as on a
+// monochrome terminal, and the screen is cleared in the terminal's own
+// colours.
 void SetUpColours() {
   tty.colours = ColourMode::kNone;
   tty.noticePair = false;
+  colourOn = false;
   const char* noColour = std::getenv("NO_COLOR");
   if (noColour != nullptr && noColour[0] != '\0') return;
-  if (!has_colors() || start_color() == ERR) return;
-  assume_default_colors(COLOR_BLACK, COLOR_BLACK);
-  tty.noticePair = init_pair(kNoticePair, COLOR_WHITE, COLOR_BLACK) == OK;
-  bool sixteen = COLORS >= 16 && COLOR_PAIRS >= 128;
-  if (!sixteen && (COLORS < 8 || COLOR_PAIRS < 64)) return;
+  const int colours = Number("colors");
+  const int pairs = Number("pairs");
+  const char* setaf = Cap("setaf");
+  const char* setab = Cap("setab");
+  const bool ansi = setaf != nullptr && setab != nullptr;
+  const bool cga = Cap("setf") != nullptr && Cap("setb") != nullptr;
+  if (colours < 0 || pairs < 0 || !(ansi || cga || Cap("scp") != nullptr)) return;
+  colourOn = true;
+  if (ansi || cga) {
+    black = ansi ? WithParams(setaf, 0) + WithParams(setab, 0) : WithParams(Cap("setf"), 0) + WithParams(Cap("setb"), 0);
+    noticeLook = ansi ? WithParams(setaf, 7) + WithParams(setab, 0) : WithParams(Cap("setf"), 7) + WithParams(Cap("setb"), 0);
+  }
+  tty.noticePair = pairs > 1;
+  const bool sixteen = colours >= 16 && pairs >= 128;
+  if (!sixteen && (colours < 8 || pairs < 64)) return;
   tty.colours = sixteen ? ColourMode::kSixteen : ColourMode::kEight;
 }
 
-// The size notice, wrapped to the window, drawn by curses on a cleared
-// screen in the normal colours (curses' own default here is black on
-// black).
-void DrawSizeNotice() {
-  const std::string notice = "Tallimon needs a window of at least 80x25; this one is " + std::to_string(COLS) + "x" +
-                             std::to_string(LINES) + ". Please make it larger, or press Q or Esc to quit.";
-  const attr_t look = tty.noticePair ? static_cast<attr_t>(COLOR_PAIR(kNoticePair)) : A_NORMAL;
-  wbkgdset(stdscr, look | ' ');
-  werase(stdscr);
-  attrset(look);
-  const auto wrapped = WrapToWidth(notice, COLS);
-  for (int row = 0; row < static_cast<int>(wrapped.size()) && row < LINES; ++row) {
-    mvwaddnstr(stdscr, row, 0, wrapped[static_cast<std::size_t>(row)].c_str(), COLS);
+// The whole window blank in the look given. A terminal that clears in the
+// background colour does it in one code; on the others (screen, tmux under
+// TERM=screen) a clear leaves the terminal's own colours, and the rows are
+// written with blanks.
+std::string ClearIn(const std::string& look) {
+  std::string out = Unpadded(Cap("sgr0")) + look + Unpadded(Cap("clear"));
+  if (look.empty() || Flag("bce")) return out;
+  const bool spareCorner = Flag("am") && !Flag("xenl");
+  for (int row = 0; row < tty.rows; ++row) {
+    out += WithParams(Cap("cup"), row, 0);
+    out.append(static_cast<std::size_t>(row == tty.rows - 1 && spareCorner ? tty.cols - 1 : tty.cols), ' ');
   }
-  attrset(A_NORMAL);
-  wbkgdset(stdscr, A_NORMAL | ' ');
+  return out;
+}
+
+// The size notice, wrapped to the window, on a window cleared in the
+// normal colours (white on black).
+std::string SizeNotice() {
+  const std::string notice = "Tallimon needs a window of at least 80x25; this one is " + std::to_string(tty.cols) + "x" +
+                             std::to_string(tty.rows) + ". Please make it larger, or press Q or Esc to quit.";
+  std::string out = ClearIn(tty.noticePair ? noticeLook : std::string());
+  const bool spareCorner = Flag("am") && !Flag("xenl");
+  const auto wrapped = WrapToWidth(notice, tty.cols);
+  for (int row = 0; row < static_cast<int>(wrapped.size()) && row < tty.rows; ++row) {
+    std::string line = wrapped[static_cast<std::size_t>(row)];
+    if (row == tty.rows - 1 && spareCorner && static_cast<int>(line.size()) >= tty.cols) line.resize(static_cast<std::size_t>(tty.cols - 1));
+    out += WithParams(Cap("cup"), row, 0) + line;
+  }
+  return out + Unpadded(Cap("sgr0"));
 }
 
 }  // namespace
 
+namespace terminal_run {
+
+void EnterModes() {
+  if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.running);
+  WriteAll(tty.enter, tty.enterLength, 1000);
+}
+
+void LeaveModes() {
+  WriteAll(tty.restore, tty.restoreLength, 1000);
+  if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved);
+}
+
+}  // namespace terminal_run
+
 void RestoreTerminalNow() {
   if (!active.exchange(false)) return;
-  // Attributes and the cursor's place were the program's own business, not
-  // curses': attributes off, and the cursor to the bottom-left corner, where
-  // curses leaves from (curses is told it did not know where the cursor
-  // stood, or it would move from its own idea of it).
-  WriteAll(Unpadded(Cap("sgr0")));
-  mvcur(-1, -1, LINES - 1, 0);
-  // mvcur writes through stdout's own buffer, endwin straight to the
-  // terminal: unflushed, the move would come out after the normal screen
-  // is back, and put the shell's prompt on the bottom row.
-  std::fflush(stdout);
-  if (tty.setShape != nullptr) {
-    const char* bytes = ShapeReset();
-    if (bytes != nullptr) WriteAll(bytes, std::strlen(bytes));
-  }
-  curs_set(1);
-  endwin();
-  std::fflush(stdout);
+  // Attributes off, and the cursor to the bottom-left corner, where the
+  // shell's prompt goes on a terminal without a screen of its own; the
+  // cursor's own shape and look, the keypad's normal codes, the normal
+  // screen.
+  const std::string bottom = WithParams(Cap("cup"), tty.rows - 1, 0);
+  std::string out = Unpadded(Cap("sgr0")) + bottom;
+  if (tty.setShape != nullptr) out += Unpadded(ShapeReset());
+  out += Unpadded(Cap("cnorm"));
+  if (colourOn) out += Unpadded(Cap("op"));
+  out += Unpadded(Cap("rmcup")) + Unpadded(Cap("cr")) + Unpadded(Cap("rmkx"));
+  WriteAll(out);
+  if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved);
   // A terminal without a screen of its own for full-screen programs (the
   // Linux console, vt100, vt220) would keep the last page under the shell's
   // prompt: the program leaves a cleared page there, as the others leave
@@ -103,56 +175,42 @@ void RestoreTerminalNow() {
 }
 
 NcursesTerminal::NcursesTerminal() {
-  if (active.load() || cursesScreen != nullptr) throw std::logic_error("a terminal is already open");
+  if (active.load()) throw std::logic_error("a terminal is already open");
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
     throw std::runtime_error("needs a terminal (standard input and output must be a terminal)");
   }
   // Only the characters follow the user's locale (what a key sends, what
-  // the terminal shows, curses' wide characters); numbers, times and the
-  // system's messages stay those of the C locale, as every text of the
-  // program is. Loading the other categories too costs some forty system
-  // calls at every start.
+  // the terminal shows); numbers, times and the system's messages stay
+  // those of the C locale, as every text of the program is. Loading the
+  // other categories too costs some forty system calls at every start.
   std::setlocale(LC_CTYPE, "");
   const char* codeset = nl_langinfo(CODESET);
   tty.utf8 = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   tty.haveSaved = tcgetattr(STDIN_FILENO, &tty.saved) == 0;
 
-  cursesScreen = newterm(nullptr, stdout, stdin);
-  if (cursesScreen == nullptr) throw std::runtime_error("cannot start the terminal of type " + TermName());
-  set_term(cursesScreen);
+  if (!LoadTerminfo()) throw std::runtime_error("cannot start the terminal of type " + TermName());
   // A terminal that cannot place the cursor (TERM=dumb, an editor's shell
   // buffer) would show nothing while keys still act on the books unseen.
   if (Cap("cup") == nullptr) {
-    endwin();
-    delscreen(cursesScreen);
-    cursesScreen = nullptr;
     throw std::runtime_error("the terminal of type " + TermName() +
                              " cannot place the cursor; run it in a full-screen terminal");
   }
   if (tty.wake[0] < 0 && pipe2(tty.wake, O_NONBLOCK | O_CLOEXEC) != 0) {
     tty.wake[0] = tty.wake[1] = -1;
-    endwin();
-    delscreen(cursesScreen);
-    cursesScreen = nullptr;
     throw std::runtime_error(std::string("cannot make the signal pipe: ") + std::strerror(errno));
   }
-  active = true;
-  InstallHandlers();
-
-  // Keys: every byte reaches us (Ctrl-C, Ctrl-Z and Ctrl-\ included), Enter
-  // stays CR, function keys come decoded.
-  raw();
-  noecho();
-  nonl();
-  intrflush(stdscr, FALSE);
-  keypad(stdscr, TRUE);
-  meta(stdscr, TRUE);
+  ReadSize();
+  SetUpModes();
   // A lone Esc is told from an arrow key's Esc within this many ms, unless
-  // the user has chosen a delay of their own.
-  if (std::getenv("ESCDELAY") == nullptr) set_escdelay(25);
-  tty.escDelayMs = get_escdelay();
+  // the user has chosen a delay of their own (curses' default for a delay
+  // that is not a number).
+  if (std::getenv("ESCDELAY") == nullptr) {
+    tty.escDelayMs = 25;
+  } else {
+    const int delay = EnvironmentNumber("ESCDELAY");
+    tty.escDelayMs = delay >= 0 ? delay : 1000;
+  }
   LoadKeys();
-
   SetUpColours();
   BuildGlyphs();
   tty.setShape = Cap("Ss");
@@ -164,19 +222,26 @@ NcursesTerminal::NcursesTerminal() {
   AddRestore(Cap("rmkx"));
   AddRestore(Cap("rmcup"));
   if (Cap("rmcup") == nullptr) AddRestore(Cap("clear"));
+  // The screen of its own, attributes, insert mode and wrapping as the
+  // program expects them, the keypad's application codes (what the keys
+  // are decoded from), the Meta key as the eighth bit, and no cursor until
+  // a page shows one.
+  tty.enterLength = 0;
+  for (const char* name : {"smcup", "sgr0", "rmir", "smam", "smkx", "smm"}) AddEnter(Cap(name));
+  if (colourOn) AddEnter(Cap("op"));
+  AddEnter(Cap("civis"));
 
   output_ = std::make_unique<TerminalOutput>(LoadCodes());
-  curs_set(0);
-  tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
-  Repaint();
+  active = true;
+  InstallHandlers();
+  // The modes' bytes and the cleared screen go out in one write.
+  if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.running);
+  tooSmall_ = tty.rows < kScreenRows || tty.cols < kScreenCols;
+  Repaint(std::string(tty.enter, tty.enterLength));
 }
 
 NcursesTerminal::~NcursesTerminal() {
   RestoreTerminalNow();
-  if (cursesScreen != nullptr) {
-    delscreen(cursesScreen);
-    cursesScreen = nullptr;
-  }
   std::set_terminate(tty.previousTerminate);
 }
 
@@ -204,55 +269,55 @@ void NcursesTerminal::SetCursorShape(const CursorState& cursor) {
   if (tty.setShape == nullptr || !cursor.visible) return;
   int shape = cursor.start >= 5 ? 3 : 1;
   if (shape == shape_) return;
-  const char* bytes = tiparm(tty.setShape, shape);
-  if (bytes == nullptr) return;
-  WriteAll(bytes, std::strlen(bytes));
+  const std::string bytes = WithParams(tty.setShape, shape);
+  if (bytes.empty()) return;
+  WriteAll(bytes);
   shape_ = shape;
 }
 
-// Curses clears the whole window (and learns its size); then either the
-// notice or, big enough, the last page cell for cell. Curses last moved
-// the cursor long ago: it is told that it does not know where it stands,
-// or it would start clearing from there (on a terminal without a clear
-// that keeps the colours, as under tmux and screen, it clears by writing
-// blanks row after row).
-void NcursesTerminal::Repaint() {
-  mvcur(-1, -1, 0, 0);
-  clearok(curscr, TRUE);
-  werase(stdscr);
-  if (tooSmall_) DrawSizeNotice();
-  wnoutrefresh(stdscr);
-  doupdate();
-  output_->Forget(LINES, COLS);
+// The scrolling region reset to the whole window and the window cleared;
+// then either the notice or, big enough, the last page cell for cell.
+void NcursesTerminal::Repaint(std::string before) {
+  std::string out = std::move(before);
+  if (const char* csr = Cap("csr")) out += WithParams(csr, 0, tty.rows - 1);
+  out += tooSmall_ ? SizeNotice() : ClearIn(colourOn ? black : std::string());
+  WriteAll(out);
+  output_->Forget(tty.rows, tty.cols);
   shape_ = -1;
   drawn_ = false;
   if (!tooSmall_ && havePage_) Draw();
 }
 
 void NcursesTerminal::Resized() {
-  tooSmall_ = LINES < kScreenRows || COLS < kScreenCols;
+  tooSmall_ = tty.rows < kScreenRows || tty.cols < kScreenCols;
   Repaint();
 }
 
 void NcursesTerminal::Beep() {
-  if (active) beep();
+  if (!active) return;
+  const char* bell = Cap("bel");
+  if (bell == nullptr) bell = Cap("flash");
+  if (bell != nullptr) WriteAll(Unpadded(bell));
 }
 
-// Curses' stop put the keypad back in its normal mode, and would have
-// switched it on again at its next key read; the keys are read elsewhere,
-// so it is switched on here, curses told. Then the whole page again.
+// After a stop: a stop by SIGTSTP left the terminal as the user had it and
+// took it back on the way on (terminal_input.cpp); one by SIGSTOP did
+// neither, and the shell may have put its own modes back meanwhile. The
+// modes again, then the whole page.
 void NcursesTerminal::Resume() {
-  keypad(stdscr, FALSE);
-  keypad(stdscr, TRUE);
+  if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.running);
+  if (reenteredSignal == 0) WriteAll(Unpadded(Cap("smkx")));
+  reenteredSignal = 0;
   Repaint();
 }
 
-// The window's new size to curses, then the page again.
+// The window's new size, then the page again.
 void NcursesTerminal::FollowResize() {
   resizedSignal = 0;
   winsize size{};
   if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0) {
-    resizeterm(size.ws_row, size.ws_col);
+    tty.rows = size.ws_row;
+    tty.cols = size.ws_col;
   }
   Resized();
 }

@@ -1,5 +1,5 @@
-// The terminal for people: ncursesw on the controlling terminal. Shows the
-// visible page at the top left in code page 437 and the 16-colour palette,
+// The terminal for people: the controlling terminal, driven with the codes
+// its terminfo entry gives. Shows the visible page at the top left in code page 437 and the 16-colour palette,
 // reads keys in ReadKey's form, and puts the terminal back as it was on
 // every way out of the program.
 #pragma once
@@ -14,7 +14,7 @@ namespace tallimon {
 
 class NcursesTerminal : public Terminal {
  public:
-  // Starts curses on stdin/stdout; throws std::runtime_error when they are
+  // Takes the terminal on stdin/stdout; throws std::runtime_error when they are
   // not a terminal or the terminal type is unknown. One at a time.
   NcursesTerminal();
   ~NcursesTerminal() override;
@@ -31,7 +31,8 @@ class NcursesTerminal : public Terminal {
 
  private:
   void Draw();
-  void Repaint();
+  // before: bytes to send first, in the same write.
+  void Repaint(std::string before = {});
   void Resized();
   void Resume();
   void SetCursorShape(const CursorState& cursor);
@@ -50,8 +51,8 @@ class NcursesTerminal : public Terminal {
   bool quitFromNotice_ = false;
 };
 
-// Leaves curses and puts the terminal back: the normal screen, cursor, shape
-// and line mode. Safe to call more than once and when curses never started.
+// Puts the terminal back: the normal screen, cursor, shape
+// and line mode. Safe to call more than once and when the terminal was never taken.
 void RestoreTerminalNow();
 
 }  // namespace tallimon

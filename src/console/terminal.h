@@ -1,5 +1,5 @@
-// The seam between the cell buffer and whatever shows it: the ncurses
-// terminal for people, a scripted one for tests.
+// The seam between the cell buffer and whatever shows it: the real
+// terminal for people (NcursesTerminal), a scripted one for tests.
 #pragma once
 
 #include <array>

@@ -23,6 +23,7 @@ std::atomic<bool> active{false};
 volatile std::sig_atomic_t stopSignal = 0;
 volatile std::sig_atomic_t resumed = 0;
 volatile std::sig_atomic_t resizedSignal = 0;
+volatile std::sig_atomic_t reenteredSignal = 0;
 
 // Every byte reaches the terminal: a terminal that is not reading for a
 // moment (a paused tmux, a descriptor another program left non-blocking)
@@ -56,10 +57,7 @@ namespace {
 
 // Async-signal-safe: raw bytes and tcsetattr only.
 void RestoreFromSignal() {
-  if (active.exchange(false)) {
-    WriteAll(tty.restore, tty.restoreLength, 1000);
-    if (tty.haveSaved) tcsetattr(STDIN_FILENO, TCSADRAIN, &tty.saved);
-  }
+  if (active.exchange(false)) LeaveModes();
 }
 
 // Wakes the key wait: one byte into the signals' pipe.
@@ -91,21 +89,49 @@ void OnStopSignal(int sig) {
 }
 
 // SIGCONT: the program was stopped (kill -TSTP, kill -STOP) and goes on.
-// Curses clears the screen behind our back on the way, and anything may
-// have been written to the terminal meanwhile: the key wait repaints the
-// whole page.
+// Anything may have been written to the terminal meanwhile: the key wait
+// repaints the whole page.
 void OnContinueSignal(int) {
   resumed = 1;
   Wake();
 }
 
-// SIGWINCH: curses notes the new size, then the key wait wakes to fetch it.
-void OnResizeSignal(int sig, siginfo_t* info, void* context) {
-  if ((tty.winch.sa_flags & SA_SIGINFO) != 0) {
-    if (tty.winch.sa_sigaction != nullptr) tty.winch.sa_sigaction(sig, info, context);
-  } else if (tty.winch.sa_handler != SIG_DFL && tty.winch.sa_handler != SIG_IGN) {
-    tty.winch.sa_handler(sig);
+void OnSuspendSignal(int);
+
+void CatchSuspend() {
+  struct sigaction suspend {};
+  suspend.sa_handler = OnSuspendSignal;
+  suspend.sa_flags = SA_RESTART;
+  sigemptyset(&suspend.sa_mask);
+  sigaction(SIGTSTP, &suspend, nullptr);
+}
+
+// SIGTSTP (kill -TSTP; Ctrl-Z is a key here): the terminal goes back to
+// the user while the program is stopped, and is taken back when it goes
+// on (fg); the key wait then repaints the page.
+void OnSuspendSignal(int) {
+  const int saved = errno;
+  const bool running = active.load();
+  if (running) LeaveModes();
+  signal(SIGTSTP, SIG_DFL);
+  sigset_t stop;
+  sigemptyset(&stop);
+  sigaddset(&stop, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &stop, nullptr);
+  raise(SIGTSTP);
+  // Stopped here until SIGCONT.
+  CatchSuspend();
+  if (running && active.load()) {
+    EnterModes();
+    reenteredSignal = 1;
   }
+  resumed = 1;
+  Wake();
+  errno = saved;
+}
+
+// SIGWINCH: the key wait wakes to fetch the new size.
+void OnResizeSignal(int) {
   resizedSignal = 1;
   Wake();
 }
@@ -147,14 +173,12 @@ void InstallHandlers() {
   action.sa_flags = SA_RESTART;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaction(sig, &action, nullptr);
-  // Curses has put its resize handler in place; ours calls it, then wakes
-  // the key wait.
   struct sigaction resize {};
-  resize.sa_sigaction = OnResizeSignal;
-  resize.sa_flags = SA_SIGINFO | SA_RESTART;
+  resize.sa_handler = OnResizeSignal;
+  resize.sa_flags = SA_RESTART;
   sigemptyset(&resize.sa_mask);
-  struct sigaction current {};
-  if (sigaction(SIGWINCH, &resize, &current) == 0 && current.sa_sigaction != OnResizeSignal) tty.winch = current;
+  sigaction(SIGWINCH, &resize, nullptr);
+  CatchSuspend();
   struct sigaction resume {};
   resume.sa_handler = OnContinueSignal;
   resume.sa_flags = SA_RESTART;

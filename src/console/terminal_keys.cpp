@@ -61,6 +61,9 @@ void KeyDecoder::Add(std::string_view sequence, std::string key) {
   if (sequence.empty()) return;
   for (const Sequence& known : sequences_)
     if (known.bytes == sequence) return;  // the first capability named keeps it, as in curses
+  // A terminal's entry gives some fifty sequences, the usual keys twenty
+  // more: room for them at once, not a copy of all at every doubling.
+  if (sequences_.capacity() == 0) sequences_.reserve(96);
   sequences_.push_back({std::string(sequence), std::move(key)});
 }
 

@@ -1,6 +1,6 @@
-// The keys a terminal sends that curses leaves for the program to sort
-// out, in ReadKey's form: Alt held with a key, and typed characters
-// outside ASCII. Knows no curses.
+// The keys a terminal sends, sorted out in ReadKey's form: its own key
+// sequences, Alt held with a key, and typed characters outside ASCII.
+// Knows no terminfo: the sequences come from the caller.
 #pragma once
 
 #include <cstddef>

@@ -1,11 +1,11 @@
 // The running terminal's state and the pieces NcursesTerminal is made of,
-// shared by its three files: ncurses_terminal.cpp (curses: the set-up, the
-// page and the size notice, restoring), terminal_terminfo.cpp (the
-// terminal's codes, glyphs and key sequences from terminfo) and
-// terminal_input.cpp (the keys read and decoded, the signals). Signal
-// handlers and the terminate handler need to reach the state, so it lives
-// at namespace scope; at most one terminal exists at a time. Knows no
-// curses; only the tallimon_terminal target includes it.
+// shared by its three files: ncurses_terminal.cpp (the set-up, the page and
+// the size notice, restoring), terminal_terminfo.cpp (the terminal's entry,
+// codes, glyphs and key sequences from terminfo) and terminal_input.cpp
+// (the keys read and decoded, the signals). Signal handlers and the
+// terminate handler need to reach the state, so it lives at namespace
+// scope; at most one terminal exists at a time. Only the tallimon_terminal
+// target includes it.
 #pragma once
 
 #include <termios.h>
@@ -30,6 +30,13 @@ struct RunState {
   bool noticePair = false;         // the size notice has a colour pair of its own
   termios saved{};
   bool haveSaved = false;
+  termios running{};  // the program's own modes: raw, no echo, CR kept
+  int rows = kScreenRows;  // the terminal's size
+  int cols = kScreenCols;
+  // Bytes that put the terminal in the program's modes (alternate screen,
+  // keypad codes, ...), sent at the start and again after a stop.
+  char enter[256] = {};
+  std::size_t enterLength = 0;
   char restore[256] = {};  // bytes that undo our terminal modes, for signals
   std::size_t restoreLength = 0;
   std::terminate_handler previousTerminate = nullptr;
@@ -38,7 +45,6 @@ struct RunState {
   KeyDecoder keys;             // the terminal's key sequences
   std::string typed;           // bytes read and not yet made into keys
   int escDelayMs = 25;
-  struct sigaction winch {};  // curses' own resize handler, called first
 };
 
 extern RunState tty;
@@ -48,11 +54,19 @@ extern std::atomic<bool> active;
 extern volatile std::sig_atomic_t stopSignal;     // SIGTERM, SIGHUP, SIGINT, SIGQUIT
 extern volatile std::sig_atomic_t resumed;        // SIGCONT
 extern volatile std::sig_atomic_t resizedSignal;  // SIGWINCH
+extern volatile std::sig_atomic_t reenteredSignal;  // the modes were taken back after SIGTSTP
 
 // terminal_terminfo.cpp
+// Loads the entry of $TERM for standard output; false when there is none.
+bool LoadTerminfo();
 const char* Cap(const char* name);
+int Number(const char* name);  // -1 absent, -2 not a number
+bool Flag(const char* name);
+// A capability with its parameters filled in, unpadded; "" when absent.
+std::string WithParams(const char* cap, int a, int b = 0);
 std::string Unpadded(const char* cap);
-void AddRestore(const char* cap);
+void AddRestore(const char* cap);  // to the bytes a signal restores with
+void AddEnter(const char* cap);    // to the bytes that enter the modes
 const char* ShapeReset();
 std::string TermName();
 void BuildGlyphs();
@@ -62,8 +76,12 @@ TerminalCodes LoadCodes();
 // terminal_input.cpp
 bool WriteAll(const char* bytes, std::size_t length, int limitMs = -1);
 bool WriteAll(const std::string& bytes);
-// The exit, terminate and signal handlers, once curses has set its own.
+// The exit, terminate and signal handlers.
 void InstallHandlers();
+// The terminal into the program's modes, or back to the user's: a
+// signal handler's work too, so raw bytes and tcsetattr only.
+void EnterModes();
+void LeaveModes();
 void DrainWake();
 
 }  // namespace tallimon::terminal_run

@@ -1,12 +1,16 @@
-// The terminal's own codes from terminfo: its key sequences as the keys
-// they stand for, the codes TerminalOutput writes the cells with, how each
-// byte is shown, and the bytes that put the terminal back from a signal.
+// The terminal's own codes from terminfo: its entry loaded, its key
+// sequences as the keys they stand for, the codes TerminalOutput writes the
+// cells with, how each byte is shown, and the bytes that put the terminal
+// back from a signal. The one file that includes <term.h> (its macros name
+// every capability, lines and columns among them).
 #include <term.h>
+#include <unistd.h>
 
 #include <climits>
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "console/terminal_run.h"
@@ -37,9 +41,12 @@ constexpr LinePiece kLinePieces[] = {
 
 }  // namespace
 
-// Appends a terminfo string to the signal-time restore bytes, without the
-// $<n> padding marks.
-void AddRestore(const char* cap) {
+namespace {
+
+// Appends a terminfo string to bytes kept for a signal handler, without
+// the $<n> padding marks; what does not fit is left off.
+template <std::size_t N>
+void AddKept(char (&kept)[N], std::size_t& length, const char* cap) {
   if (cap == nullptr || cap == reinterpret_cast<const char*>(-1)) return;
   for (const char* p = cap; *p != '\0'; ++p) {
     if (p[0] == '$' && p[1] == '<') {
@@ -49,8 +56,28 @@ void AddRestore(const char* cap) {
         continue;
       }
     }
-    if (tty.restoreLength + 1 < sizeof(tty.restore)) tty.restore[tty.restoreLength++] = *p;
+    if (length + 1 < N) kept[length++] = *p;
   }
+}
+
+}  // namespace
+
+void AddRestore(const char* cap) { AddKept(tty.restore, tty.restoreLength, cap); }
+
+void AddEnter(const char* cap) { AddKept(tty.enter, tty.enterLength, cap); }
+
+bool LoadTerminfo() {
+  int status = 0;
+  return setupterm(nullptr, STDOUT_FILENO, &status) == 0 && status == 1;
+}
+
+int Number(const char* name) { return tigetnum(const_cast<char*>(name)); }
+
+bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+std::string WithParams(const char* cap, int a, int b) {
+  if (cap == nullptr) return {};
+  return Unpadded(tiparm(cap, a, b));
 }
 
 const char* Cap(const char* name) {
@@ -180,11 +207,14 @@ TerminalCodes LoadCodes() {
   // tiparm reads its format and prints its numbers on every call, several
   // times the cost of a page's difference; the moves within a page are few
   // enough to keep once made.
+  // Kept by place only as they are made: a table of every place would be
+  // sixteen pages of memory to touch at every start, for the hundred or
+  // so moves a page makes.
   const char* cup = Cap("cup");
-  auto moves = std::make_shared<std::vector<std::string>>(kScreenRows * kScreenCols);
+  auto moves = std::make_shared<std::unordered_map<int, std::string>>();
   codes.moveTo = [cup, moves](int row, int col) {
     if (row < 0 || row >= kScreenRows || col < 0 || col >= kScreenCols) return Unpadded(tiparm(cup, row, col));
-    std::string& code = (*moves)[static_cast<std::size_t>(row * kScreenCols + col)];
+    std::string& code = (*moves)[row * kScreenCols + col];
     if (code.empty()) code = Unpadded(tiparm(cup, row, col));
     return code;
   };
@@ -222,8 +252,8 @@ TerminalCodes LoadCodes() {
     for (int c = 0; c < foregrounds; ++c) codes.foreground[c] = ColourCode(ansi ? setaf : nullptr, setf, c);
     for (int c = 0; c < 8; ++c) codes.background[c] = ColourCode(ansi ? setab : nullptr, setb, c);
   }
-  codes.moveNeedsNormal = tigetflag(const_cast<char*>("msgr")) <= 0;
-  codes.spareCorner = tigetflag(const_cast<char*>("am")) > 0 && tigetflag(const_cast<char*>("xenl")) <= 0;
+  codes.moveNeedsNormal = !Flag("msgr");
+  codes.spareCorner = Flag("am") && !Flag("xenl");
   for (int b = 0; b < 256; ++b) {
     codes.glyphs[static_cast<std::size_t>(b)] = tty.glyphs[b];
     if (codes.altOn.empty()) codes.glyphs[static_cast<std::size_t>(b)].alternate = false;

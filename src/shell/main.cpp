@@ -1,7 +1,7 @@
 // The entry point. With no arguments (or only -C DIR) it wires the real
 // terminal, the printer file, the system clock and the books folder into a
 // Program and opens the screens; with a command or --help/--version it
-// hands over to the command line, which never starts curses.
+// hands over to the command line, which never takes the terminal.
 #include <fcntl.h>
 #include <unistd.h>
 

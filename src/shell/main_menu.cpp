@@ -188,8 +188,9 @@ Menu MainMenuLines(Program& program) {
 
 void StartUp(Program& program) {
   TextScreen& screen = program.screen;
+  // The state is the Program's own, fresh: resetting it here would build a
+  // second one (some seventy KB of zeros, all new memory) at every start.
   LedgerState& state = program.state;
-  state = LedgerState{};
   screen.SetEscTrap(false);
   ClearAllPages(program, 2, 1, 0);
   screen.SetColour(7, 0);
