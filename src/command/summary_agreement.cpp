@@ -11,23 +11,14 @@ namespace tallimon {
 
 namespace {
 
-void MonthFileTotals(const LedgerState& month, std::array<double, kPEAccounts + 1>& pe,
-                     std::array<double, kSIAccounts + 1>& si) {
-  pe.fill(0);
-  si.fill(0);
-  for (int slot = 1; slot <= month.PEEntries.Count; ++slot) {
-    const EntryRecord& e = month.PEEntries(slot);
-    pe[static_cast<std::size_t>(e.Account)] = SnapToZero(pe[static_cast<std::size_t>(e.Account)] + e.Amount);
-  }
-  for (int slot = 1; slot <= month.DetailedSIEntries.Count; ++slot) {
-    const EntryRecord& e = month.DetailedSIEntries(slot);
-    si[static_cast<std::size_t>(e.Account)] = SnapToZero(si[static_cast<std::size_t>(e.Account)] + e.Amount);
-  }
-  for (int a = 1; a <= kSIAccounts; ++a) {
-    double quick = 0;
-    for (int d = 1; d <= kDays; ++d) quick = SnapToZero(quick + month.QuickAmounts(d, a));
-    si[static_cast<std::size_t>(a)] = SnapToZero(si[static_cast<std::size_t>(a)] + quick);
-  }
+MonthFileSums MonthFileTotals(const LedgerState& month) {
+  MonthFileSums sums;
+  for (int slot = 1; slot <= month.PEEntries.Count; ++slot)
+    sums.AddPE(month.PEEntries(slot).Account, month.PEEntries(slot).Amount);
+  for (int slot = 1; slot <= month.DetailedSIEntries.Count; ++slot)
+    sums.AddDetailedSI(month.DetailedSIEntries(slot).Account, month.DetailedSIEntries(slot).Amount);
+  for (int a = 1; a <= kSIAccounts; ++a) sums.AddQuick(a, [&](int d) { return month.QuickAmounts(d, a); });
+  return sums;
 }
 
 // Whether two totals differ to the cent. Equal doubles are equal in cents:
@@ -39,9 +30,13 @@ bool DifferInCents(double summary, double files) { return summary != files && Ce
 
 void AddMonthDifferences(const LedgerState& books, int m, const LedgerState& month,
                          std::vector<TotalDifference>& out) {
-  std::array<double, kPEAccounts + 1> pe{};
-  std::array<double, kSIAccounts + 1> si{};
-  MonthFileTotals(month, pe, si);
+  AddMonthDifferences(books, m, MonthFileTotals(month), out);
+}
+
+void AddMonthDifferences(const LedgerState& books, int m, const MonthFileSums& sums,
+                         std::vector<TotalDifference>& out) {
+  const auto& pe = sums.pe;
+  const auto& si = sums.si;
   for (int a = 1; a <= kPEAccounts; ++a) {
     const double summary = books.PETotals(a, 2 * m);
     if (DifferInCents(summary, pe[static_cast<std::size_t>(a)]))
