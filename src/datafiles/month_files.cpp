@@ -84,9 +84,11 @@ void ReadEntries(RecordReader& in, ReadTable& table, int accounts) {
     int day = 0;
     int account = 0;
     if (at != RecordReader::kNoPlainLine && in.PlainInteger(at, 1, kDays, ',', day) &&
-        in.PlainQuotedText(at, ',', e.PaidTo, kPaidToWidth) &&
-        in.PlainQuotedText(at, ',', e.Comment, kCommentWidth) && in.PlainQuotedText(at, ',', e.Check, kCheckWidth) && in.PlainInteger(at, 1, accounts, ',', account) &&
-        in.PlainAmount(at, '\n', e.Amount)) {
+        (in.PlainWrittenTexts<kPaidToWidth, kCommentWidth, kCheckWidth>(at, e.PaidTo, e.Comment, e.Check) ||
+         (in.PlainQuotedText(at, ',', e.PaidTo, kPaidToWidth) &&
+          in.PlainQuotedText(at, ',', e.Comment, kCommentWidth) &&
+          in.PlainQuotedText(at, ',', e.Check, kCheckWidth))) &&
+        in.PlainInteger(at, 1, accounts, ',', account) && in.PlainAmount(at, '\n', e.Amount)) {
       e.Day = static_cast<std::int16_t>(day);
       e.Account = static_cast<std::int16_t>(account);
       in.EndPlainLine(at);

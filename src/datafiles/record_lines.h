@@ -196,6 +196,11 @@ class RecordReader {
   // width: the width the writer gives the text, if it has one (else 0);
   // texts of any length up to the longest field are read either way.
   bool PlainQuotedText(std::size_t& at, char terminator, std::string_view& text, std::size_t width = 0) const;
+  // Three quoted texts in a row, each followed by a comma, every one at
+  // the width the writer gives it: what PlainQuotedText reads of each at
+  // those widths, told by one look at all their bytes together.
+  template <std::size_t W1, std::size_t W2, std::size_t W3>
+  bool PlainWrittenTexts(std::size_t& at, std::string_view& t1, std::string_view& t2, std::string_view& t3) const;
   void EndPlainLine(std::size_t at);
 
   // The line (1-based) the next field starts on.
@@ -303,6 +308,60 @@ inline bool RecordReader::PlainQuotedText(std::size_t& at, char terminator, std:
   text = std::string_view(data + start, end - start);
   at = next;
   return true;
+}
+
+template <std::size_t W1, std::size_t W2, std::size_t W3>
+bool RecordReader::PlainWrittenTexts(std::size_t& at, std::string_view& t1, std::string_view& t2,
+                                     std::string_view& t3) const {
+#if defined(__SSE2__)
+  // "W1","W2","W3", : the quotes and commas at fixed places. Five loads of
+  // sixteen bytes cover them.
+  constexpr std::size_t kClose1 = 1 + W1, kOpen2 = kClose1 + 2, kClose2 = kOpen2 + 1 + W2, kOpen3 = kClose2 + 2,
+                        kClose3 = kOpen3 + 1 + W3, kLength = kClose3 + 2;
+  static_assert(kLength > 64 && kLength <= 80);
+  // The bytes' marks as bit i for byte i: the first 64 in low, the rest
+  // in high.
+  constexpr auto bit = [](std::size_t i) -> std::uint64_t { return std::uint64_t{1} << (i % 64); };
+  constexpr auto low = [bit](std::size_t i) { return i < 64 ? bit(i) : 0; };
+  constexpr auto high = [bit](std::size_t i) { return i >= 64 ? bit(i) : 0; };
+  constexpr std::uint64_t kQuotesLow =
+      low(0) | low(kClose1) | low(kOpen2) | low(kClose2) | low(kOpen3) | low(kClose3);
+  constexpr std::uint64_t kQuotesHigh =
+      high(0) | high(kClose1) | high(kOpen2) | high(kClose2) | high(kOpen3) | high(kClose3);
+  constexpr std::uint64_t kSpanHigh = bit(kLength) - 1;
+  const char* const data = bytes_.data();
+  if (at + 80 > bytes_.size()) return false;
+  const char* const p = data + at;
+  if (p[kClose1 + 1] != ',' || p[kClose2 + 1] != ',' || p[kClose3 + 1] != ',') return false;
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const auto marks = [&](int block, std::uint64_t& quotes, std::uint64_t& stops) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
+    const auto q = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))));
+    const auto x = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)), _mm_cmpeq_epi8(bytes, nul)))));
+    quotes |= q << (16 * (block % 4));
+    stops |= x << (16 * (block % 4));
+  };
+  std::uint64_t quotesLow = 0, stopsLow = 0, quotesHigh = 0, stopsHigh = 0;
+  for (int block = 0; block < 4; ++block) marks(block, quotesLow, stopsLow);
+  marks(4, quotesHigh, stopsHigh);
+  // No quote but the six, and no line end or NUL anywhere: each text ends
+  // where its width does, as PlainQuotedText's first try finds.
+  if (quotesLow != kQuotesLow || (quotesHigh & kSpanHigh) != kQuotesHigh || stopsLow != 0 ||
+      (stopsHigh & kSpanHigh) != 0)
+    return false;
+  t1 = std::string_view(p + 1, W1);
+  t2 = std::string_view(p + kOpen2 + 1, W2);
+  t3 = std::string_view(p + kOpen3 + 1, W3);
+  at += kLength;
+  return true;
+#else
+  (void)at, (void)t1, (void)t2, (void)t3;
+  return false;
+#endif
 }
 
 inline void RecordReader::EndPlainLine(std::size_t at) {
