@@ -11,9 +11,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -109,7 +111,8 @@ struct PlainNumber {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (digits == 0) return 0;
-    const double value = static_cast<double>(digits) / kPowers[decimals];
+    // Below 10^15, so the signed conversion (one instruction) is exact.
+    const double value = static_cast<double>(static_cast<std::int64_t>(digits)) / kPowers[decimals];
     return negative ? -value : value;
   }
 };
@@ -136,6 +139,65 @@ inline PlainNumber ScanPlainNumber(const char* data, std::size_t at) {
     n.count += n.decimals;
   }
   n.end = at;
+  return n;
+}
+
+// The same scan eight bytes at a time, for a number whose whole part and
+// fraction have fewer than eight digits each, as nearly every amount has:
+// the very result ScanPlainNumber gives. size: the bytes before the NUL;
+// no byte past it is read.
+namespace swar {
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  return x;
+}
+// How many of the eight bytes (in memory order) are digits before the
+// first that is not: 0..8.
+inline unsigned DigitRun(std::uint64_t x) {
+  // A byte is a digit when its high half is 3 and its low half plus 6
+  // stays below 16; neither sum carries out of its byte.
+  const std::uint64_t high = (x & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
+  const std::uint64_t low = ((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
+  const std::uint64_t other = high | low;
+  return other == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(other)) / 8;
+}
+// The first run (1..7) digits of x as a whole number.
+inline std::uint64_t DigitsValue(std::uint64_t x, unsigned run) {
+  // The digits moved to the end, zeros before them; then pairs, fours and
+  // the eight are joined by multiplying.
+  std::uint64_t v = (x << (8 * (8 - run))) & 0x0F0F0F0F0F0F0F0Full;
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+}  // namespace swar
+
+inline PlainNumber ScanPlainNumber(const char* data, std::size_t at, std::size_t size) {
+  static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const std::size_t first = at + (data[at] == '-' ? 1 : 0);
+  if (first + 8 > size + 1) return ScanPlainNumber(data, at);
+  const std::uint64_t whole = swar::Load8(data + first);
+  const unsigned wholeRun = swar::DigitRun(whole);
+  if (wholeRun == 8) return ScanPlainNumber(data, at);
+  PlainNumber n;
+  n.negative = first != at;
+  n.digits = wholeRun == 0 ? 0 : swar::DigitsValue(whole, wholeRun);
+  n.count = wholeRun;
+  std::size_t end = first + wholeRun;
+  if (data[end] == '.') {
+    const std::size_t fraction = end + 1;
+    if (fraction + 8 > size + 1) return ScanPlainNumber(data, at);
+    const std::uint64_t part = swar::Load8(data + fraction);
+    const unsigned run = swar::DigitRun(part);
+    if (run == 8) return ScanPlainNumber(data, at);
+    if (run > 0) n.digits = n.digits * kPowers[run] + swar::DigitsValue(part, run);
+    n.decimals = run;
+    n.count += run;
+    end = fraction + run;
+  }
+  n.end = end;
   return n;
 }
 
@@ -276,7 +338,7 @@ inline bool RecordReader::PlainAmount(std::size_t& at, char terminator, double& 
       return true;
     }
   }
-  const record_detail::PlainNumber plain = record_detail::ScanPlainNumber(data, at);
+  const record_detail::PlainNumber plain = record_detail::ScanPlainNumber(data, at, bytes_.size());
   if (!plain.IsPlain()) return false;
   const std::size_t next = record_detail::PastTerminator(data, plain.end, terminator);
   if (next == 0) return false;
