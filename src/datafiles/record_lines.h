@@ -318,7 +318,19 @@ inline bool RecordReader::PlainInteger(std::size_t& at, int lowest, int highest,
   const char* const data = bytes_.data();
   std::size_t i = at;
   int n = 0;
-  while (static_cast<unsigned char>(data[i] - '0') < 10 && i - at < 5) n = n * 10 + (data[i++] - '0');
+  // Days and accounts have one digit or two: those are taken without the
+  // loop (the NUL after the bytes stops either look).
+  const unsigned first = static_cast<unsigned char>(data[i] - '0');
+  const unsigned second = first < 10 ? static_cast<unsigned char>(data[i + 1] - '0') : 10;
+  if (first < 10 && second >= 10) {
+    n = static_cast<int>(first);
+    i += 1;
+  } else if (first < 10 && static_cast<unsigned char>(data[i + 2] - '0') >= 10) {
+    n = static_cast<int>(first * 10 + second);
+    i += 2;
+  } else {
+    while (static_cast<unsigned char>(data[i] - '0') < 10 && i - at < 5) n = n * 10 + (data[i++] - '0');
+  }
   if (i == at || n < lowest || n > highest) return false;
   const std::size_t next = record_detail::PastTerminator(data, i, terminator);
   if (next == 0) return false;
@@ -394,27 +406,26 @@ bool RecordReader::PlainWrittenTexts(std::size_t& at, std::string_view& t1, std:
   const char* const data = bytes_.data();
   if (at + 80 > bytes_.size()) return false;
   const char* const p = data + at;
-  if (p[kClose1 + 1] != ',' || p[kClose2 + 1] != ',' || p[kClose3 + 1] != ',') return false;
+  if (p[0] != '"' || p[kClose1] != '"' || p[kOpen2] != '"' || p[kClose2] != '"' || p[kOpen3] != '"' ||
+      p[kClose3] != '"' || p[kClose1 + 1] != ',' || p[kClose2 + 1] != ',' || p[kClose3 + 1] != ',')
+    return false;
+  // Each byte marked that is a quote, or any byte up to CR (NUL, LF and
+  // CR among them): in the texts of the writer's form only the six quotes
+  // are, and a text with any other (a tab) is left to PlainQuotedText.
   const __m128i quote = _mm_set1_epi8('"');
   const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  const auto marks = [&](int block, std::uint64_t& quotes, std::uint64_t& stops) {
+  const auto marks = [&](int block) {
     const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
-    const auto q = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, quote))));
-    const auto x = static_cast<std::uint64_t>(static_cast<unsigned>(_mm_movemask_epi8(
-        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, cr), _mm_cmpeq_epi8(bytes, lf)), _mm_cmpeq_epi8(bytes, nul)))));
-    quotes |= q << (16 * (block % 4));
-    stops |= x << (16 * (block % 4));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, cr), bytes);
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, quote)))));
   };
-  std::uint64_t quotesLow = 0, stopsLow = 0, quotesHigh = 0, stopsHigh = 0;
-  for (int block = 0; block < 4; ++block) marks(block, quotesLow, stopsLow);
-  marks(4, quotesHigh, stopsHigh);
-  // No quote but the six, and no line end or NUL anywhere: each text ends
-  // where its width does, as PlainQuotedText's first try finds.
-  if (quotesLow != kQuotesLow || (quotesHigh & kSpanHigh) != kQuotesHigh || stopsLow != 0 ||
-      (stopsHigh & kSpanHigh) != 0)
-    return false;
+  const std::uint64_t marksLow = marks(0) | marks(1) << 16 | marks(2) << 32 | marks(3) << 48;
+  const std::uint64_t marksHigh = marks(4);
+  // The six quotes marked and nothing else, so no other quote, line end
+  // or NUL: each text ends where its width does, as PlainQuotedText's
+  // first try finds.
+  if (marksLow != kQuotesLow || (marksHigh & kSpanHigh) != kQuotesHigh) return false;
   t1 = std::string_view(p + 1, W1);
   t2 = std::string_view(p + kOpen2 + 1, W2);
   t3 = std::string_view(p + kOpen3 + 1, W3);
