@@ -385,7 +385,7 @@ inline bool RecordReader::PlainQuotedText(std::size_t& at, char terminator, std:
 }
 
 template <std::size_t W1, std::size_t W2, std::size_t W3>
-bool RecordReader::PlainWrittenTexts(std::size_t& at, std::string_view& t1, std::string_view& t2,
+[[gnu::always_inline]] inline bool RecordReader::PlainWrittenTexts(std::size_t& at, std::string_view& t1, std::string_view& t2,
                                      std::string_view& t3) const {
 #if defined(__SSE2__)
   // "W1","W2","W3", : the quotes and commas at fixed places. Five loads of

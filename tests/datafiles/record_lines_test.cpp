@@ -256,7 +256,9 @@ TEST(RecordNumbers, TheWideScanOfANumberMatchesTheNarrowOne) {
       EXPECT_EQ(wide.count, narrow.count);
       EXPECT_EQ(wide.decimals, narrow.decimals);
       EXPECT_EQ(wide.negative, narrow.negative);
-      if (narrow.count <= 19) EXPECT_EQ(wide.digits, narrow.digits);
+      if (narrow.count <= 19) {
+        EXPECT_EQ(wide.digits, narrow.digits);
+      }
     }
 }
 
