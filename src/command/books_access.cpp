@@ -38,7 +38,9 @@ int DaysIn(int year, int month) {
 CommandBooks::CommandBooks(const std::filesystem::path& dir, BooksAccess access, bool keepBytes)
     : dir_(ExistingFolder(dir)),
       lock_(access == BooksAccess::kWrite ? std::make_unique<BooksLock>(dir_) : nullptr),
-      state_(std::make_unique<LedgerState>()) {
+      // Every member of the state has its own initial value: the 70 KB are
+      // not cleared first as well.
+      state_(std::make_unique_for_overwrite<LedgerState>()) {
   if (lock_) RecoverBooks(dir_);
   std::string titles = ReadTitlesFile(*state_, dir_);
   std::string summary = ReadSummaryFile(*state_, dir_);
