@@ -318,16 +318,18 @@ inline bool RecordReader::PlainInteger(std::size_t& at, int lowest, int highest,
   const char* const data = bytes_.data();
   std::size_t i = at;
   int n = 0;
-  // Days and accounts have one digit or two: those are taken without the
-  // loop (the NUL after the bytes stops either look).
-  const unsigned first = static_cast<unsigned char>(data[i] - '0');
-  const unsigned second = first < 10 ? static_cast<unsigned char>(data[i + 1] - '0') : 10;
-  if (first < 10 && second >= 10) {
-    n = static_cast<int>(first);
-    i += 1;
-  } else if (first < 10 && static_cast<unsigned char>(data[i + 2] - '0') >= 10) {
-    n = static_cast<int>(first * 10 + second);
-    i += 2;
+  // Days and accounts have one digit or two, as often one as the other:
+  // those are taken without a branch on which (a byte after a digit is at
+  // most the NUL after the bytes, so each look stays inside them).
+  const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c - '0')); };
+  const unsigned first = digit(data[i]);
+  if (first >= 10) return false;
+  const unsigned second = digit(data[i + 1]);
+  const bool two = second < 10;
+  const std::size_t length = two ? 2 : 1;
+  if (digit(data[i + length]) >= 10) {
+    n = static_cast<int>(two ? first * 10 + second : first);
+    i += length;
   } else {
     while (static_cast<unsigned char>(data[i] - '0') < 10 && i - at < 5) n = n * 10 + (data[i++] - '0');
   }
