@@ -4,16 +4,14 @@
 
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstddef>
 #include <cstring>
 #include <system_error>
 
+#include "history/change_set_scan.h"
 #include "history/history_file.h"
 #include "history/told_lines.h"
 
@@ -30,53 +28,6 @@ int HistoryBookIndex(std::string_view name) {
   if (name == kHistoryBookNames[0]) return 0;
   if (name == kHistoryBookNames[1]) return 1;
   return -1;
-}
-
-namespace {
-
-// Each byte's value as a lower-case hex digit, 16 for any other byte.
-constexpr std::array<unsigned char, 256> kHexValues = [] {
-  std::array<unsigned char, 256> values{};
-  for (unsigned char& v : values) v = 16;
-  for (int c = '0'; c <= '9'; ++c) values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - '0');
-  for (int c = 'a'; c <= 'f'; ++c) values[static_cast<std::size_t>(c)] = static_cast<unsigned char>(c - 'a' + 10);
-  return values;
-}();
-
-}  // namespace
-
-bool ParseCheck(std::string_view text, std::uint64_t& value) {
-  if (text.size() != 16) return false;
-#if defined(__SSE2__)
-  // Every change set carries a dozen checks: the sixteen digits are tested
-  // and turned into nibbles all at once, then packed in pairs.
-  const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data()));
-  const __m128i digit = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('0' - 1)),
-                                      _mm_cmplt_epi8(bytes, _mm_set1_epi8('9' + 1)));
-  const __m128i letter = _mm_and_si128(_mm_cmpgt_epi8(bytes, _mm_set1_epi8('a' - 1)),
-                                       _mm_cmplt_epi8(bytes, _mm_set1_epi8('f' + 1)));
-  if (_mm_movemask_epi8(_mm_or_si128(digit, letter)) != 0xFFFF) return false;
-  const __m128i nibbles = _mm_sub_epi8(bytes, _mm_or_si128(_mm_and_si128(digit, _mm_set1_epi8('0')),
-                                                           _mm_andnot_si128(digit, _mm_set1_epi8('a' - 10))));
-  // Each pair of bytes (high digit first) into one byte, eight bytes kept.
-  const __m128i pairs = _mm_and_si128(_mm_or_si128(_mm_slli_epi16(nibbles, 4), _mm_srli_epi16(nibbles, 8)),
-                                      _mm_set1_epi16(0x00FF));
-  const std::uint64_t packed =
-      static_cast<std::uint64_t>(_mm_cvtsi128_si64(_mm_packus_epi16(pairs, _mm_setzero_si128())));
-  value = __builtin_bswap64(packed);
-  return true;
-#else
-  std::uint64_t result = 0;
-  unsigned bad = 0;
-  for (int i = 0; i < 16; ++i) {
-    const unsigned digit = kHexValues[static_cast<unsigned char>(text[static_cast<std::size_t>(i)])];
-    bad |= digit;
-    result = result << 4 | (digit & 15);
-  }
-  if (bad & 16) return false;
-  value = result;
-  return true;
-#endif
 }
 
 int HistoryVersion(std::string_view firstLine) {
@@ -118,21 +69,6 @@ int ChangeSetView::Undoes() const {
 }
 
 namespace {
-
-// "YYYY-MM-DD HH:MM:SS", each part within its range: every change set's
-// first line has one, so the digits are read in their places.
-bool IsWhen(std::string_view date, std::string_view time) {
-  if (date.size() != 10 || time.size() != 8 || date[4] != '-' || date[7] != '-' || time[2] != ':' || time[5] != ':')
-    return false;
-  for (const std::size_t i : {0, 1, 2, 3, 5, 6, 8, 9})
-    if (date[i] < '0' || date[i] > '9') return false;
-  for (const std::size_t i : {0, 1, 3, 4, 6, 7})
-    if (time[i] < '0' || time[i] > '9') return false;
-  auto two = [](std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
-  const int month = two(date, 5), day = two(date, 8);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(time, 0) <= 23 && two(time, 3) <= 59 &&
-         two(time, 6) <= 60;
-}
 
 // A login name as the history writes it: printable ASCII, no blank or colon.
 bool IsWho(std::string_view who) {
@@ -267,18 +203,6 @@ std::string CheckLine(std::string_view rest, ChangeSetView& set) {
   return "";
 }
 
-// What made a change set written before change sets carried their kind,
-// from its words as the program then knew it: an undo by its words, a new
-// year by its words and its thirteen files begun afresh.
-ChangeKind KindFromWords(const ChangeSetView& set) {
-  if (set.what.starts_with("undo of change ")) return ChangeKind::kUndo;
-  if (!set.books.empty() && set.fileCount > 2 && set.what.starts_with("Create Monthly Files"))
-    return ChangeKind::kNewYear;
-  if (set.what.starts_with("import ")) return ChangeKind::kImport;
-  if (set.what.starts_with("check --repair")) return ChangeKind::kRepair;
-  return ChangeKind::kScreen;
-}
-
 bool StartsWith(std::string_view body, std::string_view word) {
   return body.size() > word.size() && body[0] == word[0] && body.starts_with(word);
 }
@@ -287,6 +211,17 @@ bool StartsWith(std::string_view body, std::string_view word) {
 
 std::string ParseChangeSetText(std::string_view text, ChangeSetView& set, std::size_t& faultLine, bool checkSelf,
                                bool* incomplete) {
+  // The writer's own form in one pass; anything else line by line, which
+  // takes it or names its fault.
+  if (ScanChangeSet(text, set, incomplete != nullptr, checkSelf)) {
+    faultLine = 0;
+    return "";
+  }
+  return ParseChangeSetLines(text, set, faultLine, checkSelf, incomplete);
+}
+
+std::string ParseChangeSetLines(std::string_view text, ChangeSetView& set, std::size_t& faultLine, bool checkSelf,
+                                bool* incomplete) {
   // A text that stops before the change set does is "not whole" when it is
   // all there is, and "read on" to a reader that has more.
   auto cut = [&] {
@@ -454,8 +389,47 @@ bool HistoryForward::Fill() {
   return got > 0;
 }
 
+namespace {
+
+// A view as its counts fill it: its two arrays hold far more checks than
+// a change set gives, and a change set is handed on at every step.
+void CopyView(const ChangeSetView& from, ChangeSetView& to) {
+  constexpr std::size_t head = offsetof(ChangeSetView, bookChecks);
+  constexpr std::size_t tail = offsetof(ChangeSetView, bookCount);
+  static_assert(offsetof(ChangeSetView, fileChecks) == head + sizeof(ChangeSetView::bookChecks) &&
+                    tail == offsetof(ChangeSetView, fileChecks) + sizeof(ChangeSetView::fileChecks),
+                "the two arrays stand together between the rest");
+  std::memcpy(static_cast<void*>(&to), &from, head);
+  std::copy_n(from.bookChecks.begin(), from.bookCount, to.bookChecks.begin());
+  std::copy_n(from.fileChecks.begin(), from.fileCount, to.fileChecks.begin());
+  std::memcpy(reinterpret_cast<char*>(&to) + tail, reinterpret_cast<const char*>(&from) + tail, sizeof(ChangeSetView) - tail);
+}
+
+}  // namespace
+
+void HistoryForward::ScanAhead() {
+  // The change sets whole in the buffer and of the writer's own form, up
+  // to kAhead of them, read at once and their checks formed side by side;
+  // each is held against the one before as it is taken.
+  aheadAt_ = aheadCount_ = 0;
+  if (!ahead_) ahead_ = std::make_unique<ChangeSetView[]>(kAhead);
+  std::array<std::string_view, kAhead> texts;
+  for (std::size_t at = at_; aheadCount_ < kAhead && at < size_;) {
+    ChangeSetView& set = ahead_[aheadCount_];
+    if (!ScanChangeSet(std::string_view(data_.get() + at, size_ - at), set, true, false)) break;
+    texts[aheadCount_++] = set.bytes;
+    at += set.bytes.size();
+  }
+  BytesChecks(texts.data(), aheadCount_, aheadChecks_.data());
+}
+
 bool HistoryForward::Next(ChangeSetView& set) {
   if (!fault_.empty()) return false;
+  if (aheadAt_ == aheadCount_) ScanAhead();
+  if (aheadAt_ < aheadCount_) {
+    CopyView(ahead_[aheadAt_], set);
+    return Take(set, aheadChecks_[aheadAt_++]);
+  }
   std::string why;
   std::size_t faultLine = 0;
   for (;;) {
@@ -467,17 +441,20 @@ bool HistoryForward::Next(ChangeSetView& set) {
       return Fail("line " + std::to_string(line_) + ": a change set longer than any the program writes");
     if (!Fill()) break;
   }
-  const std::string_view text = set.bytes;
-  if (why.empty() && base_ + at_ + text.size() == source_.Size() && !SelfCheckHolds(set)) {
-    // The newest change set, which no later one checks.
-    why = "it was changed since it was written";
-    faultLine = 0;
-  }
   if (!why.empty())
     return Fail("line " + std::to_string(line_ + faultLine) + ": " +
                 (set.number != 0 ? Named(set.number)
                                  : "the change set " + (number_ == 0 ? std::string("at its start") : "after " + Named(number_))) +
                 " is damaged: " + why);
+  return Take(set, BytesCheck(set.bytes));
+}
+
+bool HistoryForward::Take(ChangeSetView& set, std::uint64_t check) {
+  const std::string_view text = set.bytes;
+  if (base_ + at_ + text.size() == source_.Size() && !SelfCheckHolds(set))
+    // The newest change set, which no later one checks.
+    return Fail("line " + std::to_string(line_) + ": " + Named(set.number) +
+                " is damaged: it was changed since it was written");
   auto where = [&] { return "line " + std::to_string(line_) + ": "; };
   if (number_ != 0 && set.number != number_ + 1)
     return Fail(where() + Named(set.number) + " stands after " + Named(number_));
@@ -492,7 +469,7 @@ bool HistoryForward::Next(ChangeSetView& set) {
   kindSeen_ = kindSeen_ || set.kindGiven;
   set.offset = base_ + at_;
   set.firstLine = line_;
-  previous_ = BytesCheck(text);
+  previous_ = check;
   chained_ = true;
   number_ = set.number;
   line_ += set.lineCount;

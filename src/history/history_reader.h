@@ -118,7 +118,10 @@ inline constexpr std::size_t kLargestChangeSet = std::size_t{64} << 20;
 // The change sets from the first on, each checked as it is read and
 // chained to the one before: numbers that follow, each set's check of the
 // one before, and its check of itself. Next is false at the end of the
-// file or at a fault (Fault() then says what and where).
+// file or at a fault (Fault() then says what and where). Change sets whole
+// in its buffer are read a few dozen ahead, their checks formed side by
+// side (change_set_scan.h); each is still held against the one before in
+// turn, so that a fault is named where a reader one at a time names it.
 class HistoryForward {
  public:
   explicit HistoryForward(const HistorySource& source);
@@ -133,8 +136,16 @@ class HistoryForward {
  private:
   bool Fill();
   bool Fail(std::string why);
+  void ScanAhead();
+  // The checks after a change set is read: its place in the chain.
+  bool Take(ChangeSetView& set, std::uint64_t check);
 
   const HistorySource& source_;
+  // Change sets read ahead, [aheadAt_, aheadCount_), with their checks.
+  static constexpr std::size_t kAhead = 64;
+  std::unique_ptr<ChangeSetView[]> ahead_;
+  std::array<std::uint64_t, kAhead> aheadChecks_{};
+  std::size_t aheadAt_ = 0, aheadCount_ = 0;
   // The bytes read and not yet taken, [at_, size_) of data_ (capacity_).
   std::unique_ptr<char[]> data_;
   std::size_t capacity_ = 0, size_ = 0;

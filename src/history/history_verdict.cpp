@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 
+#include "history/change_set_scan.h"
 #include "history/history_file.h"
 #include "history/history_reader.h"
 
@@ -27,18 +28,24 @@ class Verdict {
     first_ = false;
   }
   void Book(int index, std::uint64_t check) {
-    books_ ^= FileShare(kHistoryBookNames[static_cast<std::size_t>(index)], check);
+    const std::uint64_t share = BookShare(index, check);
+    books_ ^= share;
     held_[static_cast<std::size_t>(index)] = check;
+    heldShare_[static_cast<std::size_t>(index)] = share;
   }
   void File(int index, std::optional<std::uint64_t> before, std::uint64_t after) {
     const std::size_t i = static_cast<std::size_t>(index);
     const std::string_view name = kHistoryBookNames[i];
-    if (before && !fresh_) books_ ^= FileShare(name, *before);
-    books_ ^= FileShare(name, after);
+    // The share taken out is nearly always the one the file's last change
+    // put in.
+    if (before && !fresh_) books_ ^= held_[i] == before ? heldShare_[i] : BookShare(index, *before);
+    const std::uint64_t share = BookShare(index, after);
+    books_ ^= share;
     if (held_[i] != before && !(!held_[i] && book_))
       verdict_.notes.push_back(std::string(name) + " had been changed outside the program before change " +
                                std::to_string(number_));
     held_[i] = after;
+    heldShare_[i] = share;
   }
   void End(std::uint64_t books) {
     if (books != books_) verdict_.faults.push_back("change " + std::to_string(number_) + "'s check of the books is wrong");
@@ -59,6 +66,7 @@ class Verdict {
   bool first_ = true;
   HistoryVerdict verdict_;
   std::array<std::optional<std::uint64_t>, 14> held_{};
+  std::array<std::uint64_t, 14> heldShare_{};  // BookShare of each held_
   std::uint64_t books_ = 0;
   int number_ = 0;
   bool book_ = false;

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <set>
 
+#include "books/calendar.h"
 #include "command/books_access.h"
 #include "command/command_text.h"
 #include "import/import_ofx_process.h"
@@ -69,12 +70,6 @@ template <typename T>
 bool Number(std::string_view text, T& value) {
   const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
   return error == std::errc() && end == text.data() + text.size() && !text.empty();
-}
-
-int DaysInMonth(int year, int month) {
-  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 bool RealDay(const StatementDate& d) {
@@ -262,8 +257,7 @@ std::vector<OfxWritten> ScanOfxTransactions(std::string_view bytes) {
 
 bool OfxPostedDate(std::string_view text, StatementDate& date) {
   text = TrimBlanks(text);
-  if (text.size() < 8 || !std::all_of(text.begin(), text.begin() + 8, [](char c) { return c >= '0' && c <= '9'; }))
-    return false;
+  if (text.size() < 8 || !AllAsciiDigits(text.substr(0, 8))) return false;
   // What follows the date is a time, a fraction and a zone, or nothing.
   if (text.size() > 8 && !std::isdigit(static_cast<unsigned char>(text[8])) && text[8] != '[' && text[8] != '.')
     return false;
@@ -282,10 +276,7 @@ bool OfxAmountCents(std::string_view text, long long& cents) {
   const std::size_t mark = text.find_first_of(".,");
   std::string_view whole = text.substr(0, mark);
   std::string_view places = mark == std::string_view::npos ? std::string_view() : text.substr(mark + 1);
-  const auto digits = [](std::string_view s) {
-    return std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-  };
-  if ((whole.empty() && places.empty()) || !digits(whole) || !digits(places)) return false;
+  if ((whole.empty() && places.empty()) || !AllAsciiDigits(whole) || !AllAsciiDigits(places)) return false;
   while (places.size() > 2 && places.back() == '0') places.remove_suffix(1);
   while (whole.size() > 1 && whole.front() == '0') whole.remove_prefix(1);
   if (places.size() > 2 || whole.size() > 11) return false;

@@ -8,16 +8,16 @@
 #include <cctype>
 #include <vector>
 
+#include "books/calendar.h"
 #include "command/command_text.h"
 #include "import/import_text.h"
+#include "text/plain_text.h"
 
 namespace tallimon {
 
 namespace {
 
-bool AllDigits(std::string_view s) {
-  return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
+bool AllDigits(std::string_view s) { return !s.empty() && AllAsciiDigits(s); }
 
 // A month written as a name or its abbreviation, in English, German,
 // French, Spanish, Italian or Dutch ("Mai", "févr.", "März", "okt"): its
@@ -85,12 +85,6 @@ bool DateParts(std::string_view cell, std::array<std::string, 3>& parts) {
     if (!AllDigits(token) || token.size() > 4) return false;
   parts = {tokens[0], tokens[1], tokens[2]};
   return true;
-}
-
-int DaysInMonth(int year, int month) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-  return month == 2 && leap ? 29 : kDays[month - 1];
 }
 
 }  // namespace

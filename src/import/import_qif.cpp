@@ -116,7 +116,7 @@ Statement ReadQifStatement(const std::string& text, const std::string& fileName,
     row.payee = r.payee.empty() ? r.memo : r.payee;
     row.memo = r.payee.empty() ? "" : r.memo;
     // N holds a check's number, or a word ("ATM", "DEP", "EFT").
-    if (!r.check.empty() && std::all_of(r.check.begin(), r.check.end(), [](char c) { return c >= '0' && c <= '9'; }))
+    if (!r.check.empty() && AllAsciiDigits(r.check))
       row.check = r.check;
     statement.rows.push_back(std::move(row));
   }

@@ -29,4 +29,10 @@ std::string LowerAscii(std::string_view text) {
   return out;
 }
 
+bool AllAsciiDigits(std::string_view text) {
+  for (const char c : text)
+    if (c < '0' || c > '9') return false;
+  return true;
+}
+
 }  // namespace tallimon

@@ -17,4 +17,7 @@ std::string_view TrimBlanks(std::string_view text);
 std::string UpperAscii(std::string_view text);
 std::string LowerAscii(std::string_view text);
 
+// Whether every byte of the text is an ASCII digit (true for no bytes).
+bool AllAsciiDigits(std::string_view text);
+
 }  // namespace tallimon

@@ -16,9 +16,12 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "books/errors.h"
 #include "command/books_access.h"
+#include "history/change_set_scan.h"
 #include "history/history_file.h"
 #include "history/history_reader.h"
 #include "history_commands/history_command.h"
@@ -67,7 +70,46 @@ std::string Rechained(const std::string& bytes) {
   return out;
 }
 
+// The quick way through each change set takes only what the full reader
+// takes, read the same, and its side-by-side checks are BytesCheck's.
+void Quick(const std::string& bytes) {
+  std::vector<std::string_view> sets;
+  const std::string_view all(bytes);
+  const std::size_t header = all.find('\n');
+  for (std::size_t at = header == std::string_view::npos ? all.size() : header + 1; at < all.size();) {
+    std::size_t end = all.find("\n\n", at);
+    end = end == std::string_view::npos ? all.size() : end + 2;
+    const std::string_view text = all.substr(at, end - at);
+    sets.push_back(text);
+    at = end;
+    for (const bool runsOn : {false, true}) {
+      tallimon::ChangeSetView quick, full;
+      if (!tallimon::ScanChangeSet(runsOn ? all.substr(text.data() - all.data()) : text, quick, runsOn, true)) continue;
+      std::size_t faultLine = 0;
+      bool incomplete = false;
+      if (!tallimon::ParseChangeSetLines(runsOn ? all.substr(text.data() - all.data()) : text, full, faultLine, true,
+                                         runsOn ? &incomplete : nullptr)
+               .empty())
+        std::abort();
+      if (quick.number != full.number || quick.kind != full.kind || quick.told != full.told ||
+          quick.files != full.files || quick.books != full.books || quick.fileCount != full.fileCount ||
+          quick.bookCount != full.bookCount || quick.previousCheck != full.previousCheck ||
+          quick.booksValue != full.booksValue || quick.lineCount != full.lineCount ||
+          quick.bytes.size() != full.bytes.size())
+        std::abort();
+      for (int i = 0; i < quick.fileCount; ++i)
+        if (quick.fileChecks[i].file != full.fileChecks[i].file || quick.fileChecks[i].after != full.fileChecks[i].after)
+          std::abort();
+    }
+  }
+  std::vector<std::uint64_t> checks(sets.size());
+  tallimon::BytesChecks(sets.data(), sets.size(), checks.data());
+  for (std::size_t i = 0; i < sets.size(); ++i)
+    if (checks[i] != tallimon::BytesCheck(sets[i])) std::abort();
+}
+
 void Read(const std::string& history) {
+  Quick(history);
   const tallimon::HistorySource source(history);
   tallimon::HistoryForward forward(source);
   tallimon::ChangeSetView set;
