@@ -188,6 +188,20 @@ inline PlainNumber ScanPlainNumber(const char* data, std::size_t at, std::size_t
   std::size_t end = first + wholeRun;
   if (data[end] == '.') {
     const std::size_t fraction = end + 1;
+    // Cents, as nearly every fraction is: two digits and no third (each
+    // byte looked at follows a digit or the point, so it is at most the
+    // NUL after the bytes).
+    const unsigned tens = static_cast<unsigned char>(data[fraction] - '0');
+    if (tens < 10) {
+      const unsigned ones = static_cast<unsigned char>(data[fraction + 1] - '0');
+      if (ones < 10 && static_cast<unsigned char>(data[fraction + 2] - '0') >= 10) {
+        n.digits = n.digits * 100 + tens * 10 + ones;
+        n.decimals = 2;
+        n.count += 2;
+        n.end = fraction + 2;
+        return n;
+      }
+    }
     if (fraction + 8 > size + 1) return ScanPlainNumber(data, at);
     const std::uint64_t part = swar::Load8(data + fraction);
     const unsigned run = swar::DigitRun(part);
