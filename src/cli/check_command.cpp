@@ -46,8 +46,9 @@ std::string DifferenceLine(const LedgerState& state, const TotalDifference& d) {
 // files changed outside are recorded as a change of their own.
 // read: the checks of the books' files already read, by their place among
 // the history's names; the others are read here.
-bool CheckHistory(const std::filesystem::path& dir, const CommittedHistory& history, bool repair,
-                  const std::array<std::optional<std::uint64_t>, 14>& read, std::string& text) {
+bool CheckHistory(const std::filesystem::path& dir, bool repair, const std::array<std::optional<std::uint64_t>, 14>& read,
+                  std::string& text) {
+  const CommittedHistory history(dir);
   if (!history.Present()) return false;
   std::array<std::optional<std::uint64_t>, 14> checks = read;
   for (std::size_t i = 0; i < kHistoryBookNames.size(); ++i) {
@@ -83,13 +84,14 @@ bool CheckHistory(const std::filesystem::path& dir, const CommittedHistory& hist
 int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out) {
   CommandBooks books(dir, repair ? BooksAccess::kWrite : BooksAccess::kRead, true);
   LedgerState& state = books.State();
-  // The history as the committed books have it, opened once a repair's
-  // lock is held and any save a killed writer left is finished. Each book
-  // file is read once: where the history tells of changes, each file's
-  // check is taken from the bytes just read (the history's check reads
-  // any it lacks); without one nothing is hashed.
-  const CommittedHistory history(dir);
-  const bool hashed = history.Present();
+  // Each book file is read once: where a history stands beside the books
+  // (a guess; the history's check reads what it lacks), each file's check
+  // is taken from the bytes just read. Without one nothing is hashed. The
+  // history itself is opened only once the books are read, so that damage
+  // in them is told before anything wrong with it.
+  std::error_code ignored;
+  const bool hashed = std::filesystem::symlink_status(dir / kHistoryFileName, ignored).type() !=
+                      std::filesystem::file_type::not_found;
   std::array<std::optional<std::uint64_t>, 14> read{};
   const auto keepCheck = [&](std::string_view name, const std::string& bytes) {
     const int index = HistoryBookIndex(name);
@@ -110,7 +112,7 @@ int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out)
   // The history first: a repair records a change made outside the
   // program as one of its own before it makes its own.
   std::string told;
-  const bool historyFault = CheckHistory(dir, history, repair, read, told);
+  const bool historyFault = CheckHistory(dir, repair, read, told);
   // The history is a stranger's file: whatever of it a line repeats sends
   // the terminal no command.
   told = VisibleLines(told);
