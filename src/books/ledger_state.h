@@ -26,6 +26,7 @@ class Table1 {
     return cells_[static_cast<std::size_t>(i - Lo)];
   }
   void Fill(const T& value) { cells_.fill(value); }
+  bool operator==(const Table1&) const = default;
   static constexpr int kLo = Lo;
   static constexpr int kHi = Hi;
 
@@ -45,6 +46,7 @@ class Table2 {
     return cells_[static_cast<std::size_t>((r - RLo) * kCols + (c - CLo))];
   }
   void Fill(const T& value) { cells_.fill(value); }
+  bool operator==(const Table2&) const = default;
 
  private:
   static constexpr int kCols = CHi - CLo + 1;
@@ -72,6 +74,7 @@ struct EntryTable {
   int Deleted = 0;
   EntryRecord& operator()(int slot) { return Slots(slot); }
   const EntryRecord& operator()(int slot) const { return Slots(slot); }
+  bool operator==(const EntryTable&) const = default;
 };
 
 enum class EntryKind { PE, DetailedSI };
@@ -106,6 +109,7 @@ struct LedgerState {
   int MonthColumn = 0;
 
   bool HasWorkingMonth() const { return WorkingMonth != "   "; }
+  bool operator==(const LedgerState&) const = default;
   EntryTable& Entries(EntryKind kind) { return kind == EntryKind::PE ? PEEntries : DetailedSIEntries; }
   const EntryTable& Entries(EntryKind kind) const {
     return kind == EntryKind::PE ? PEEntries : DetailedSIEntries;

@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "command/books_access.h"
@@ -82,22 +82,31 @@ bool CheckHistory(const std::filesystem::path& dir, bool repair, const std::arra
 }  // namespace
 
 int CheckBooks(const std::filesystem::path& dir, bool repair, std::ostream& out) {
-  CommandBooks books(dir, repair ? BooksAccess::kWrite : BooksAccess::kRead);
+  CommandBooks books(dir, repair ? BooksAccess::kWrite : BooksAccess::kRead, true);
   LedgerState& state = books.State();
-  auto month = std::make_unique<LedgerState>();
-  std::vector<TotalDifference> differences;
-  // Each month file is read once: where a history stands beside the books
-  // (a guess; the history's check reads what it lacks), its check is taken
-  // from the bytes just read. Without one nothing is kept or hashed.
+  // Each book file is read once: where a history stands beside the books
+  // (a guess; the history's check reads what it lacks), each file's check
+  // is taken from the bytes just read. Without one nothing is hashed. The
+  // history itself is opened only once the books are read, so that damage
+  // in them is told before anything wrong with it.
   std::error_code ignored;
   const bool hashed = std::filesystem::symlink_status(dir / kHistoryFileName, ignored).type() !=
                       std::filesystem::file_type::not_found;
   std::array<std::optional<std::uint64_t>, 14> read{};
-  for (int m = 1; m <= 12; ++m) {
-    const std::string bytes = ReadMonthFileKeepingBytes(*month, dir, state.MonthNames(m));
-    const int index = HistoryBookIndex(MonthFileName(state.MonthNames(m)));
+  const auto keepCheck = [&](std::string_view name, const std::string& bytes) {
+    const int index = HistoryBookIndex(name);
     if (hashed && index >= 0) read[static_cast<std::size_t>(index)] = BytesCheck(bytes);
-    AddMonthDifferences(state, m, *month, differences);
+  };
+  keepCheck(kTitlesFileName, books.TitlesBytes());
+  keepCheck(kSummaryFileName, books.SummaryBytes());
+  // The month files are read for their totals alone, one after the other
+  // into the same room.
+  std::vector<TotalDifference> differences;
+  std::string bytes;
+  for (int m = 1; m <= 12; ++m) {
+    const MonthFileSums sums = ReadMonthFileSums(dir, state.MonthNames(m), bytes);
+    keepCheck(MonthFileName(state.MonthNames(m)), bytes);
+    AddMonthDifferences(state, m, sums, differences);
   }
 
   // The history first: a repair records a change made outside the

@@ -5,6 +5,7 @@
 #include <cctype>
 #include <charconv>
 #include <system_error>
+#include <utility>
 
 #include "books/book_sizes.h"
 #include "command/command_text.h"
@@ -34,13 +35,19 @@ int DaysIn(int year, int month) {
 
 }  // namespace
 
-CommandBooks::CommandBooks(const std::filesystem::path& dir, BooksAccess access)
+CommandBooks::CommandBooks(const std::filesystem::path& dir, BooksAccess access, bool keepBytes)
     : dir_(ExistingFolder(dir)),
       lock_(access == BooksAccess::kWrite ? std::make_unique<BooksLock>(dir_) : nullptr),
-      state_(std::make_unique<LedgerState>()) {
+      // Every member of the state has its own initial value: the 70 KB are
+      // not cleared first as well.
+      state_(std::make_unique_for_overwrite<LedgerState>()) {
   if (lock_) RecoverBooks(dir_);
-  ReadTitlesFile(*state_, dir_);
-  ReadSummaryFile(*state_, dir_);
+  std::string titles = ReadTitlesFile(*state_, dir_);
+  std::string summary = ReadSummaryFile(*state_, dir_);
+  if (keepBytes) {
+    titlesBytes_ = std::move(titles);
+    summaryBytes_ = std::move(summary);
+  }
   BuildMonthNames(*state_);
 }
 

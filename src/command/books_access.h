@@ -56,17 +56,25 @@ enum class BooksAccess {
 // them: the titles and the summary are read and the month names built.
 // Throws CommandFailure when the folder does not exist, BooksBusy,
 // FileError or DamagedFile.
+// keepBytes: the titles' and the summary's bytes are kept as they were
+// read, for a command that also checks them (it need not read them again).
 class CommandBooks {
  public:
-  explicit CommandBooks(const std::filesystem::path& dir, BooksAccess access = BooksAccess::kRead);
+  explicit CommandBooks(const std::filesystem::path& dir, BooksAccess access = BooksAccess::kRead,
+                        bool keepBytes = false);
   LedgerState& State() { return *state_; }
   const LedgerState& State() const { return *state_; }
   const std::filesystem::path& Dir() const { return dir_; }
+  // Empty unless kept.
+  const std::string& TitlesBytes() const { return titlesBytes_; }
+  const std::string& SummaryBytes() const { return summaryBytes_; }
 
  private:
   std::filesystem::path dir_;
   std::unique_ptr<BooksLock> lock_;  // a writer's only
   std::unique_ptr<LedgerState> state_;
+  std::string titlesBytes_;
+  std::string summaryBytes_;
 };
 
 // The month's index (1..12) in the year's month names for a month as a

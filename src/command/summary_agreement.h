@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "books/ledger_state.h"
+#include "datafiles/month_files.h"
 
 namespace tallimon {
 
@@ -23,6 +24,9 @@ struct TotalDifference {
 // detailed entries and then its quick amounts, each sum snapped at every
 // step as the entry screens post them. books and month may be one state.
 void AddMonthDifferences(const LedgerState& books, int m, const LedgerState& month,
+                         std::vector<TotalDifference>& out);
+// The same for a month file's totals already formed.
+void AddMonthDifferences(const LedgerState& books, int m, const MonthFileSums& sums,
                          std::vector<TotalDifference>& out);
 
 }  // namespace tallimon

@@ -76,6 +76,16 @@ std::vector<std::string> SetNames() {
 // The files of the set as they stand when it is made, each regular file
 // held open so that its inode cannot be freed and handed to a later file
 // while the watch lasts: an unchanged identity then means the same file.
+//
+// Each file costs six calls, each needed: lstat before the open, so that
+// nothing but a plain file is ever opened (opening a device may act on
+// it); the open itself; fstat on what was opened, since the name may have
+// been given to another file between the two; one read of the size that
+// fstat gave (lent_files.h); lstat by the name again at the end, which no
+// look at the descriptor can replace, since a save renames a new file over
+// the name and leaves the held one as it was (nor can the folder's time of
+// change, which may not move between two changes in one tick of the
+// clock); and the close.
 class SetWatch {
  public:
   explicit SetWatch(const std::filesystem::path& dir) : dir_(dir), names_(SetNames()) {

@@ -38,7 +38,7 @@ int SummaryYear(std::string_view text) {
   return year >= 1 && year <= 9998 ? year : -1;
 }
 
-void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
+std::string ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
   RecordReader in = OpenRecords(dir, kTitlesFileName);
   std::array<std::string, kPEAccounts + kSIAccounts> titles;
   for (std::string& title : titles) {
@@ -49,6 +49,7 @@ void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
   for (int a = 1; a <= kPEAccounts; ++a) state.PETitles(a) = titles[static_cast<std::size_t>(a - 1)];
   for (int a = 1; a <= kSIAccounts; ++a)
     state.SITitles(a) = titles[static_cast<std::size_t>(kPEAccounts + a - 1)];
+  return in.TakeBytes();
 }
 
 std::string TitlesFileBytes(const LedgerState& state) {
@@ -66,7 +67,7 @@ void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir)
   SaveFileAtomically(dir / kTitlesFileName, TitlesFileBytes(state));
 }
 
-void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
+std::string ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
   RecordReader in = OpenRecords(dir, kSummaryFileName);
   const std::string company = in.ReadText();
   // Any whole starting month is usable: month names are built from it by
@@ -79,14 +80,18 @@ void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
   in.EndRecord();
   std::array<double, 12 * kPEAccounts> peTotals;
   std::array<double, 12 * kSIAccounts> siTotals;
-  for (double& total : peTotals) {
+  // A total as the writer puts it, one to a line, is taken in one pass.
+  const auto readTotal = [&](double& total) {
+    std::size_t at = in.PlainLineStart();
+    if (at != RecordReader::kNoPlainLine && in.PlainAmount(at, '\n', total)) {
+      in.EndPlainLine(at);
+      return;
+    }
     total = in.ReadDouble();
     in.EndRecord();
-  }
-  for (double& total : siTotals) {
-    total = in.ReadDouble();
-    in.EndRecord();
-  }
+  };
+  for (double& total : peTotals) readTotal(total);
+  for (double& total : siTotals) readTotal(total);
   in.ExpectEnd();
 
   state.CompanyName = company;
@@ -98,6 +103,7 @@ void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
     for (int a = 1; a <= kSIAccounts; ++a)
       state.SITotals(a, 2 * m) = siTotals[static_cast<std::size_t>((m - 1) * kSIAccounts + a - 1)];
   }
+  return in.TakeBytes();
 }
 
 std::string SummaryFileBytes(const LedgerState& state) {

@@ -27,11 +27,13 @@ int SummaryYear(std::string_view text);
 std::string TitlesFileBytes(const LedgerState& state);
 std::string SummaryFileBytes(const LedgerState& state);
 
-void ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir);
+// Each reader gives back the file's bytes as they were read (a caller that
+// also checks them need not read the file again).
+std::string ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir);
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir);
 // The same, told in the books' history as what did it.
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir, std::string_view what);
-void ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir);
+std::string ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir);
 void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir);
 
 }  // namespace tallimon

@@ -148,12 +148,17 @@ int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode) {
 
 namespace {
 
-// The file open at fd from its start to its end, read straight into the
-// bytes: room for its size and a byte more, so the read that finds the end
-// needs no room of its own; a file that grew meanwhile is read on to its
-// end all the same.
-std::string ReadToEnd(int fd, off_t size, const std::filesystem::path& file) {
-  std::string bytes(static_cast<std::size_t>(size > 0 ? size : 0) + 1, '\0');
+// The file open at fd from its start to its end, read straight into
+// bytes, whose room is used again: room for its size and a byte more, so
+// the read that finds the end needs no room of its own; a file that grew
+// meanwhile is read on to its end all the same. Only the room beyond what
+// bytes already held is filled before it is read into.
+// knownSize: the file is one a set's reader holds and proves unchanged
+// after the read (lent_files.h), so its size is the file's end and the
+// read that would find the end is not made.
+void ReadToEnd(int fd, off_t size, const std::filesystem::path& file, std::string& bytes, bool knownSize) {
+  const std::size_t expected = static_cast<std::size_t>(size > 0 ? size : 0);
+  bytes.resize(expected + 1);
   std::size_t used = 0;
   for (;;) {
     if (used == bytes.size()) bytes.resize(bytes.size() * 2);
@@ -164,17 +169,17 @@ std::string ReadToEnd(int fd, off_t size, const std::filesystem::path& file) {
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
+    if (knownSize && used == expected) break;
   }
   bytes.resize(used);
-  return bytes;
 }
 
 }  // namespace
 
-std::string ReadWholeFile(const std::filesystem::path& file) {
+void ReadWholeFileInto(const std::filesystem::path& file, std::string& bytes) {
   // A file that the reader of a whole set holds open is read from there
   // (see lent_files.h): it was looked at as below when it was opened.
-  if (const LentFile* lent = LentFiles::Find(file)) return ReadToEnd(lent->fd, lent->size, file);
+  if (const LentFile* lent = LentFiles::Find(file)) return ReadToEnd(lent->fd, lent->size, file, bytes, true);
   // Only a regular file holds books. A folder in its place fails every read
   // the same way, and a pipe or a device may block or never end, so none is
   // retried: the program stops naming it. A symbolic link is not followed:
@@ -187,7 +192,13 @@ std::string ReadWholeFile(const std::filesystem::path& file) {
   struct stat st {};
   Descriptor in(fd);
   if (::fstat(fd, &st) != 0) FailOnFile(errno, "cannot read", file);
-  return ReadToEnd(fd, st.st_size, file);
+  ReadToEnd(fd, st.st_size, file, bytes, false);
+}
+
+std::string ReadWholeFile(const std::filesystem::path& file) {
+  std::string bytes;
+  ReadWholeFileInto(file, bytes);
+  return bytes;
 }
 
 namespace {

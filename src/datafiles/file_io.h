@@ -35,6 +35,9 @@ int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode);
 // otherwise the mapped code, with the file named; NotAFile when a folder, a
 // pipe, a device or a symbolic link stands in its place.
 std::string ReadWholeFile(const std::filesystem::path& file);
+// The same into bytes, whose room is used again: a reader of many files
+// in a row fills its buffer's room once, not once a file.
+void ReadWholeFileInto(const std::filesystem::path& file, std::string& bytes);
 
 // Replaces the file with the bytes so that, whatever fails, the file is
 // either the old one whole or the new one whole: the bytes go to a

@@ -10,6 +10,10 @@
 // descriptor therefore reads what a read by the name would have read, or
 // the reading is thrown away and made again; the held files' second
 // lookup, open and checks cost more system calls than the reading itself.
+// For the same reason a lent file is read up to the size it had when it
+// was opened, with no further read to find its end: a file that grew or
+// shrank since shows another size, or time of change, when its name is
+// looked at again, and the reading is made again.
 #pragma once
 
 #include <sys/types.h>

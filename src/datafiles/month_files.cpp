@@ -17,6 +17,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "datafiles/file_io.h"
 #include "datafiles/record_lines.h"
@@ -83,9 +84,11 @@ void ReadEntries(RecordReader& in, ReadTable& table, int accounts) {
     int day = 0;
     int account = 0;
     if (at != RecordReader::kNoPlainLine && in.PlainInteger(at, 1, kDays, ',', day) &&
-        in.PlainQuotedText(at, ',', e.PaidTo, kPaidToWidth) &&
-        in.PlainQuotedText(at, ',', e.Comment, kCommentWidth) && in.PlainQuotedText(at, ',', e.Check, kCheckWidth) && in.PlainInteger(at, 1, accounts, ',', account) &&
-        in.PlainAmount(at, '\n', e.Amount)) {
+        (in.PlainWrittenTexts<kPaidToWidth, kCommentWidth, kCheckWidth>(at, e.PaidTo, e.Comment, e.Check) ||
+         (in.PlainQuotedText(at, ',', e.PaidTo, kPaidToWidth) &&
+          in.PlainQuotedText(at, ',', e.Comment, kCommentWidth) &&
+          in.PlainQuotedText(at, ',', e.Check, kCheckWidth))) &&
+        in.PlainInteger(at, 1, accounts, ',', account) && in.PlainAmount(at, '\n', e.Amount)) {
       e.Day = static_cast<std::int16_t>(day);
       e.Account = static_cast<std::int16_t>(account);
       in.EndPlainLine(at);
@@ -175,10 +178,11 @@ void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, st
   ReadMonthFileKeepingBytes(state, dir, month);
 }
 
-std::string ReadMonthFileKeepingBytes(LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
-  const std::filesystem::path file = dir / MonthFileName(month);
-  RecordReader in(ReadWholeFile(file), file.filename().string());
-  MonthPart part;
+namespace {
+
+// The whole file read aside into part; throws DamagedFile at the first
+// damage, before anything is taken from it.
+void ReadMonthPart(RecordReader& in, MonthPart& part) {
   ReadEntries(in, part.pe, kPEAccounts);
   ReadEntries(in, part.si, kSIAccounts);
   for (int a = 1; a <= kSIAccounts; ++a)
@@ -201,6 +205,15 @@ std::string ReadMonthFileKeepingBytes(LedgerState& state, const std::filesystem:
     in.EndRecord();
   }
   in.ExpectEnd();
+}
+
+}  // namespace
+
+std::string ReadMonthFileKeepingBytes(LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
+  const std::filesystem::path file = dir / MonthFileName(month);
+  RecordReader in(ReadWholeFile(file), file.filename().string());
+  MonthPart part;
+  ReadMonthPart(in, part);
 
   // The month part of the books as ClearMonthData and the new month leave
   // it. The texts read are views into in's bytes: taken before it goes.
@@ -211,6 +224,20 @@ std::string ReadMonthFileKeepingBytes(LedgerState& state, const std::filesystem:
   state.QuickMonthTotals.Fill(0.0);
   state.DetailedMonthTotals.Fill(0.0);
   return in.TakeBytes();
+}
+
+MonthFileSums ReadMonthFileSums(const std::filesystem::path& dir, std::string_view month, std::string& bytes) {
+  const std::filesystem::path file = dir / MonthFileName(month);
+  ReadWholeFileInto(file, bytes);
+  RecordReader in(std::move(bytes), file.filename().string());
+  MonthPart part;
+  ReadMonthPart(in, part);
+  MonthFileSums sums;
+  for (int s = 0; s < part.pe.Count; ++s) sums.AddPE(part.pe.Slots[s].Account, part.pe.Slots[s].Amount);
+  for (int s = 0; s < part.si.Count; ++s) sums.AddDetailedSI(part.si.Slots[s].Account, part.si.Slots[s].Amount);
+  for (int a = 1; a <= kSIAccounts; ++a) sums.AddQuick(a, [&](int d) { return part.quick(d, a); });
+  bytes = in.TakeBytes();
+  return sums;
 }
 
 void ReadMonthFile(LedgerState& state, const std::filesystem::path& dir) {

@@ -11,9 +11,11 @@
 #pragma once
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -109,7 +111,8 @@ struct PlainNumber {
     static constexpr double kPowers[] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                          1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (digits == 0) return 0;
-    const double value = static_cast<double>(digits) / kPowers[decimals];
+    // Below 10^15, so the signed conversion (one instruction) is exact.
+    const double value = static_cast<double>(static_cast<std::int64_t>(digits)) / kPowers[decimals];
     return negative ? -value : value;
   }
 };
@@ -136,6 +139,79 @@ inline PlainNumber ScanPlainNumber(const char* data, std::size_t at) {
     n.count += n.decimals;
   }
   n.end = at;
+  return n;
+}
+
+// The same scan eight bytes at a time, for a number whose whole part and
+// fraction have fewer than eight digits each, as nearly every amount has:
+// the very result ScanPlainNumber gives. size: the bytes before the NUL;
+// no byte past it is read.
+namespace swar {
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t x;
+  std::memcpy(&x, p, 8);
+  if constexpr (std::endian::native == std::endian::big) x = __builtin_bswap64(x);
+  return x;
+}
+// How many of the eight bytes (in memory order) are digits before the
+// first that is not: 0..8.
+inline unsigned DigitRun(std::uint64_t x) {
+  // A byte is a digit when its high half is 3 and its low half plus 6
+  // stays below 16; neither sum carries out of its byte.
+  const std::uint64_t high = (x & 0xF0F0F0F0F0F0F0F0ull) ^ 0x3030303030303030ull;
+  const std::uint64_t low = ((x & 0x0F0F0F0F0F0F0F0Full) + 0x0606060606060606ull) & 0xF0F0F0F0F0F0F0F0ull;
+  const std::uint64_t other = high | low;
+  return other == 0 ? 8 : static_cast<unsigned>(__builtin_ctzll(other)) / 8;
+}
+// The first run (1..7) digits of x as a whole number.
+inline std::uint64_t DigitsValue(std::uint64_t x, unsigned run) {
+  // The digits moved to the end, zeros before them; then pairs, fours and
+  // the eight are joined by multiplying.
+  std::uint64_t v = (x << (8 * (8 - run))) & 0x0F0F0F0F0F0F0F0Full;
+  v = (v * 2561) >> 8;
+  v = ((v & 0x00FF00FF00FF00FFull) * 6553601) >> 16;
+  return ((v & 0x0000FFFF0000FFFFull) * 42949672960001ull) >> 32;
+}
+}  // namespace swar
+
+inline PlainNumber ScanPlainNumber(const char* data, std::size_t at, std::size_t size) {
+  static constexpr std::uint64_t kPowers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+  const std::size_t first = at + (data[at] == '-' ? 1 : 0);
+  if (first + 8 > size + 1) return ScanPlainNumber(data, at);
+  const std::uint64_t whole = swar::Load8(data + first);
+  const unsigned wholeRun = swar::DigitRun(whole);
+  if (wholeRun == 8) return ScanPlainNumber(data, at);
+  PlainNumber n;
+  n.negative = first != at;
+  n.digits = wholeRun == 0 ? 0 : swar::DigitsValue(whole, wholeRun);
+  n.count = wholeRun;
+  std::size_t end = first + wholeRun;
+  if (data[end] == '.') {
+    const std::size_t fraction = end + 1;
+    // Cents, as nearly every fraction is: two digits and no third (each
+    // byte looked at follows a digit or the point, so it is at most the
+    // NUL after the bytes).
+    const unsigned tens = static_cast<unsigned char>(data[fraction] - '0');
+    if (tens < 10) {
+      const unsigned ones = static_cast<unsigned char>(data[fraction + 1] - '0');
+      if (ones < 10 && static_cast<unsigned char>(data[fraction + 2] - '0') >= 10) {
+        n.digits = n.digits * 100 + tens * 10 + ones;
+        n.decimals = 2;
+        n.count += 2;
+        n.end = fraction + 2;
+        return n;
+      }
+    }
+    if (fraction + 8 > size + 1) return ScanPlainNumber(data, at);
+    const std::uint64_t part = swar::Load8(data + fraction);
+    const unsigned run = swar::DigitRun(part);
+    if (run == 8) return ScanPlainNumber(data, at);
+    if (run > 0) n.digits = n.digits * kPowers[run] + swar::DigitsValue(part, run);
+    n.decimals = run;
+    n.count += run;
+    end = fraction + run;
+  }
+  n.end = end;
   return n;
 }
 
@@ -196,6 +272,11 @@ class RecordReader {
   // width: the width the writer gives the text, if it has one (else 0);
   // texts of any length up to the longest field are read either way.
   bool PlainQuotedText(std::size_t& at, char terminator, std::string_view& text, std::size_t width = 0) const;
+  // Three quoted texts in a row, each followed by a comma, every one at
+  // the width the writer gives it: what PlainQuotedText reads of each at
+  // those widths, told by one look at all their bytes together.
+  template <std::size_t W1, std::size_t W2, std::size_t W3>
+  bool PlainWrittenTexts(std::size_t& at, std::string_view& t1, std::string_view& t2, std::string_view& t3) const;
   void EndPlainLine(std::size_t at);
 
   // The line (1-based) the next field starts on.
@@ -251,7 +332,21 @@ inline bool RecordReader::PlainInteger(std::size_t& at, int lowest, int highest,
   const char* const data = bytes_.data();
   std::size_t i = at;
   int n = 0;
-  while (static_cast<unsigned char>(data[i] - '0') < 10 && i - at < 5) n = n * 10 + (data[i++] - '0');
+  // Days and accounts have one digit or two, as often one as the other:
+  // those are taken without a branch on which (a byte after a digit is at
+  // most the NUL after the bytes, so each look stays inside them).
+  const auto digit = [](char c) { return static_cast<unsigned>(static_cast<unsigned char>(c - '0')); };
+  const unsigned first = digit(data[i]);
+  if (first >= 10) return false;
+  const unsigned second = digit(data[i + 1]);
+  const bool two = second < 10;
+  const std::size_t length = two ? 2 : 1;
+  if (digit(data[i + length]) >= 10) {
+    n = static_cast<int>(two ? first * 10 + second : first);
+    i += length;
+  } else {
+    while (static_cast<unsigned char>(data[i] - '0') < 10 && i - at < 5) n = n * 10 + (data[i++] - '0');
+  }
   if (i == at || n < lowest || n > highest) return false;
   const std::size_t next = record_detail::PastTerminator(data, i, terminator);
   if (next == 0) return false;
@@ -271,7 +366,7 @@ inline bool RecordReader::PlainAmount(std::size_t& at, char terminator, double& 
       return true;
     }
   }
-  const record_detail::PlainNumber plain = record_detail::ScanPlainNumber(data, at);
+  const record_detail::PlainNumber plain = record_detail::ScanPlainNumber(data, at, bytes_.size());
   if (!plain.IsPlain()) return false;
   const std::size_t next = record_detail::PastTerminator(data, plain.end, terminator);
   if (next == 0) return false;
@@ -303,6 +398,59 @@ inline bool RecordReader::PlainQuotedText(std::size_t& at, char terminator, std:
   text = std::string_view(data + start, end - start);
   at = next;
   return true;
+}
+
+template <std::size_t W1, std::size_t W2, std::size_t W3>
+[[gnu::always_inline]] inline bool RecordReader::PlainWrittenTexts(std::size_t& at, std::string_view& t1, std::string_view& t2,
+                                     std::string_view& t3) const {
+#if defined(__SSE2__)
+  // "W1","W2","W3", : the quotes and commas at fixed places. Five loads of
+  // sixteen bytes cover them.
+  constexpr std::size_t kClose1 = 1 + W1, kOpen2 = kClose1 + 2, kClose2 = kOpen2 + 1 + W2, kOpen3 = kClose2 + 2,
+                        kClose3 = kOpen3 + 1 + W3, kLength = kClose3 + 2;
+  static_assert(kLength > 64 && kLength <= 80);
+  // The bytes' marks as bit i for byte i: the first 64 in low, the rest
+  // in high.
+  constexpr auto bit = [](std::size_t i) -> std::uint64_t { return std::uint64_t{1} << (i % 64); };
+  constexpr auto low = [bit](std::size_t i) { return i < 64 ? bit(i) : 0; };
+  constexpr auto high = [bit](std::size_t i) { return i >= 64 ? bit(i) : 0; };
+  constexpr std::uint64_t kQuotesLow =
+      low(0) | low(kClose1) | low(kOpen2) | low(kClose2) | low(kOpen3) | low(kClose3);
+  constexpr std::uint64_t kQuotesHigh =
+      high(0) | high(kClose1) | high(kOpen2) | high(kClose2) | high(kOpen3) | high(kClose3);
+  constexpr std::uint64_t kSpanHigh = bit(kLength) - 1;
+  const char* const data = bytes_.data();
+  if (at + 80 > bytes_.size()) return false;
+  const char* const p = data + at;
+  if (p[0] != '"' || p[kClose1] != '"' || p[kOpen2] != '"' || p[kClose2] != '"' || p[kOpen3] != '"' ||
+      p[kClose3] != '"' || p[kClose1 + 1] != ',' || p[kClose2 + 1] != ',' || p[kClose3 + 1] != ',')
+    return false;
+  // Each byte marked that is a quote, or any byte up to CR (NUL, LF and
+  // CR among them): in the texts of the writer's form only the six quotes
+  // are, and a text with any other (a tab) is left to PlainQuotedText.
+  const __m128i quote = _mm_set1_epi8('"');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const auto marks = [&](int block) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16 * block));
+    const __m128i low = _mm_cmpeq_epi8(_mm_min_epu8(bytes, cr), bytes);
+    return static_cast<std::uint64_t>(
+        static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(low, _mm_cmpeq_epi8(bytes, quote)))));
+  };
+  const std::uint64_t marksLow = marks(0) | marks(1) << 16 | marks(2) << 32 | marks(3) << 48;
+  const std::uint64_t marksHigh = marks(4);
+  // The six quotes marked and nothing else, so no other quote, line end
+  // or NUL: each text ends where its width does, as PlainQuotedText's
+  // first try finds.
+  if (marksLow != kQuotesLow || (marksHigh & kSpanHigh) != kQuotesHigh) return false;
+  t1 = std::string_view(p + 1, W1);
+  t2 = std::string_view(p + kOpen2 + 1, W2);
+  t3 = std::string_view(p + kOpen3 + 1, W3);
+  at += kLength;
+  return true;
+#else
+  (void)at, (void)t1, (void)t2, (void)t3;
+  return false;
+#endif
 }
 
 inline void RecordReader::EndPlainLine(std::size_t at) {

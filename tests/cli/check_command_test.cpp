@@ -116,3 +116,24 @@ TEST_F(CheckBooks, RepairRewritesOnlyTheTotalsThatDiffer) {
 
 }  // namespace
 }  // namespace tallimon::testing
+
+namespace tallimon::testing {
+namespace {
+
+// Each file is read once, the history after the books: damage in a month
+// file is told before a history that is no file at all, and a history
+// beside sound books is checked against the very bytes check read.
+TEST_F(CheckBooks, TheBooksAreToldBeforeTheHistoryStandingBesideThem) {
+  std::filesystem::create_symlink("/etc/passwd", t.dir.Path() / "HISTORY.TXT");
+  const std::filesystem::path march = t.dir.Path() / "MAR.TMD";
+  const std::string sound = ReadBytes(march);
+  WriteBytes(march, "7\r\n" + sound.substr(sound.find('\n') + 1));
+  EXPECT_EQ(Check(), 2);
+  EXPECT_NE(err.str().find("MAR.TMD is damaged"), std::string::npos) << err.str();
+  WriteBytes(march, sound);
+  EXPECT_EQ(Check(), 2);
+  EXPECT_NE(err.str().find("HISTORY.TXT"), std::string::npos) << err.str();
+}
+
+}  // namespace
+}  // namespace tallimon::testing

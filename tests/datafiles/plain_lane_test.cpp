@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,17 @@ void ExpectReadAsFieldByField(const std::string& bytes, const std::string& label
   books.PEEntries.Count = 3;
   books.PEEntries(3).PaidTo = "a text from the month before";
   books.DailyComments(2) = "a longer comment from the month before";
+  // The totals alone are read the same way, into room that held a longer
+  // file before.
+  std::string room(bytes.size() + 100, 'z');
+  std::optional<MonthFileSums> sums;
+  try {
+    sums = ReadMonthFileSums(dir.Path(), "MAR", room);
+    EXPECT_EQ(room, bytes);
+  } catch (const DamagedFile& damage) {
+    EXPECT_TRUE(expected.damaged) << "refused for its totals: " << damage.what();
+    EXPECT_EQ(std::string(damage.what()), expected.message);
+  }
   try {
     ReadMonthFileNamed(books, dir.Path(), "MAR");
   } catch (const DamagedFile& damage) {
@@ -66,6 +78,19 @@ void ExpectReadAsFieldByField(const std::string& bytes, const std::string& label
   }
   ASSERT_FALSE(expected.damaged) << "read, but the field-by-field reading refuses: " << expected.message;
   EXPECT_TRUE(reference::SameMonth(books, expected.month));
+  ASSERT_TRUE(sums.has_value());
+  MonthFileSums want;
+  const LedgerState& m = expected.month;
+  for (int s = 1; s <= m.PEEntries.Count; ++s) want.AddPE(m.PEEntries(s).Account, m.PEEntries(s).Amount);
+  for (int s = 1; s <= m.DetailedSIEntries.Count; ++s)
+    want.AddDetailedSI(m.DetailedSIEntries(s).Account, m.DetailedSIEntries(s).Amount);
+  for (int a = 1; a <= kSIAccounts; ++a) want.AddQuick(a, [&](int d) { return m.QuickAmounts(d, a); });
+  for (int a = 0; a <= kPEAccounts; ++a)
+    EXPECT_TRUE(reference::SameBits(sums->pe[static_cast<std::size_t>(a)], want.pe[static_cast<std::size_t>(a)]))
+        << "P/E " << a;
+  for (int a = 0; a <= kSIAccounts; ++a)
+    EXPECT_TRUE(reference::SameBits(sums->si[static_cast<std::size_t>(a)], want.si[static_cast<std::size_t>(a)]))
+        << "S/I " << a;
 }
 
 TEST(PlainLane, EntryLinesReadAsFieldByField) {
@@ -111,6 +136,23 @@ TEST(PlainLane, EntryLinesReadAsFieldByField) {
   for (std::size_t i = 0; i < cases.size(); ++i) {
     for (std::size_t line : {1, 2, 4}) ExpectReadAsFieldByField(MonthWith(line, cases[i]), cases[i]);
   }
+}
+
+// The three texts of an entry at the writer's widths are looked at in one
+// go: any byte of them that ends a text, or may not stand in one, in any
+// place, must still be found.
+TEST(PlainLane, EveryByteOfTheWrittenTextsIsLookedAt) {
+  const std::string line = Entry("13", kPaid, "8", "755.84");
+  const std::size_t first = line.find('"');
+  const std::size_t last = line.rfind('"') + 1;  // the comma after the check
+  for (std::size_t at = first; at <= last; ++at)
+    for (const char c : {'"', '\r', '\n', '\0', ',', 'x'}) {
+      std::string changed = line;
+      changed[at] = c;
+      const std::string label = "byte " + std::to_string(at - first) + " as " + std::to_string(c);
+      // In either table.
+      for (std::size_t index : {1, 4}) ExpectReadAsFieldByField(MonthWith(index, changed + "\r\n"), label);
+    }
 }
 
 TEST(PlainLane, QuickAmountsAndCommentsReadAsFieldByField) {

@@ -222,3 +222,45 @@ TEST(RecordReaderTest, DamagedInputNamesTheFileAndLine) {
 
 }  // namespace
 }  // namespace tallimon
+
+namespace tallimon {
+namespace {
+
+// The eight-at-a-time scan gives what the byte-by-byte one gives, for runs
+// of digits of every length on either side of the point, whatever follows
+// them, and wherever the file ends.
+TEST(RecordNumbers, TheWideScanOfANumberMatchesTheNarrowOne) {
+  std::mt19937_64 random(11);
+  const std::string tails[] = {"", "\r\n", ",", ".", "..5", "x", "-", "/", ":", " ", "e5", "\x80"};
+  std::vector<std::string> numbers;
+  for (int whole = 0; whole <= 10; ++whole)
+    for (int fraction = -1; fraction <= 10; ++fraction)
+      for (const std::string& tail : tails) {
+        std::string text;
+        for (int i = 0; i < whole; ++i) text += static_cast<char>('0' + random() % 10);
+        if (fraction >= 0) text += '.';
+        for (int i = 0; i < fraction; ++i) text += static_cast<char>('0' + random() % 10);
+        numbers.push_back(text + tail);
+        numbers.push_back("-" + text + tail);
+      }
+  numbers.push_back("99999999.9999999\r\n");
+  numbers.push_back("9999999.9999999\r\n");
+  for (const std::string& number : numbers)
+    for (std::size_t after : {0, 1, 7, 8, 16}) {
+      // The number at the end of the bytes, or some way before it.
+      const std::string bytes = number + std::string(after, '7');
+      const record_detail::PlainNumber narrow = record_detail::ScanPlainNumber(bytes.c_str(), 0);
+      const record_detail::PlainNumber wide = record_detail::ScanPlainNumber(bytes.c_str(), 0, bytes.size());
+      SCOPED_TRACE(bytes);
+      EXPECT_EQ(wide.end, narrow.end);
+      EXPECT_EQ(wide.count, narrow.count);
+      EXPECT_EQ(wide.decimals, narrow.decimals);
+      EXPECT_EQ(wide.negative, narrow.negative);
+      if (narrow.count <= 19) {
+        EXPECT_EQ(wide.digits, narrow.digits);
+      }
+    }
+}
+
+}  // namespace
+}  // namespace tallimon
