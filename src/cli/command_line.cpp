@@ -7,6 +7,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <cerrno>
 #include <exception>
 #include <functional>
@@ -37,20 +39,21 @@ namespace {
 // the table's options from kFirstRow on, one a row.
 constexpr int kFirstRow = 256;
 
-// The long options for getopt_long, from the options table.
-std::vector<option> LongOptions() {
-  std::vector<option> options = {
+// The long options for getopt_long, from the options table, made by the
+// compiler: the three every command takes, the table's one a row, the end.
+constexpr std::size_t kRows = std::size(kOptionRows);
+constexpr std::array<option, kRows + 4> kLongOptions = [] {
+  std::array<option, kRows + 4> options = {{
       {"books", required_argument, nullptr, 'C'},
       {"help", no_argument, nullptr, 'h'},
       {"version", no_argument, nullptr, 'V'},
-  };
-  const std::vector<OptionRow>& rows = OptionRows();
-  for (std::size_t i = 0; i < rows.size(); ++i)
-    options.push_back({rows[i].name.substr(2).data(), rows[i].takesValue ? required_argument : no_argument, nullptr,
-                       kFirstRow + static_cast<int>(i)});
-  options.push_back({nullptr, 0, nullptr, 0});
+  }};
+  for (std::size_t i = 0; i < kRows; ++i)
+    options[3 + i] = {kOptionRows[i].name.substr(2).data(), kOptionRows[i].takesValue ? required_argument : no_argument,
+                      nullptr, kFirstRow + static_cast<int>(i)};
+  options[3 + kRows] = {nullptr, 0, nullptr, 0};
   return options;
-}
+}();
 
 // The option a getopt_long error is about, as the user wrote it.
 std::string OptionText(int argc, char* argv[], int code) {
@@ -87,11 +90,10 @@ CommandOptions ParseCommandLine(int argc, char* argv[]) {
   std::optional<std::string> wrong;
   opterr = 0;
   optind = 0;  // a fresh scan, also when called again
-  const std::vector<option> longOptions = LongOptions();
-  const std::vector<OptionRow>& rows = OptionRows();
+  const std::span<const OptionRow> rows = kOptionRows;
   for (;;) {
     int index = 0;
-    const int code = getopt_long(argc, argv, ":C:hV", longOptions.data(), &index);
+    const int code = getopt_long(argc, argv, ":C:hV", kLongOptions.data(), &index);
     if (code == -1) break;
     if (code >= kFirstRow && code < kFirstRow + static_cast<int>(rows.size())) {
       rows[static_cast<std::size_t>(code - kFirstRow)].set(options, optarg);

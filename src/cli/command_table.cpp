@@ -22,7 +22,7 @@ std::vector<OptionHelp> ReportWords() {
   return words;
 }
 
-const std::vector<Command> kCommands = {
+constexpr Command kCommands[] = {
     {"check",
      {"check [--repair]"},
      "Reads every file of the books, naming a damaged or missing one with its line, then compares each "
@@ -175,7 +175,7 @@ std::size_t Slips(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-const std::vector<Command>& Commands() { return kCommands; }
+std::span<const Command> Commands() { return kCommands; }
 
 const Command* FindCommand(std::string_view name) {
   for (const Command& command : kCommands)

@@ -5,7 +5,10 @@
 // table, so a new command is one row and the file that runs it.
 #pragma once
 
+#include <cstddef>
+#include <initializer_list>
 #include <ostream>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,16 +23,40 @@ struct OptionHelp {
   std::string_view text;    // what it does, one paragraph
 };
 
+// A row's short list, held in the row itself: the table is then constant
+// data, made by the compiler, where a vector in each row would be built
+// (and freed) by every run of the program, --version too. A list longer
+// than N does not compile.
+template <class T, std::size_t N>
+class ShortList {
+ public:
+  constexpr ShortList() = default;
+  constexpr ShortList(std::initializer_list<T> items) : size_(items.size()) {
+    if (items.size() > N) throw "a row's list is longer than its room";
+    std::size_t i = 0;
+    for (const T& item : items) items_[i++] = item;
+  }
+  constexpr const T* begin() const { return items_; }
+  constexpr const T* end() const { return items_ + size_; }
+  constexpr std::size_t size() const { return size_; }
+  constexpr bool empty() const { return size_ == 0; }
+  constexpr const T& operator[](std::size_t i) const { return items_[i]; }
+
+ private:
+  T items_[N] = {};
+  std::size_t size_ = 0;
+};
+
 struct Command {
   std::string_view name;                 // "import"
-  std::vector<std::string_view> usages;  // each after "tallimon [-C DIR] "
+  ShortList<std::string_view, 2> usages;  // each after "tallimon [-C DIR] "
   std::string_view about;                // what it does, one paragraph
   // Its own options, in this order: the only ones it is given (any other
   // is refused as "NAME takes no OPTION" before it runs).
-  std::vector<OptionHelp> options;
-  std::vector<std::string_view> examples;
+  ShortList<OptionHelp, 8> options;
+  ShortList<std::string_view, 3> examples;
   // Its lines under "Commands" in the program's --help.
-  std::vector<OptionHelp> overview;
+  ShortList<OptionHelp, 3> overview;
   // The words its first argument may be, with their heading in its help
   // (print's reports); none for a command whose help lists none.
   std::string_view wordsHeading;
@@ -40,7 +67,7 @@ struct Command {
 };
 
 // Every command, in the order the program's --help gives them.
-const std::vector<Command>& Commands();
+std::span<const Command> Commands();
 
 // The command named so, or nullptr.
 const Command* FindCommand(std::string_view name);

@@ -1,6 +1,8 @@
 // The date of --date and the checked output of the commands.
 #include "command/command_text.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -44,6 +46,46 @@ void WriteOutput(std::ostream& out, std::string_view text) {
   out.write(text.data(), static_cast<std::streamsize>(text.size()));
   if (!out) OutputFailed(errno);
 }
+
+bool DescriptorOutput::WriteAll(const char* bytes, std::size_t size) {
+  while (size > 0) {
+    const ssize_t written = ::write(fd_, bytes, size);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return false;
+    bytes += written;
+    size -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+bool DescriptorOutput::Drain() {
+  const bool written = WriteAll(pbase(), static_cast<std::size_t>(pptr() - pbase()));
+  setp(buffer_, buffer_ + sizeof buffer_);
+  return written;
+}
+
+DescriptorOutput::int_type DescriptorOutput::overflow(int_type c) {
+  if (!Drain()) return traits_type::eof();
+  if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+  *pptr() = traits_type::to_char_type(c);
+  pbump(1);
+  return c;
+}
+
+std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize size) {
+  const auto length = static_cast<std::size_t>(size);
+  if (length > static_cast<std::size_t>(epptr() - pptr())) {
+    // Too long for the room left: what is held goes first, then a text
+    // that would fill the buffer anyway goes in one call of its own.
+    if (!Drain()) return 0;
+    if (length >= sizeof buffer_) return WriteAll(text, length) ? size : 0;
+  }
+  std::memcpy(pptr(), text, length);
+  pbump(static_cast<int>(length));
+  return size;
+}
+
+int DescriptorOutput::sync() { return Drain() ? 0 : -1; }
 
 void FlushOutput(std::ostream& out) {
   if (!out) OutputFailed(0);

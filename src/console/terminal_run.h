@@ -15,6 +15,7 @@
 #include <cstddef>
 #include <exception>
 #include <string>
+#include <vector>
 
 #include "console/terminal_keys.h"
 #include "console/terminal_output.h"
@@ -25,7 +26,9 @@ struct RunState {
   bool utf8 = false;
   ColourMode colours = ColourMode::kNone;
   const char* setShape = nullptr;  // terminfo Ss, or null
-  Glyph glyphs[256];               // how each byte is shown
+  // How each byte is shown: 256 once BuildGlyphs has run, none before, so
+  // that a run that never opens the screen does not build them at start.
+  std::vector<Glyph> glyphs;
   bool shows[256] = {};            // the glyph is the byte's own character, not a stand-in
   bool noticePair = false;         // the size notice has a colour pair of its own
   termios saved{};

@@ -122,6 +122,7 @@ std::string Unpadded(const char* cap) {
 // a letter it does not list would show as whatever the terminal makes of
 // it), then an ASCII look-alike.
 void BuildGlyphs() {
+  tty.glyphs.assign(256, Glyph{});
   for (int b = 0; b < 256; ++b) {
     const unsigned char byte = static_cast<unsigned char>(b);
     const wchar_t glyph = static_cast<wchar_t>(Cp437ToUnicode(byte));

@@ -15,6 +15,7 @@
 #include <string>
 
 #include "command/books_access.h"
+#include "command/command_text.h"
 #include "cli/command_line.h"
 #include "cli/system_clock.h"
 #include "console/ncurses_terminal.h"
@@ -85,9 +86,17 @@ int main(int argc, char* argv[]) {
     return tallimon::ReportUsageError(error, std::cerr);
   }
   if (!tallimon::OpensScreens(options)) {
-    std::ios::sync_with_stdio(false);
+    // The output through a buffer of the program's own, still as std::cout
+    // (the history's pager is for standard output alone and knows it so),
+    // put back before the buffer goes, what is left in it written first, as
+    // the library's own flush at exit would have.
+    tallimon::DescriptorOutput output(STDOUT_FILENO);
+    std::streambuf* const library = std::cout.rdbuf(&output);
     tallimon::SystemClock clock;
-    return tallimon::RunCommand(options, std::cout, std::cerr, clock);
+    const int status = tallimon::RunCommand(options, std::cout, std::cerr, clock);
+    output.pubsync();
+    std::cout.rdbuf(library);
+    return status;
   }
   try {
     return tallimon::RunScreens(options.books);
