@@ -13,37 +13,42 @@ namespace tallimon {
 
 class CsvTable;
 
+// An input iterator over what a holder gives by index (its At(k)): the
+// cells of a record, some records of a table.
+template <class Holder, class Value>
+class IndexIterator {
+ public:
+  using iterator_category = std::input_iterator_tag;
+  using value_type = Value;
+  using difference_type = std::ptrdiff_t;
+  using pointer = void;
+  using reference = Value;
+  IndexIterator() = default;
+  IndexIterator(const Holder* holder, std::size_t k) : holder_(holder), k_(k) {}
+  Value operator*() const { return holder_->At(k_); }
+  IndexIterator& operator++() {
+    ++k_;
+    return *this;
+  }
+  IndexIterator operator++(int) {
+    IndexIterator before = *this;
+    ++k_;
+    return before;
+  }
+  bool operator==(const IndexIterator& other) const { return k_ == other.k_; }
+
+ private:
+  const Holder* holder_ = nullptr;
+  std::size_t k_ = 0;
+};
+
 // A record's fields: views into its table's text, valid while the table
 // is.
 class CsvFields {
  public:
-  class Iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = std::string_view;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = std::string_view;
-    Iterator() = default;
-    // The table's cell k: valid as long as the table, whatever became of
-    // the fields it was taken from.
-    Iterator(const CsvTable* table, std::uint32_t k) : table_(table), k_(k) {}
-    std::string_view operator*() const;
-    Iterator& operator++() {
-      ++k_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++k_;
-      return before;
-    }
-    bool operator==(const Iterator& other) const { return k_ == other.k_; }
-
-   private:
-    const CsvTable* table_ = nullptr;
-    std::uint32_t k_ = 0;
-  };
+  // The table's cells by their index: an iterator stays valid as long as
+  // the table, whatever became of the fields it was taken from.
+  using Iterator = IndexIterator<CsvTable, std::string_view>;
 
   CsvFields() = default;
   CsvFields(const CsvTable* table, std::uint32_t first, std::uint32_t count)
@@ -86,6 +91,7 @@ class CsvTable {
   CsvRecord operator[](std::size_t r) const {
     return {lines_[r], CsvFields(this, starts_[r], starts_[r + 1] - starts_[r])};
   }
+  std::string_view At(std::size_t k) const { return Cell(static_cast<std::uint32_t>(k)); }
   std::string_view Cell(std::uint32_t k) const {
     const Ref ref = cells_[k];
     return (ref.size & kOwned) != 0 ? std::string_view(own_).substr(ref.at, ref.size & ~kOwned)
@@ -135,37 +141,12 @@ class CsvTable {
 inline std::string_view CsvFields::operator[](std::size_t k) const {
   return table_->Cell(first_ + static_cast<std::uint32_t>(k));
 }
-inline std::string_view CsvFields::Iterator::operator*() const { return table_->Cell(k_); }
 
 // Some records of a table, by their index: the rows taken, or those
 // around them.
 class CsvRows {
  public:
-  class Iterator {
-   public:
-    using iterator_category = std::input_iterator_tag;
-    using value_type = CsvRecord;
-    using difference_type = std::ptrdiff_t;
-    using pointer = void;
-    using reference = CsvRecord;
-    Iterator() = default;
-    Iterator(const CsvRows* rows, std::size_t k) : rows_(rows), k_(k) {}
-    CsvRecord operator*() const { return (*rows_)[k_]; }
-    Iterator& operator++() {
-      ++k_;
-      return *this;
-    }
-    Iterator operator++(int) {
-      Iterator before = *this;
-      ++k_;
-      return before;
-    }
-    bool operator==(const Iterator& other) const { return k_ == other.k_; }
-
-   private:
-    const CsvRows* rows_ = nullptr;
-    std::size_t k_ = 0;
-  };
+  using Iterator = IndexIterator<CsvRows, CsvRecord>;
 
   explicit CsvRows(const CsvTable* table = nullptr) : table_(table) {}
   void push_back(std::size_t record) { index_.push_back(static_cast<std::uint32_t>(record)); }
@@ -173,6 +154,7 @@ class CsvRows {
   std::size_t size() const { return index_.size(); }
   bool empty() const { return index_.empty(); }
   CsvRecord operator[](std::size_t k) const { return (*table_)[index_[k]]; }
+  CsvRecord At(std::size_t k) const { return (*this)[k]; }
   // The record's index in its table.
   std::size_t Index(std::size_t k) const { return index_[k]; }
   Iterator begin() const { return Iterator(this, 0); }
