@@ -8,6 +8,7 @@
 #include "datafiles/company_files.h"
 
 #include <array>
+#include <utility>
 
 #include "datafiles/books_store.h"
 #include "datafiles/file_io.h"
@@ -18,10 +19,6 @@ namespace tallimon {
 namespace {
 
 bool IsBlank(char c) { return c == ' '; }
-
-RecordReader OpenRecords(const std::filesystem::path& dir, const char* name) {
-  return RecordReader(ReadWholeFile(dir / name), name);
-}
 
 }  // namespace
 
@@ -39,7 +36,11 @@ int SummaryYear(std::string_view text) {
 }
 
 std::string ReadTitlesFile(LedgerState& state, const std::filesystem::path& dir) {
-  RecordReader in = OpenRecords(dir, kTitlesFileName);
+  return ReadTitlesFromBytes(state, ReadWholeFile(dir / kTitlesFileName));
+}
+
+std::string ReadTitlesFromBytes(LedgerState& state, std::string bytes) {
+  RecordReader in(std::move(bytes), kTitlesFileName);
   std::array<std::string, kPEAccounts + kSIAccounts> titles;
   for (std::string& title : titles) {
     title = in.ReadText();
@@ -68,7 +69,11 @@ void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir)
 }
 
 std::string ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir) {
-  RecordReader in = OpenRecords(dir, kSummaryFileName);
+  return ReadSummaryFromBytes(state, ReadWholeFile(dir / kSummaryFileName));
+}
+
+std::string ReadSummaryFromBytes(LedgerState& state, std::string bytes) {
+  RecordReader in(std::move(bytes), kSummaryFileName);
   const std::string company = in.ReadText();
   // Any whole starting month is usable: month names are built from it by
   // turning the calendar round, so 1 or less keeps the calendar order. Past

@@ -34,6 +34,11 @@ void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir)
 // The same, told in the books' history as what did it.
 void WriteTitlesFile(const LedgerState& state, const std::filesystem::path& dir, std::string_view what);
 std::string ReadSummaryFile(LedgerState& state, const std::filesystem::path& dir);
+// The same readers over bytes already in memory, as the file would hold
+// them (an undo reads the files it would write before writing any); damage
+// is told as in that file.
+std::string ReadTitlesFromBytes(LedgerState& state, std::string bytes);
+std::string ReadSummaryFromBytes(LedgerState& state, std::string bytes);
 void WriteSummaryFile(const LedgerState& state, const std::filesystem::path& dir);
 
 }  // namespace tallimon

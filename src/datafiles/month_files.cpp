@@ -210,8 +210,11 @@ void ReadMonthPart(RecordReader& in, MonthPart& part) {
 }  // namespace
 
 std::string ReadMonthFileKeepingBytes(LedgerState& state, const std::filesystem::path& dir, std::string_view month) {
-  const std::filesystem::path file = dir / MonthFileName(month);
-  RecordReader in(ReadWholeFile(file), file.filename().string());
+  return ReadMonthFromBytes(state, ReadWholeFile(dir / MonthFileName(month)), month);
+}
+
+std::string ReadMonthFromBytes(LedgerState& state, std::string bytes, std::string_view month) {
+  RecordReader in(std::move(bytes), MonthFileName(month));
   MonthPart part;
   ReadMonthPart(in, part);
 

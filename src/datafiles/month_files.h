@@ -26,6 +26,10 @@ void ReadMonthFile(LedgerState& state, const std::filesystem::path& dir);
 void ReadMonthFileNamed(LedgerState& state, const std::filesystem::path& dir, std::string_view month);
 // The same, giving back the file's bytes as they were read.
 std::string ReadMonthFileKeepingBytes(LedgerState& state, const std::filesystem::path& dir, std::string_view month);
+// The same reader over bytes already in memory, as <month>.TMD would hold
+// them (an undo reads the files it would write before writing any); damage
+// is told as in that file.
+std::string ReadMonthFromBytes(LedgerState& state, std::string bytes, std::string_view month);
 
 // A month's totals by account as the entry screens post them: for P/E the
 // sum of its entries, for S/I the sum of its detailed entries and then of

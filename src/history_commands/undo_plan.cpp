@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
 #include <memory>
 
 #include "books/errors.h"
@@ -215,30 +214,21 @@ void TakeBackCell(const Cell& cell, int number, BookFiles& books, Undo& undo) {
   *now = back;
 }
 
-// Each file an undo would write, read back by the program's own readers:
-// an undo never leaves a file that the books would then call damaged.
+// Each file an undo would write, read by the program's own readers from
+// the bytes planned for it: an undo never leaves a file that the books
+// would then call damaged.
 void RefuseUnreadable(const std::map<std::string, std::string>& files, int number) {
   if (files.empty()) return;
-  const PrivateFolder folder("tallimon-undo");
   auto state = std::make_unique<LedgerState>();
   for (const auto& [name, bytes] : files) {
-    {
-      std::ofstream out(folder.Path() / name, std::ios::binary | std::ios::trunc);
-      out << bytes;
-      if (!out.flush()) throw FileError(FailureCodeForErrno(ENOSPC), "cannot check " + name, name);
-    }
     try {
       if (name == kSummaryFileName)
-        ReadSummaryFile(*state, folder.Path());
+        ReadSummaryFromBytes(*state, bytes);
       else if (name == kTitlesFileName)
-        ReadTitlesFile(*state, folder.Path());
+        ReadTitlesFromBytes(*state, bytes);
       else
-        ReadMonthFileNamed(*state, folder.Path(), name.substr(0, 3));
+        ReadMonthFromBytes(*state, bytes, std::string_view(name).substr(0, 3));
     } catch (const DamagedFile&) {
-      throw CommandFailure("HISTORY.TXT is damaged: taking back change " + std::to_string(number) + " would leave " +
-                               name + " in no form the program reads; nothing was written",
-                           exit_status::kBooksDisagree);
-    } catch (const FileError&) {
       throw CommandFailure("HISTORY.TXT is damaged: taking back change " + std::to_string(number) + " would leave " +
                                name + " in no form the program reads; nothing was written",
                            exit_status::kBooksDisagree);

@@ -4,6 +4,7 @@
 // 1850").
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,20 @@ TEST(LostQuotes, EachQuoteOfALineLostIsNamedWithTheLine) {
         EXPECT_EQ(damaged.Line(), c.line);
         const std::string expected = opening ? "a text with no opening quote" : "a text with no closing quote";
         EXPECT_NE(std::string(damaged.what()).find(expected), std::string::npos) << damaged.what();
+        // The same bytes read in memory (as an undo reads the files it
+        // would write) are refused in the same words, file and line.
+        const auto aside = std::make_unique<LedgerState>();
+        try {
+          const std::string file = c.file;
+          if (file == "JAN.TMD") ReadMonthFromBytes(*aside, bytes, "JAN");
+          if (file == "SUMMARY.TMD") ReadSummaryFromBytes(*aside, bytes);
+          if (file == "ACCTNAME.TMD") ReadTitlesFromBytes(*aside, bytes);
+          ADD_FAILURE() << "read cleanly in memory";
+        } catch (const DamagedFile& inMemory) {
+          EXPECT_STREQ(inMemory.what(), damaged.what());
+          EXPECT_EQ(inMemory.File(), damaged.File());
+          EXPECT_EQ(inMemory.Line(), damaged.Line());
+        }
       }
     }
     EXPECT_GE(quote, 2) << c.file << " line " << c.line << " holds no quoted text";
