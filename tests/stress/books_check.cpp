@@ -6,6 +6,7 @@
 #include <memory>
 #include <sstream>
 
+#include "books/money.h"
 #include "datafiles/books_store.h"
 #include "history/history_file.h"
 #include "datafiles/company_files.h"
@@ -50,7 +51,6 @@ std::vector<std::string> ParseProblems(const std::filesystem::path& dir) {
   return problems;
 }
 
-long long Cents(double amount) { return std::llround(amount * 100.0); }
 
 MonthSums SumMonth(const LedgerState& monthPart) {
   MonthSums sums;

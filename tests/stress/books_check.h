@@ -30,8 +30,6 @@ struct MonthSums {
 };
 MonthSums SumMonth(const LedgerState& monthPart);
 
-long long Cents(double amount);
-
 // For every month of the year on disk, the summary's stored totals against
 // the sums of that month file's live entries and quick amounts, to the
 // cent. One line per disagreement (at most a few per month).
