@@ -216,19 +216,24 @@ void TakeBackCell(const Cell& cell, int number, BookFiles& books, Undo& undo) {
 
 // Each file an undo would write, read by the program's own readers from
 // the bytes planned for it: an undo never leaves a file that the books
-// would then call damaged.
-void RefuseUnreadable(const std::map<std::string, std::string>& files, int number) {
+// would then call damaged. Where the file is damaged as it stands, that
+// is what is told, as every command tells it, not the history.
+void RefuseUnreadable(const std::filesystem::path& dir, const std::map<std::string, std::string>& files, int number) {
   if (files.empty()) return;
   auto state = std::make_unique<LedgerState>();
+  const auto read = [&](const std::string& name, const std::string& bytes) {
+    if (name == kSummaryFileName)
+      ReadSummaryFromBytes(*state, bytes);
+    else if (name == kTitlesFileName)
+      ReadTitlesFromBytes(*state, bytes);
+    else
+      ReadMonthFromBytes(*state, bytes, std::string_view(name).substr(0, 3));
+  };
   for (const auto& [name, bytes] : files) {
     try {
-      if (name == kSummaryFileName)
-        ReadSummaryFromBytes(*state, bytes);
-      else if (name == kTitlesFileName)
-        ReadTitlesFromBytes(*state, bytes);
-      else
-        ReadMonthFromBytes(*state, bytes, std::string_view(name).substr(0, 3));
+      read(name, bytes);
     } catch (const DamagedFile&) {
+      read(name, ReadWholeFile(dir / name));
       throw CommandFailure("HISTORY.TXT is damaged: taking back change " + std::to_string(number) + " would leave " +
                                name + " in no form the program reads; nothing was written",
                            exit_status::kBooksDisagree);
@@ -346,7 +351,7 @@ Undo PlanUndo(const std::filesystem::path& dir, int number, const UndoPlan& plan
   }
   for (const Cell& cell : plan.cells) TakeBackCell(cell, number, books, undo);
   undo.files = books.Bytes();
-  if (undo.conflicts.empty()) RefuseUnreadable(undo.files, number);
+  if (undo.conflicts.empty()) RefuseUnreadable(dir, undo.files, number);
   return undo;
 }
 

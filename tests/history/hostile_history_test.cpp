@@ -141,6 +141,26 @@ TEST_F(Hostile, AnUndoThatWouldLeaveAFileTheBooksCannotReadIsRefused) {
   }
 }
 
+// A book file damaged as it stands is told as that file's damage, as every
+// command tells it (status 2), not blamed on the history.
+TEST_F(Hostile, AnUndoOverAFileDamagedAsItStandsNamesThatFile) {
+  OwnHistory();
+  std::string apr = ReadBytes(Dir() / "APR.TMD");
+  const std::size_t line2 = apr.find("\r\n") + 2;
+  apr[apr.find(',', line2)] = ';';
+  WriteBytes(Dir() / "APR.TMD", apr);
+  const Books books = BookBytes();
+  for (const bool apply : {false, true}) {
+    std::vector<std::string> args = {"undo"};
+    if (apply) args.push_back("--apply");
+    EXPECT_EQ(Run(args), 2) << out.str() << err.str();
+    EXPECT_NE(err.str().find("APR.TMD is damaged (line 2"), std::string::npos) << err.str();
+    EXPECT_EQ(err.str().find("HISTORY.TXT"), std::string::npos) << err.str();
+  }
+  EXPECT_EQ(BookBytes(), books);
+  EXPECT_FALSE(std::filesystem::exists(Dir() / kCommitRecordName));
+}
+
 // A name from outside kept in the history as it was given (a statement's
 // name in what an import was called) reaches no terminal as a command.
 TEST_F(Hostile, WhatTheHistoryHoldsIsShownAsNamesAreShown) {
