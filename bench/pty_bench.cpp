@@ -1,5 +1,6 @@
 // The real program on a pseudo-terminal, as a person's terminal would run
-// it: ncurses, the terminal's own key sequences, the kernel's tty layer.
+// it: its terminal set-up on terminfo, the terminal's own key sequences,
+// the kernel's tty layer.
 // Measures what only the whole process shows: the bytes it writes for one
 // key, its CPU time per key, its wake-ups while idle, its start-up and its
 // peak memory. Prints one JSON object on standard output.

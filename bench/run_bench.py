@@ -420,7 +420,7 @@ def main():
         notes.append("Writing a month file and saving a confirmed change in the process are left out of the table: "
                      "they are mostly the disk's flushes and move many times over between runs. The confirmed "
                      "change on the pseudo-terminal is measured against a floor that makes the same flushes.")
-        table.section("The real program on a pseudo-terminal (ncurses, TERM=xterm-256color), in turns with its floors")
+        table.section("The real program on a pseudo-terminal (terminfo, TERM=xterm-256color), in turns with its floors")
         pty_args = [ptybench, tallimon, books, "--keys", "200" if quick else "2000", "--idle", "2" if quick else "10",
                     "--floors", floors, "--starts", "7" if quick else "25"]
         result = run(pty_args)
