@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "books/book_sizes.h"
+#include "books/calendar.h"
 #include "command/command_text.h"
 #include "datafiles/company_files.h"
 #include "datafiles/month_files.h"
@@ -24,13 +25,6 @@ const std::filesystem::path& ExistingFolder(const std::filesystem::path& dir) {
   std::error_code ec;
   if (!std::filesystem::is_directory(dir, ec)) throw CommandFailure("no books folder " + VisibleName(dir.string()));
   return dir;
-}
-
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysIn(int year, int month) {
-  static const int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
 }
 
 }  // namespace
@@ -81,7 +75,7 @@ std::array<CalendarMonth, 13> FiscalCalendar(const LedgerState& state) {
     CalendarMonth& c = calendar[static_cast<std::size_t>(m)];
     c.month = CalendarMonthNumber(state.MonthNames(m));
     c.year = c.month < first ? year + 1 : year;
-    c.days = DaysIn(c.year, c.month);
+    c.days = DaysInMonth(c.year, c.month);
   }
   return calendar;
 }
