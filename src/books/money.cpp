@@ -38,13 +38,28 @@ std::string CentsText(long long cents) {
   return text;
 }
 
+void AppendGroupedCentsText(std::string& out, long long cents) {
+  const unsigned long long magnitude =
+      cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
+  // Made from the end: two places, the point, the whole in threes.
+  char text[40];
+  char* at = text + sizeof text;
+  *--at = static_cast<char>('0' + magnitude % 10);
+  *--at = static_cast<char>('0' + magnitude % 100 / 10);
+  *--at = '.';
+  unsigned long long whole = magnitude / 100;
+  for (int digits = 0; digits == 0 || whole != 0; ++digits, whole /= 10) {
+    if (digits != 0 && digits % 3 == 0) *--at = ',';
+    *--at = static_cast<char>('0' + whole % 10);
+  }
+  if (cents < 0) *--at = '-';
+  out.append(at, static_cast<std::size_t>(text + sizeof text - at));
+}
+
 std::string GroupedCentsText(long long cents) {
-  std::string plain = CentsText(cents);
-  const bool negative = plain[0] == '-';
-  if (negative) plain.erase(0, 1);
-  std::string whole = plain.substr(0, plain.size() - 3);
-  for (int at = static_cast<int>(whole.size()) - 3; at > 0; at -= 3) whole.insert(static_cast<std::size_t>(at), ",");
-  return (negative ? "-" : "") + whole + plain.substr(plain.size() - 3);
+  std::string text;
+  AppendGroupedCentsText(text, cents);
+  return text;
 }
 
 }  // namespace tallimon

@@ -17,5 +17,7 @@ long long Cents(double amount);
 std::string CentsText(long long cents);
 // The same with a comma every three digits: "-1,234.56".
 std::string GroupedCentsText(long long cents);
+// The same appended to out, for a text made of many.
+void AppendGroupedCentsText(std::string& out, long long cents);
 
 }  // namespace tallimon

@@ -13,26 +13,11 @@
 #include <string>
 #include <utility>
 
+#include "datafiles/file_io.h"
+
 namespace tallimon::lock_internal {
 
-// A descriptor closed when it goes out of scope.
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    std::swap(fd_, other.fd_);
-    return *this;
-  }
-  int Get() const { return fd_; }
-  int Release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+using tallimon::Descriptor;
 
 // The folder itself, read-only; a link to a folder is followed, so every
 // way to name the folder leads to the same lock.

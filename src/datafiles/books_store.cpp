@@ -186,78 +186,25 @@ struct Change {
   std::uint64_t newCheck = 0;
 };
 
-// Closes a descriptor at the end of its scope.
-class OpenFile {
- public:
-  explicit OpenFile(int fd = -1) : fd_(fd) {}
-  ~OpenFile() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  OpenFile(const OpenFile&) = delete;
-  OpenFile& operator=(const OpenFile&) = delete;
-  int Get() const { return fd_; }
-  void Reset(int fd) {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = fd;
-  }
-  // The close's own failure, as errno (0 for none).
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
-
 // Opens a file of the books that must be a plain file in its own right,
-// as RefuseAllButAFile and OpenNoFollow hold it: -1 when nothing is there;
-// NotAFile for a link or anything but a file. What stands there is looked
-// at before it is opened (a device is never opened), and what was opened
-// is looked at again.
+// as ReadWholeFile holds it: -1 when nothing is there; NotAFile for a link
+// or anything but a file. What stands there is looked at before it is
+// opened (a device is never opened), and what was opened is looked at
+// again, into st.
 int OpenPlainFile(const std::filesystem::path& file, int flags, const char* what, struct stat& st) {
-  if (::lstat(file.c_str(), &st) != 0) {
-    if (errno == ENOENT) return -1;
-  } else if (!S_ISREG(st.st_mode)) {
-    throw NotAFile(file.filename().string(), KindOfMode(st.st_mode));
-  }
-  const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return -1;
-    if (errno == ELOOP) throw NotAFile(file.filename().string(), NotAFile::kLinkKind);
-    FailOnFile(errno, what, file);
-  }
-  if (::fstat(fd, &st) != 0) {
-    const int e = errno;
-    ::close(fd);
-    FailOnFile(e, what, file);
-  }
-  if (!S_ISREG(st.st_mode)) {
-    ::close(fd);
-    throw NotAFile(file.filename().string(), KindOfMode(st.st_mode));
-  }
+  RefuseAllButAFile(file);
+  const int fd = OpenNoFollow(file, flags, 0, st);
+  if (fd < 0 && errno != ENOENT) FailOnFile(errno, what, file);
   return fd;
 }
 
 // A book file's bytes as they stand, none when nothing is there.
 std::optional<std::string> ReadBookFile(const std::filesystem::path& file) {
   struct stat st {};
-  OpenFile in(OpenPlainFile(file, O_RDONLY, "cannot open", st));
+  Descriptor in(OpenPlainFile(file, O_RDONLY, "cannot open", st));
   if (in.Get() < 0) return std::nullopt;
-  std::string bytes(static_cast<std::size_t>(st.st_size > 0 ? st.st_size : 0) + 1, '\0');
-  std::size_t used = 0;
-  for (;;) {
-    if (used == bytes.size()) bytes.resize(bytes.size() * 2);
-    const ssize_t n = ::pread(in.Get(), bytes.data() + used, bytes.size() - used, static_cast<off_t>(used));
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      FailOnFile(errno, "cannot read", file);
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
-  }
-  bytes.resize(used);
+  std::string bytes;
+  ReadOpenFile(in.Get(), st.st_size, file, bytes);
   return bytes;
 }
 
@@ -330,7 +277,7 @@ void MakeHistory(const std::filesystem::path& dir) {
 // it is cut there first. (A cut to the size a file has already is no
 // step a crash can undo, but a file system still books it as a truncation
 // that the flush after it must carry.)
-void AppendToHistory(const std::filesystem::path& dir, OpenFile& history, std::uintmax_t offset,
+void AppendToHistory(const std::filesystem::path& dir, Descriptor& history, std::uintmax_t offset,
                      const std::string& bytes, bool endsThere) {
   const std::filesystem::path file = dir / kHistoryFileName;
   const int fd = history.Get();
@@ -433,7 +380,7 @@ std::string NextChangeSet(const std::filesystem::path& dir, std::vector<Change>&
 // at size of the history (open at history, and seen to be of that size
 // when it was opened, or not open yet).
 void CommitWithHistory(const std::filesystem::path& dir, const std::vector<Change>& changes, const std::string& added,
-                       OpenFile& history, std::uintmax_t size) {
+                       Descriptor& history, std::uintmax_t size) {
   std::vector<RecordFile> recorded;
   bool historyMade = false;
   bool recordMade = false;
@@ -511,7 +458,7 @@ void CommitChange(const std::filesystem::path& dir, const std::vector<FileImage>
   }
   // The history stays open from the reading of its end to the writing of
   // the change set after it.
-  OpenFile history(OpenPlainFile(dir / kHistoryFileName, O_RDWR, "cannot write", st));
+  Descriptor history(OpenPlainFile(dir / kHistoryFileName, O_RDWR, "cannot write", st));
   if (changes.empty()) return;
   const std::uintmax_t size = history.Get() < 0 ? 0 : static_cast<std::uintmax_t>(st.st_size);
   const std::string added = NextChangeSet(dir, changes, what, kind, afresh, history.Get(), size);
@@ -553,7 +500,7 @@ void RecordOutsideChanges(const std::filesystem::path& dir, const std::vector<st
   parts.what = std::string(what);
   parts.kind = ChangeKind::kRepair;
   parts.books = CheckHex(books);
-  OpenFile history;
+  Descriptor history;
   CommitWithHistory(dir, {}, ChangeSetBytes(parts), history, size);
 }
 

@@ -78,26 +78,6 @@ namespace {
 
 std::string KindOf(mode_t mode) { return KindOfMode(mode); }
 
-// Closes a descriptor once, on every path.
-class Descriptor {
- public:
-  explicit Descriptor(int fd) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int Get() const { return fd_; }
-  // Closes now and reports the error close gave (0 when none).
-  int Close() {
-    const int fd = fd_;
-    fd_ = -1;
-    return ::close(fd) == 0 ? 0 : errno;
-  }
-
- private:
-  int fd_;
-};
 
 int WriteAll(int fd, std::string_view bytes) {
   std::size_t done = 0;
@@ -131,19 +111,27 @@ void RefuseAllButAFile(const std::filesystem::path& file) {
   if (::lstat(file.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) throw NotAFile(file.filename().string(), KindOf(st.st_mode));
 }
 
-int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode) {
+int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode, struct stat& st) {
   const int fd = ::open(file.c_str(), flags | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, mode);
   if (fd < 0 && errno == ELOOP) throw NotAFile(file.filename().string(), NotAFile::kLinkKind);
   if (fd < 0) return fd;
-  struct stat st {};
-  if (::fstat(fd, &st) == 0 && !S_ISREG(st.st_mode)) {
+  if (::fstat(fd, &st) != 0) {
+    const int e = errno;
+    ::close(fd);
+    FailOnFile(e, "cannot read", file);
+  }
+  if (!S_ISREG(st.st_mode)) {
     ::close(fd);
     throw NotAFile(file.filename().string(), KindOf(st.st_mode));
   }
-  // Only opening a pipe could have blocked; a file is read and written as
-  // usual from here on.
-  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  // Only opening a pipe could have blocked; O_NONBLOCK stays, since the
+  // reads and writes of a regular file do not heed it.
   return fd;
+}
+
+int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode) {
+  struct stat st {};
+  return OpenNoFollow(file, flags, mode, st);
 }
 
 namespace {
@@ -187,12 +175,15 @@ void ReadWholeFileInto(const std::filesystem::path& file, std::string& bytes) {
   // replace the link with a file. It is looked at before the open (opening
   // a pipe would wait for a writer) and again after it, on what was opened.
   RefuseAllButAFile(file);
-  const int fd = OpenNoFollow(file, O_RDONLY, 0);
-  if (fd < 0) FailOnFile(errno, "cannot open", file);
   struct stat st {};
+  const int fd = OpenNoFollow(file, O_RDONLY, 0, st);
+  if (fd < 0) FailOnFile(errno, "cannot open", file);
   Descriptor in(fd);
-  if (::fstat(fd, &st) != 0) FailOnFile(errno, "cannot read", file);
   ReadToEnd(fd, st.st_size, file, bytes, false);
+}
+
+void ReadOpenFile(int fd, off_t size, const std::filesystem::path& file, std::string& bytes) {
+  ReadToEnd(fd, size, file, bytes, false);
 }
 
 std::string ReadWholeFile(const std::filesystem::path& file) {

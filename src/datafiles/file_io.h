@@ -2,14 +2,46 @@
 // mapping of the system's error numbers onto the program's failure codes.
 #pragma once
 
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace tallimon {
+
+// A descriptor closed when it goes out of scope (-1: none).
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  Descriptor& operator=(Descriptor&& other) noexcept {
+    std::swap(fd_, other.fd_);
+    return *this;
+  }
+  int Get() const { return fd_; }
+  int Release() { return std::exchange(fd_, -1); }
+  void Reset(int fd) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = fd;
+  }
+  // Closes now; the close's own failure as errno (0 for none).
+  int Close() {
+    const int fd = std::exchange(fd_, -1);
+    return fd < 0 || ::close(fd) == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
 
 // The failure code for a system error number (errno) met on a data file.
 int FailureCodeForErrno(int errorNumber);
@@ -30,6 +62,11 @@ void RefuseAllButAFile(const std::filesystem::path& file);
 // symbolic link at the name, or anything but a file opened there, throws
 // NotAFile; other failures return -1 with errno set. Never waits on a pipe.
 int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode);
+// The same, with what was opened looked at into st.
+int OpenNoFollow(const std::filesystem::path& file, int flags, mode_t mode, struct stat& st);
+// The file open at fd from its start to its end (size: what fstat gave),
+// into bytes; FailOnFile names file when a read fails.
+void ReadOpenFile(int fd, off_t size, const std::filesystem::path& file, std::string& bytes);
 
 // The whole file as bytes. Throws FileError: 53 when it does not exist,
 // otherwise the mapped code, with the file named; NotAFile when a folder, a

@@ -246,6 +246,15 @@ int ScanToldLine(const char* line, const char* limit, const char*& end) {
 
 namespace {
 
+// The month, day and time of a date and time of the right shape within
+// their ranges (a leap second allowed).
+bool WhenInRange(const char* date, const char* time) {
+  auto two = [](const char* at) { return (at[0] - '0') * 10 + (at[1] - '0'); };
+  const int month = two(date + 5), day = two(date + 8);
+  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(time) <= 23 && two(time + 3) <= 59 &&
+         two(time + 6) <= 60;
+}
+
 // "YYYY-MM-DD HH:MM:SS" at p (twenty bytes readable), as IsWhen takes it:
 // the first sixteen bytes tested at once.
 bool WhenAt(const char* p) {
@@ -257,9 +266,7 @@ bool WhenAt(const char* p) {
   const __m128i digitPlaces = _mm_setr_epi8(-1, -1, -1, -1, 0, -1, -1, 0, -1, -1, 0, -1, -1, 0, -1, -1);
   const __m128i whole = _mm_or_si128(_mm_and_si128(digits, digitPlaces), _mm_andnot_si128(digitPlaces, marks));
   if (_mm_movemask_epi8(whole) != 0xFFFF || p[16] != ':' || !IsDigit(p[17]) || !IsDigit(p[18])) return false;
-  auto two = [p](std::size_t at) { return (p[at] - '0') * 10 + (p[at + 1] - '0'); };
-  const int month = two(5), day = two(8);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(11) <= 23 && two(14) <= 59 && two(17) <= 60;
+  return WhenInRange(p, p + 11);
 #else
   return IsWhen(std::string_view(p, 10), std::string_view(p + 11, 8));
 #endif
@@ -517,10 +524,7 @@ bool IsWhen(std::string_view date, std::string_view time) {
                      digit(date[8]) & digit(date[9]) & digit(time[0]) & digit(time[1]) & digit(time[3]) &
                      digit(time[4]) & digit(time[6]) & digit(time[7]);
   if (!shape) return false;
-  auto two = [](std::string_view text, std::size_t at) { return (text[at] - '0') * 10 + (text[at + 1] - '0'); };
-  const int month = two(date, 5), day = two(date, 8);
-  return month >= 1 && month <= 12 && day >= 1 && day <= 31 && two(time, 0) <= 23 && two(time, 3) <= 59 &&
-         two(time, 6) <= 60;
+  return WhenInRange(date.data(), time.data());
 }
 
 ChangeKind KindFromWords(const ChangeSetView& set) {

@@ -146,24 +146,6 @@ bool CentsReadOffDigits(const PlainAmount& amount) {
   return !below && !above;
 }
 
-// Cents as GroupedCentsText gives them ("-1,234.56"), appended.
-void AppendGroupedCents(std::string& out, long long cents) {
-  const unsigned long long magnitude =
-      cents < 0 ? 0ULL - static_cast<unsigned long long>(cents) : static_cast<unsigned long long>(cents);
-  // Made from the end: two places, the point, the whole in threes.
-  char text[40];
-  char* at = text + sizeof text;
-  *--at = static_cast<char>('0' + magnitude % 10);
-  *--at = static_cast<char>('0' + magnitude % 100 / 10);
-  *--at = '.';
-  unsigned long long whole = magnitude / 100;
-  for (int digits = 0; digits == 0 || whole != 0; ++digits, whole /= 10) {
-    if (digits != 0 && digits % 3 == 0) *--at = ',';
-    *--at = static_cast<char>('0' + whole % 10);
-  }
-  if (cents < 0) *--at = '-';
-  out.append(at, static_cast<std::size_t>(text + sizeof text - at));
-}
 
 // A plain amount as GroupedCentsText gives its cents (see
 // CentsReadOffDigits): unless the third place rounds it up, its own digits
@@ -175,7 +157,7 @@ void AppendPlainMoney(std::string& out, const PlainAmount& amount) {
     long long cents = 0;
     for (const char c : whole) cents = cents * 10 + (c - '0');
     cents = cents * 100 + (first - '0') * 10 + (second - '0') + 1;
-    return AppendGroupedCents(out, amount.negative ? -cents : cents);
+    return AppendGroupedCentsText(out, amount.negative ? -cents : cents);
   }
   char text[48];  // twelve or fifteen digits, their commas, a sign and two places
   char* at = text;

@@ -202,7 +202,9 @@ TEST(CommitChangeTest, SomethingNotAFileInAFilesOrTheHistorysPlaceChangesNothing
     std::filesystem::remove(target);
     WriteBytes(elsewhere.Path() / "kept", "kept\r\n");
     if (c.kind == kFolder) std::filesystem::create_directory(target);
-    if (c.kind == kPipe) ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    if (c.kind == kPipe) {
+      ASSERT_EQ(::mkfifo(target.c_str(), 0600), 0);
+    }
     if (c.kind == kLink) std::filesystem::create_symlink(elsewhere.Path() / "kept", target);
     const std::vector<std::string> before = FolderNames(dir.Path());
     try {
